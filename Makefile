@@ -1,0 +1,44 @@
+# Norvex: set-up, build, run and test.
+#   make run    install what is missing, build the release binary and start it
+#   make test   install what is missing, build and run every test
+#   make bench  build and run the benchmark
+
+BUILD ?= build/release
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build run test bench clean debug sanitize format
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j$$(nproc)
+
+run: build
+	@$(BUILD)/norvex
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
+
+bench: build
+	@$(BUILD)/norvex bench
+
+debug:
+	@$(MAKE) test BUILD=build/debug CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug"
+
+sanitize:
+	@scripts/install-deps.sh
+	@cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Sanitize >/dev/null
+	@cmake --build build/sanitize -j$$(nproc)
+	@cd build/sanitize && ctest --output-on-failure -j$$(nproc)
+
+format:
+	@clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h')
+
+clean:
+	@rm -rf build

@@ -1,0 +1,3 @@
+# Records the build time (seconds since 1970-01-01 UTC) for the banner.
+string(TIMESTAMP NOW "%s" UTC)
+file(WRITE ${OUTPUT} "// Generated at build time; do not edit.\nextern const long long BuildTimeStamp = ${NOW}LL;\n")

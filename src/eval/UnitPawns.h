@@ -1,0 +1,35 @@
+#pragma once
+// Pawn structure: the pawn hash, king shelter and passed-pawn scoring.
+
+#include <cstdint>
+
+#include "board/Position.h"
+
+// One pawn-hash entry: pawn-structure facts of one pawn configuration.
+struct PawnHashEntry {
+    uint64_t key;             // pawn key that filled the entry
+    int16_t mg;               // pawn-structure score, White's view
+    int16_t eg;
+    Bitboard passed;          // passed pawns of both colours
+    uint8_t shelter[2];       // cached shelter danger per colour (0..224)
+    int8_t kingSquare[2];     // king square of each cached shelter; -1 = none
+    uint8_t castlingBits[2];  // castling bits of each cached shelter; 255 = none
+    Bitboard span[2];         // pawn attack span per colour
+};
+
+extern PawnHashEntry* PawnHash;
+
+// Builds the connected-pawn tables.
+void InitPawnTables();
+
+// Allocates and zero-fills the pawn hash with PawnHashEntries entries.
+void InitPawnHash();
+
+// The pawn-hash entry of the current position, computed on a miss.
+PawnHashEntry& ProbePawns();
+
+// Shelter danger (0..224) of the king of colour; may update the entry's cache.
+int KingShelter(PawnHashEntry& entry, int colour);
+
+// Adds the passed-pawn terms to mg and eg (White's view).
+void EvaluatePassedPawns(int& mg, int& eg, Bitboard passed, Bitboard whiteAttacks, Bitboard blackAttacks);

@@ -1,0 +1,5 @@
+// Board view (placeholder until the board view lands).
+
+#include "frontend/BoardView.h"
+
+void ShowBoard() {}

@@ -1,0 +1,85 @@
+#pragma once
+// Console input and output: raw and line writes, colours, boxes, the table printer,
+// non-blocking line input and the banner.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Code page 437 line and block bytes used by the boxes and the board view.
+namespace Box {
+constexpr char TopLeft = char(0xDA);
+constexpr char TopRight = char(0xBF);
+constexpr char BottomLeft = char(0xC0);
+constexpr char BottomRight = char(0xD9);
+constexpr char Horizontal = char(0xC4);
+constexpr char Vertical = char(0xB3);
+constexpr char LeftTee = char(0xC3);
+constexpr char RightTee = char(0xB4);
+constexpr char TopTee = char(0xC2);
+constexpr char BottomTee = char(0xC1);
+constexpr char Cross = char(0xC5);
+}  // namespace Box
+
+// Standard input is an interactive terminal (not a pipe or file).
+extern bool IsConsole;
+
+// Sets IsConsole and the terminal modes; writes the greeting on a terminal.
+void SetUpConsole(bool consoleMode);
+
+// Writes text to standard output without a line end.
+void WriteRaw(std::string_view text);
+
+// Writes text and a line feed (UCI responses).
+void WriteRawLine(std::string_view text);
+
+// Writes text, carriage return and line feed.
+void WriteTextLine(std::string_view text);
+
+// Sets the console colour (0..9); nothing when standard output is not a terminal.
+void SetTextColour(int index);
+
+// Writes text in a one-line box, optionally highlighted.
+void WriteBox(std::string_view text, bool highlight);
+
+// Pads to width: positive left-justifies, negative right-justifies.
+std::string PadText(std::string_view text, int width);
+
+// Starts a new pending table; right[c] = column c is right-aligned.
+void StartTable(std::string_view title, const std::vector<bool>& right);
+
+// Adds the header row to the pending table.
+void AddHeaderRow(const std::vector<std::string>& cells);
+
+// Adds a data row to the pending table.
+void AddRow(const std::vector<std::string>& cells);
+
+// Draws the pending table and empties it.
+void PrintTable();
+
+// Empties the pending table.
+void ClearTable();
+
+// Length of the next complete input line including its first line-end byte; 0 if none; never blocks.
+int InputAvailable();
+
+// Reads up to count bytes of input and returns them trimmed.
+std::string ReadInput(int count);
+
+// Whether standard input has reached its end with nothing left to read.
+bool InputEnded();
+
+// "Norvex 0.6.5", two line breaks and the build time.
+std::string BannerText();
+
+// Formats a build time stamp (seconds since 1970 UTC) as shown in the banner.
+std::string FormatBuildTime(long long stamp);
+
+// The logo, the banner and the attribution lines.
+void ShowHelpBanner();
+
+// Test support: collect output in a string instead of writing it, and read input from fd.
+void StartOutputCapture();
+std::string StopOutputCapture();
+void SetInputDescriptor(int fd);

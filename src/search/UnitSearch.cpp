@@ -1,0 +1,9 @@
+// Search (placeholder until the search lands).
+
+#include "search/UnitSearch.h"
+
+Move bestMove = 0;
+
+void InitSearchTables() {}
+
+void StartSearch() {}

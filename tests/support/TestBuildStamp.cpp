@@ -1,0 +1,2 @@
+// A fixed build time for the test binary: 2026-12-31 23:30:00 UTC.
+extern const long long BuildTimeStamp = 1798759800LL;
