@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,11 +83,12 @@ void StoreTT(uint64_t key, int score, int depth, int bound, int move, int eval) 
     }
     if (move != 0 || slot->key != key) slot->move = uint16_t(move);
     if (slot->key == key && slot->depth >= depth + 4 && bound != BoundExact) return;
-    slot->score = int16_t(score);
-    slot->depth = int8_t(depth);
+    // The 16- and 8-bit fields saturate instead of wrapping around.
+    slot->score = int16_t(std::clamp(score, -32767, 32767));
+    slot->depth = int8_t(std::clamp(depth, -128, 127));
     slot->boundAge = uint8_t(bound | (age & 0xFF));
     slot->key = key;
-    slot->eval = int16_t(eval);
+    slot->eval = int16_t(std::clamp(eval, -32767, 32767));
 }
 
 int TTFillPermill() {

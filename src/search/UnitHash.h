@@ -39,12 +39,12 @@ void StoreTT(uint64_t key, int score, int depth, int bound, int move, int eval);
 // Entries among the first 1000 written or read by the current generation.
 int TTFillPermill();
 
-// Score to store at ply (mate scores made node-relative).
+// Score to store at ply (mate scores made node-relative; the no-score marker is kept).
 constexpr int ScoreToTT(int score, int ply) {
-    return score >= MateThreshold ? score + ply : score <= -MateThreshold ? score - ply : score;
+    return score == NoScore ? NoScore : score >= MateThreshold ? score + ply : score <= -MateThreshold ? score - ply : score;
 }
 
-// Stored score read back at ply.
+// Stored score read back at ply (the no-score marker is kept).
 constexpr int ScoreFromTT(int score, int ply) {
-    return score >= MateThreshold ? score - ply : score <= -MateThreshold ? score + ply : score;
+    return score == NoScore ? NoScore : score >= MateThreshold ? score - ply : score <= -MateThreshold ? score + ply : score;
 }

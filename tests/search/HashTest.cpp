@@ -1,0 +1,204 @@
+// Transposition table: replacement and keep-deeper rules, generations, fill level, score conversion.
+
+#include <gtest/gtest.h>
+
+#include "frontend/UnitOutput.h"
+#include "moves/UnitMoves.h"
+#include "search/UnitHash.h"
+
+namespace {
+
+// A fresh 16 MB table at a chosen generation; keys built to share one bucket.
+class HashTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AllocateTT(16);
+        SearchLimits.ttAge = 4;
+    }
+    void TearDown() override {
+        AllocateTT(16);
+        SearchLimits.ttAge = 0;
+    }
+
+    // The k-th key of bucket b (k >= 1, so never the empty key).
+    static uint64_t KeyInBucket(uint64_t bucket, uint64_t k) { return bucket + k * uint64_t(TTMask + 1); }
+
+    static const HashEntry& Slot(uint64_t bucket, int s) { return TT[bucket * 4 + s]; }
+};
+
+TEST_F(HashTest, SizeAndMask) {
+    EXPECT_EQ(TTMask, 16 * 16384 - 1);
+    AllocateTT(32);
+    EXPECT_EQ(TTMask, 32 * 16384 - 1);
+    EXPECT_EQ(TT[32 * 65536 - 1].key, 0u);
+}
+
+TEST_F(HashTest, StoreThenProbeReadsEveryField) {
+    const uint64_t key = KeyInBucket(77, 3);
+    const Move capture = MakeMoveCode(E4, D5, CaptureFlag);  // bit 15 set
+    StoreTT(key, -1234, 9, BoundUpper, capture, 56);
+    int64_t index = ProbeTT(key);
+    ASSERT_EQ(index, 77 * 4);
+    const HashEntry& e = TT[index];
+    EXPECT_EQ(Move(e.move), capture);  // read back unsigned: equal to the generated capture
+    EXPECT_EQ(e.score, -1234);
+    EXPECT_EQ(e.depth, 9);
+    EXPECT_EQ(e.eval, 56);
+    EXPECT_EQ(e.boundAge, BoundUpper | 4);
+    EXPECT_EQ(ProbeTT(KeyInBucket(77, 4)), -1);
+}
+
+TEST_F(HashTest, ShallowerStoreKeepsDeeperResultButTakesMove) {
+    const uint64_t key = KeyInBucket(5, 1);
+    const Move oldMove = MakeMoveCode(G1, F3), newMove = MakeMoveCode(B1, C3);
+
+    StoreTT(key, 100, 10, BoundUpper, oldMove, 20);
+    SearchLimits.ttAge = 8;
+    StoreTT(key, 300, 6, BoundLower, newMove, 30);  // 10 >= 6 + 4: kept
+    const HashEntry& e = Slot(5, 0);
+    EXPECT_EQ(e.move, newMove);
+    EXPECT_EQ(e.score, 100);
+    EXPECT_EQ(e.depth, 10);
+    EXPECT_EQ(e.eval, 20);
+    EXPECT_EQ(e.boundAge, BoundUpper | 4);  // generation not refreshed either
+
+    StoreTT(key, 300, 6, BoundLower, 0, 30);  // and a move-less store keeps the move
+    EXPECT_EQ(e.move, newMove);
+
+    StoreTT(key, 400, 7, BoundLower, oldMove, 40);  // 10 < 7 + 4: overwritten
+    EXPECT_EQ(e.move, oldMove);
+    EXPECT_EQ(e.score, 400);
+    EXPECT_EQ(e.depth, 7);
+    EXPECT_EQ(e.eval, 40);
+    EXPECT_EQ(e.boundAge, BoundLower | 8);
+}
+
+TEST_F(HashTest, ExactStoreAlwaysOverwritesAndMovelessStoreKeepsMove) {
+    const uint64_t key = KeyInBucket(9, 2);
+    const Move move = MakeMoveCode(E2, E4);
+    StoreTT(key, 50, 20, BoundLower, move, 10);
+    StoreTT(key, -70, 1, BoundExact, 0, 11);
+    const HashEntry& e = Slot(9, 0);
+    EXPECT_EQ(e.score, -70);
+    EXPECT_EQ(e.depth, 1);
+    EXPECT_EQ(e.boundAge, BoundExact | 4);
+    EXPECT_EQ(e.move, move);
+    EXPECT_EQ(e.eval, 11);
+}
+
+TEST_F(HashTest, FullBucketReplacesLowestWorthWithTiesToLowestSlot) {
+    struct Case {
+        int depths[4];
+        int ages[4];
+        int expectedSlot;
+    };
+    // worth = depth - |2 x (age - entry age)|, the current age being 12
+    const Case cases[] = {
+        {{8, 5, 9, 5}, {12, 12, 12, 12}, 1},  // equal ages: shallowest, first of the tie
+        {{5, 5, 5, 5}, {12, 12, 12, 12}, 0},  // all equal: slot 0
+        {{20, 9, 9, 9}, {0, 12, 12, 12}, 0},  // 20 - 24 = -4 beats 9
+        {{9, 9, 12, 9}, {12, 12, 8, 12}, 2},  // 12 - 8 = 4 beats 9
+        {{9, 9, 9, 9}, {12, 12, 12, 4}, 3},   // 9 - 16 = -7
+        {{3, 10, 11, 2}, {8, 4, 4, 12}, 1},   // worths -5, -6, -5, 2: slot 1
+    };
+    for (const Case& c : cases) {
+        AllocateTT(16);
+        const uint64_t bucket = 300;
+        for (int s = 0; s < 4; s++) {
+            SearchLimits.ttAge = c.ages[s];
+            StoreTT(KeyInBucket(bucket, s + 1), 10 * s, c.depths[s], BoundLower, s + 100, 0);
+        }
+        SearchLimits.ttAge = 12;
+        const uint64_t newKey = KeyInBucket(bucket, 9);
+        StoreTT(newKey, 999, 1, BoundUpper, 0, 0);
+        EXPECT_EQ(ProbeTT(newKey), int64_t(bucket * 4 + c.expectedSlot)) << "case expecting slot " << c.expectedSlot;
+        const HashEntry& e = Slot(bucket, c.expectedSlot);
+        EXPECT_EQ(e.move, 0);  // a foreign slot takes the new move even when it is 0
+        EXPECT_EQ(e.depth, 1);
+        for (int s = 0; s < 4; s++)
+            if (s != c.expectedSlot) {
+                EXPECT_GE(ProbeTT(KeyInBucket(bucket, s + 1)), 0);
+            }
+    }
+}
+
+TEST_F(HashTest, EmptySlotAndSameKeyAreTakenBeforeAnyReplacement) {
+    const uint64_t bucket = 1000;
+    StoreTT(KeyInBucket(bucket, 1), 1, 1, BoundLower, 0, 0);
+    StoreTT(KeyInBucket(bucket, 2), 2, 1, BoundLower, 0, 0);
+    StoreTT(KeyInBucket(bucket, 3), 3, 50, BoundLower, 0, 0);
+    EXPECT_EQ(ProbeTT(KeyInBucket(bucket, 3)), int64_t(bucket * 4 + 2));
+    // Same key in slot 2: refreshed in place although slot 0 is worth less.
+    StoreTT(KeyInBucket(bucket, 3), 33, 60, BoundLower, 0, 0);
+    EXPECT_EQ(Slot(bucket, 2).score, 33);
+    EXPECT_EQ(Slot(bucket, 3).key, 0u);
+}
+
+TEST_F(HashTest, ProbeRefreshesGenerationAndFillLevelCountsIt) {
+    SearchLimits.ttAge = 4;
+    for (uint64_t b = 0; b < 10; b++) StoreTT(KeyInBucket(b, 1), 0, 3, BoundExact, 0, 0);
+    EXPECT_EQ(TTFillPermill(), 10);
+
+    SearchLimits.ttAge = 8;
+    EXPECT_EQ(TTFillPermill(), 0);
+    ASSERT_GE(ProbeTT(KeyInBucket(2, 1)), 0);
+    ASSERT_GE(ProbeTT(KeyInBucket(3, 1)), 0);
+    EXPECT_EQ(TTFillPermill(), 2);
+    EXPECT_EQ(Slot(2, 0).boundAge, BoundExact | 8);  // bound bits survive the refresh
+
+    // The refreshed entry is now protected: a new key in its full bucket replaces an old one.
+    for (uint64_t k = 2; k <= 4; k++) {
+        SearchLimits.ttAge = 4;
+        StoreTT(KeyInBucket(2, k), 0, 3, BoundExact, 0, 0);
+    }
+    SearchLimits.ttAge = 8;
+    StoreTT(KeyInBucket(2, 9), 0, 3, BoundExact, 0, 0);
+    EXPECT_GE(ProbeTT(KeyInBucket(2, 1)), 0);
+    EXPECT_EQ(ProbeTT(KeyInBucket(2, 2)), -1);
+}
+
+TEST_F(HashTest, FillLevelOfFreshTableDependsOnGeneration) {
+    SearchLimits.ttAge = 4;
+    EXPECT_EQ(TTFillPermill(), 0);
+    SearchLimits.ttAge = 0;  // wrapped: empty entries carry generation 0
+    EXPECT_EQ(TTFillPermill(), 1000);
+    // Only the first 250 buckets are sampled.
+    SearchLimits.ttAge = 4;
+    StoreTT(KeyInBucket(249, 1), 0, 1, BoundLower, 0, 0);
+    StoreTT(KeyInBucket(250, 1), 0, 1, BoundLower, 0, 0);
+    EXPECT_EQ(TTFillPermill(), 1);
+}
+
+TEST(HashScores, MateScoresAreNodeRelativeAndMarkersSurvive) {
+    struct Case {
+        int score, ply, stored;
+    };
+    const Case cases[] = {
+        {32695, 3, 32698},     // mate found 5 plies below the root, seen at ply 3
+        {-32690, 7, -32697},   //
+        {32572, 9, 32572},     // just below the threshold: unchanged
+        {32573, 9, 32582},     // at the threshold: converted
+        {-32573, 9, -32582},   //
+        {0, 60, 0},            //
+        {NoScore, 100, NoScore},  // the no-score marker is never shifted
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScoreToTT(c.score, c.ply), c.stored) << c.score;
+        EXPECT_EQ(ScoreFromTT(c.stored, c.ply), c.score) << c.score;
+    }
+}
+
+TEST_F(HashTest, StoredFieldsSaturateInsteadOfWrapping) {
+    const uint64_t key = KeyInBucket(12, 1);
+    StoreTT(key, ScoreToTT(NoScore, 120), 3, BoundUpper, 0, NoScore);
+    EXPECT_EQ(Slot(12, 0).score, NoScore);
+    EXPECT_EQ(Slot(12, 0).eval, NoScore);
+    StoreTT(key, 32760 + 100, -1, BoundExact, 0, 0);
+    EXPECT_EQ(Slot(12, 0).score, 32767);
+    EXPECT_EQ(Slot(12, 0).depth, -1);
+    StoreTT(key, -32760 - 100, 127, BoundExact, 0, 0);
+    EXPECT_EQ(Slot(12, 0).score, -32767);
+    EXPECT_EQ(Slot(12, 0).depth, 127);
+}
+
+}  // namespace
