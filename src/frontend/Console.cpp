@@ -72,13 +72,14 @@ int AnsiColour(int nibble) { return ((nibble & 4) ? 1 : 0) | ((nibble & 2) ? 2 :
 
 // Reads whatever standard input holds now, without blocking, into pendingInput.
 void FillPendingInput() {
-    if (inputEof || pendingInput.size() >= InputPeekSize) return;
-    pollfd pfd{inputFd, POLLIN, 0};
-    if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & (POLLIN | POLLHUP | POLLERR))) return;
-    char buffer[InputPeekSize];
-    ssize_t n = read(inputFd, buffer, InputPeekSize - pendingInput.size());
-    if (n > 0) pendingInput.append(buffer, size_t(n));
-    else if (n == 0 || (errno != EINTR && errno != EAGAIN)) inputEof = true;
+    while (!inputEof && pendingInput.size() < InputPeekSize) {
+        pollfd pfd{inputFd, POLLIN, 0};
+        if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & (POLLIN | POLLHUP | POLLERR))) return;
+        char buffer[InputPeekSize];
+        ssize_t n = read(inputFd, buffer, InputPeekSize - pendingInput.size());
+        if (n > 0) pendingInput.append(buffer, size_t(n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN)) inputEof = true;
+    }
 }
 
 // The pending table.
@@ -236,6 +237,12 @@ int InputAvailable() {
     if (pendingInput.size() >= InputPeekSize) return InputPeekSize;
     if (inputEof && !pendingInput.empty()) return int(pendingInput.size());  // last line without an end
     return 0;
+}
+
+void WaitForInput(int timeoutMs) {
+    if (inputEof) return;
+    pollfd pfd{inputFd, POLLIN, 0};
+    poll(&pfd, 1, timeoutMs);
 }
 
 std::string ReadInput(int count) {
