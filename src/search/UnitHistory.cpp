@@ -10,9 +10,9 @@
 #include "search/UnitSearch.h"
 
 SearchStackEntry SearchStackStorage[SearchStackHigh - SearchStackLow + 1];
-int32_t HistoryStorage[13][64];
-Move CounterMoveStorage[13][64];
-ContRow ContHistoryStorage[13][64];
+int32_t History[13][64];
+Move CounterMoves[13][64];
+ContRow ContHistory[13][64];
 Move Killers[MaxPly + 1][2];
 int32_t MvvLva[13][13];
 int32_t HistoryBonus[MaxPly + 1];
@@ -80,7 +80,7 @@ void GenerateScoredEvasions(MoveEntry* list, SearchStackEntry& ss) {
             if (see < 0) list[i].score = see - GoodEvasionScore;
             else if (IsCapture(m))
                 list[i].score = MvvLva[p.board[ToSquare(m)] + 6][p.board[FromSquare(m)] + 6] + GoodEvasionScore;
-            else list[i].score = History[PieceOf(m)][ToSquare(m)];
+            else list[i].score = History[PieceOf(m) + 6][ToSquare(m)];
         }
     ss.listIndex = 0;
 }
@@ -111,15 +111,15 @@ void InitHistoryTables() {
 }
 
 void ClearHistory() {
-    std::memset(HistoryStorage, 0, sizeof(HistoryStorage));
-    std::memset(CounterMoveStorage, 0, sizeof(CounterMoveStorage));
+    std::memset(History, 0, sizeof(History));
+    std::memset(CounterMoves, 0, sizeof(CounterMoves));
     std::memset(Killers, 0, sizeof(Killers));
-    std::memset(ContHistoryStorage, 0, sizeof(ContHistoryStorage));
+    std::memset(ContHistory, 0, sizeof(ContHistory));
     std::memset(SearchStackStorage, 0, sizeof(SearchStackStorage));
     for (SearchStackEntry& e : SearchStackStorage) e.contRow = EmptyContRow;
 }
 
-void UpdateHistory(int piece, Square to, int bonus) { GravityUpdate(History[piece][to], bonus, 16384); }
+void UpdateHistory(int piece, Square to, int bonus) { GravityUpdate(History[piece + 6][to], bonus, 16384); }
 
 void UpdateContinuationAt(int ply, int piece, Square to, int bonus) {
     GravityUpdate(ContEntry(SearchStack[ply].contRow, piece, to), bonus, 49152);
@@ -133,7 +133,7 @@ void UpdateContinuation(int ply, int piece, Square to, int bonus) {
 }
 
 int QuietScore(int ply, int piece, Square to) {
-    return History[piece][to] + ContEntry(SearchStack[ply - 1].contRow, piece, to) +
+    return History[piece + 6][to] + ContEntry(SearchStack[ply - 1].contRow, piece, to) +
            ContEntry(SearchStack[ply - 2].contRow, piece, to) + ContEntry(SearchStack[ply - 4].contRow, piece, to);
 }
 
@@ -146,13 +146,13 @@ void UpdateQuietStats(Move best, Move prevMove, int depth, int ply, int count, c
     int bonus = delta > 80 ? HistoryBonus[depth + 1] : HistoryBonus[depth];
     UpdateHistory(PieceOf(best), ToSquare(best), bonus);
     UpdateContinuation(ply, PieceOf(best), ToSquare(best), bonus);
-    for (int i = 0; i < count; i++) {
+    for (int i = 1; i <= count; i++) {
         Move m = quiets[i];
         if (m == best) continue;
         UpdateHistory(PieceOf(m), ToSquare(m), -bonus);
         UpdateContinuation(ply, PieceOf(m), ToSquare(m), -bonus);
     }
-    if (prevMove != 0) CounterMoves[Position.board[ToSquare(prevMove)]][ToSquare(prevMove)] = best;
+    if (prevMove != 0) CounterMoves[Position.board[ToSquare(prevMove)] + 6][ToSquare(prevMove)] = best;
 }
 
 void OrderRootMoves(Move best, int first, int last) {

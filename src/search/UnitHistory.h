@@ -33,25 +33,22 @@ extern SearchStackEntry SearchStackStorage[SearchStackHigh - SearchStackLow + 1]
 // SearchStack[ply] for ply in -4..129.
 inline SearchStackEntry* const SearchStack = SearchStackStorage - SearchStackLow;
 
-// Piece-indexed tables have 13 rows for the codes -6..6; the pointers below take the code itself.
-extern int32_t HistoryStorage[13][64];
-extern Move CounterMoveStorage[13][64];
-extern ContRow ContHistoryStorage[13][64];
+// Piece-indexed tables have 13 rows for the codes -6..6 and are indexed with code + 6.
 
-// Butterfly history of quiet moves, History[piece][to].
-inline int32_t (*const History)[64] = HistoryStorage + 6;
+// Butterfly history of quiet moves, [piece + 6][to].
+extern int32_t History[13][64];
 
-// The quiet move that last refuted a move by this piece to this square, CounterMoves[piece][to].
-inline Move (*const CounterMoves)[64] = CounterMoveStorage + 6;
+// The quiet move that last refuted a move by this piece to this square, [piece + 6][to].
+extern Move CounterMoves[13][64];
 
-// Two killer moves per ply, Killers[ply][slot], slot 0 the newer.
+// Two killer moves per ply, [ply][slot], slot 0 the newer.
 extern Move Killers[MaxPly + 1][2];
 
-// Continuation row of a move by piece to square.
-inline ContRow* ContHistory(int piece, Square to) { return &ContHistoryStorage[piece + 6][to]; }
+// Continuation rows: the row of a move by piece to square is ContHistory[piece + 6][to].
+extern ContRow ContHistory[13][64];
 
 // The row used when there is no real earlier move (before the root, after a null move).
-inline ContRow* const EmptyContRow = &ContHistoryStorage[6][0];
+inline ContRow* const EmptyContRow = &ContHistory[6][0];
 
 // Entry [piece][to] of a continuation row.
 inline int32_t& ContEntry(ContRow* row, int piece, Square to) { return (*row)[piece + 6][to]; }
@@ -80,7 +77,7 @@ void UpdateContinuation(int ply, int piece, Square to, int bonus);
 // Ordering score of a quiet move: history plus the three continuation entries.
 int QuietScore(int ply, int piece, Square to);
 
-// Statistics after a quiet best move; quiets[0..count-1] are the quiets searched before it.
+// Statistics after a quiet best move; quiets[1..count] are the quiets searched before it.
 void UpdateQuietStats(Move best, Move prevMove, int depth, int ply, int count, const Move* quiets, int delta);
 
 // Moves best to the front of rootMoves[first..last], keeping the others in order.

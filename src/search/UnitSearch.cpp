@@ -117,8 +117,8 @@ void InitSearchTables() {
 
 void AppendPV(Move move, PVLine& dst, const PVLine& src) {
     int length = src.length >= 0 && src.length <= 126 ? src.length : 0;
-    dst.moves[0] = move;
-    for (int i = 0; i < length; i++) dst.moves[i + 1] = src.moves[i];
+    dst.moves[1] = move;
+    for (int i = 1; i <= length; i++) dst.moves[i + 1] = src.moves[i];
     dst.length = length + 1;
 }
 
@@ -261,7 +261,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
                 bool givesCheck = GivesCheck(m, ci);
                 MakeMove(m, undo, givesCheck);
                 ss.currentMove = m;
-                ss.contRow = ContHistory(pos.board[ToSquare(m)], ToSquare(m));
+                ss.contRow = &ContHistory[pos.board[ToSquare(m)] + 6][ToSquare(m)];
                 ss.moveNumber = 0;
                 int v = -Quiescence(false, -rbeta, -rbeta + 1, 0, ply + 1, childPV);
                 if (v >= rbeta)
@@ -296,11 +296,11 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
     ss.stage = 0;
     Move best = 0;
     int moveCount = 0, quietCount = 0, bestScore = NoScore;
-    Move quiets[MaxMoves];
+    Move quiets[MaxMoves + 1];  // [1..quietCount]
     const bool singularCandidate = depth >= 10 && ttMove != 0 && Abs(ttScore) < MateThreshold && excluded == 0 &&
                                    (ttBound & BoundLower) && ttDepth >= depth - 3;
     Move killer1 = Killers[ply][0], killer2 = Killers[ply][1];
-    Move counter = prev != 0 ? CounterMoves[pos.board[ToSquare(prev)]][ToSquare(prev)] : 0;
+    Move counter = prev != 0 ? CounterMoves[pos.board[ToSquare(prev)] + 6][ToSquare(prev)] : 0;
     const bool ttNoisy = ttMove != 0 && !IsQuiet(ttMove);
     const bool ttPvExact = ttBound == BoundExact || pvNode;
     bool singularQuiet = false, skipQuiets = false, lmpFlag = false;
@@ -355,7 +355,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
         // Step: make the move and search it, reduced where it is late and unpromising
         MakeMove(m, undo, givesCheck);
         ss.currentMove = m;
-        ss.contRow = ContHistory(pos.board[to], to);
+        ss.contRow = &ContHistory[pos.board[to] + 6][to];
         ss.moveNumber = moveCount;
         int score = NoScore;
         if (pvNode && moveCount == 1) {
@@ -402,7 +402,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
                 alpha = score;
             }
         }
-        if (quiet && m != best) quiets[quietCount++] = m;
+        if (quiet && m != best) quiets[++quietCount] = m;
     }
 
     // Step: result, statistics and the hash store

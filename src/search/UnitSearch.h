@@ -5,12 +5,12 @@
 
 #include "moves/UnitMoves.h"
 
-// A principal variation: moves[0..length-1], at most 127 moves.
+// A principal variation: moves[1..length], at most 127 moves.
 struct PVLine {
+    static constexpr int Capacity = 127;
     int32_t length;
-    Move moves[127];
+    Move moves[Capacity + 1];  // [0] unused
 };
-static_assert(sizeof(PVLine) == 512);
 
 // Best root move of the last search (0 = none).
 extern Move bestMove;
@@ -37,7 +37,7 @@ extern const int32_t DeltaValue[13];
 // Builds the pruning and reduction tables.
 void InitSearchTables();
 
-// dst := move followed by src (a source of invalid length counts as empty).
+// dst := move followed by src (a source whose length is outside 0..126 counts as empty).
 void AppendPV(Move move, PVLine& dst, const PVLine& src);
 
 // Principal-variation alpha-beta search of the current position at ply (the root is ply 1).

@@ -19,7 +19,7 @@ class HistoryTest : public ::testing::Test {
     // Puts a move with its continuation row on the stack at ply.
     static void PlaceMove(int ply, int piece, Square from, Square to) {
         SearchStack[ply].currentMove = MakeMoveCode(from, to);
-        SearchStack[ply].contRow = ContHistory(piece, to);
+        SearchStack[ply].contRow = &ContHistory[piece + 6][to];
     }
 };
 
@@ -33,24 +33,24 @@ TEST(HistoryTables, CaptureOrderingAndBonusByDepth) {
 }
 
 TEST_F(HistoryTest, ClearResetsStatisticsAndStack) {
-    History[Knight][F3] = 5;
+    History[Knight + 6][F3] = 5;
     Killers[7][1] = 99;
-    ContEntry(ContHistory(-Rook, A1), Bishop, C4) = 3;
-    SearchStack[5].contRow = ContHistory(Pawn, E4);
+    ContEntry(&ContHistory[-Rook + 6][A1], Bishop, C4) = 3;
+    SearchStack[5].contRow = &ContHistory[Pawn + 6][E4];
     SearchStack[5].staticEval = 17;
     ClearHistory();
-    EXPECT_EQ(History[Knight][F3], 0);
+    EXPECT_EQ(History[Knight + 6][F3], 0);
     EXPECT_EQ(Killers[7][1], 0);
-    EXPECT_EQ(ContEntry(ContHistory(-Rook, A1), Bishop, C4), 0);
+    EXPECT_EQ(ContEntry(&ContHistory[-Rook + 6][A1], Bishop, C4), 0);
     for (int ply = SearchStackLow; ply <= SearchStackHigh; ply++) {
         EXPECT_EQ(SearchStack[ply].contRow, EmptyContRow);
         EXPECT_EQ(SearchStack[ply].staticEval, 0);
     }
-    EXPECT_EQ(EmptyContRow, ContHistory(0, A1));
+    EXPECT_EQ(EmptyContRow, &ContHistory[6][A1]);
 }
 
 TEST_F(HistoryTest, GravityUpdatesTruncateTowardZeroAndSaturate) {
-    int32_t& h = History[-Bishop][D6];
+    int32_t& h = History[-Bishop + 6][D6];
     UpdateHistory(-Bishop, D6, 12800);
     EXPECT_EQ(h, 12800);
     UpdateHistory(-Bishop, D6, 12800);  // 12800 - 10000 + 12800
@@ -64,8 +64,8 @@ TEST_F(HistoryTest, GravityUpdatesTruncateTowardZeroAndSaturate) {
     EXPECT_LE(h, 16384);
     EXPECT_GT(h, 16000);
 
-    SearchStack[3].contRow = ContHistory(Knight, F3);
-    int32_t& c = ContEntry(ContHistory(Knight, F3), -Pawn, E5);
+    SearchStack[3].contRow = &ContHistory[Knight + 6][F3];
+    int32_t& c = ContEntry(&ContHistory[Knight + 6][F3], -Pawn, E5);
     UpdateContinuationAt(3, -Pawn, E5, 12800);
     UpdateContinuationAt(3, -Pawn, E5, 12800);  // 12800 - 3333 + 12800
     EXPECT_EQ(c, 22267);
@@ -80,12 +80,12 @@ TEST_F(HistoryTest, ContinuationUsesRowsOneTwoAndFourPliesBackWithRealMoves) {
     PlaceMove(ply - 2, Pawn, E2, E4);
     PlaceMove(ply - 3, -Pawn, D7, D5);  // three plies back: never used
     PlaceMove(ply - 4, Bishop, F1, C4);
-    History[Queen][H5] = 7;
+    History[Queen + 6][H5] = 7;
     UpdateContinuation(ply, Queen, H5, 100);
-    EXPECT_EQ(ContEntry(ContHistory(-Knight, F6), Queen, H5), 100);
-    EXPECT_EQ(ContEntry(ContHistory(Pawn, E4), Queen, H5), 100);
-    EXPECT_EQ(ContEntry(ContHistory(-Pawn, D5), Queen, H5), 0);
-    EXPECT_EQ(ContEntry(ContHistory(Bishop, C4), Queen, H5), 100);
+    EXPECT_EQ(ContEntry(&ContHistory[-Knight + 6][F6], Queen, H5), 100);
+    EXPECT_EQ(ContEntry(&ContHistory[Pawn + 6][E4], Queen, H5), 100);
+    EXPECT_EQ(ContEntry(&ContHistory[-Pawn + 6][D5], Queen, H5), 0);
+    EXPECT_EQ(ContEntry(&ContHistory[Bishop + 6][C4], Queen, H5), 100);
     EXPECT_EQ(QuietScore(ply, Queen, H5), 307);
 
     // A null move two plies back: its row is not updated, but the empty row is still read.
@@ -94,7 +94,7 @@ TEST_F(HistoryTest, ContinuationUsesRowsOneTwoAndFourPliesBackWithRealMoves) {
     ContEntry(EmptyContRow, Queen, H5) = 1000;
     UpdateContinuation(ply, Queen, H5, 100);
     EXPECT_EQ(ContEntry(EmptyContRow, Queen, H5), 1000);
-    EXPECT_EQ(ContEntry(ContHistory(Pawn, E4), Queen, H5), 100);
+    EXPECT_EQ(ContEntry(&ContHistory[Pawn + 6][E4], Queen, H5), 100);
     EXPECT_EQ(QuietScore(ply, Queen, H5), 7 + 200 + 1000 + 200);
 }
 
@@ -102,22 +102,22 @@ TEST_F(HistoryTest, QuietStatsRewardBestPenaliseEarlierQuietsAndRecordCounter) {
     ASSERT_EQ(ParseFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"), "");
     const int ply = 4;
     const Move prev = MakeMoveCode(E2, E4), best = MakeMoveCode(G8, F6);
-    const Move quiets[] = {MakeMoveCode(A7, A6), best, MakeMoveCode(B8, C6)};
+    const Move quiets[] = {0, MakeMoveCode(A7, A6), best, MakeMoveCode(B8, C6)};  // [1..3]
     PlaceMove(ply - 1, Pawn, E2, E4);
     Killers[ply][0] = MakeMoveCode(H7, H6);
 
     UpdateQuietStats(best, prev, 5, ply, 3, quiets, 80);  // delta 80: bonus of depth 5
     EXPECT_EQ(Killers[ply][0], best);
     EXPECT_EQ(Killers[ply][1], MakeMoveCode(H7, H6));
-    EXPECT_EQ(History[-Knight][F6], 800);
-    EXPECT_EQ(ContEntry(ContHistory(Pawn, E4), -Knight, F6), 800);
-    EXPECT_EQ(History[-Pawn][A6], -800);
-    EXPECT_EQ(History[-Knight][C6], -800);
-    EXPECT_EQ(ContEntry(ContHistory(Pawn, E4), -Knight, C6), -800);
-    EXPECT_EQ(CounterMoves[Pawn][E4], best);
+    EXPECT_EQ(History[-Knight + 6][F6], 800);
+    EXPECT_EQ(ContEntry(&ContHistory[Pawn + 6][E4], -Knight, F6), 800);
+    EXPECT_EQ(History[-Pawn + 6][A6], -800);
+    EXPECT_EQ(History[-Knight + 6][C6], -800);
+    EXPECT_EQ(ContEntry(&ContHistory[Pawn + 6][E4], -Knight, C6), -800);
+    EXPECT_EQ(CounterMoves[Pawn + 6][E4], best);
 
     UpdateQuietStats(best, prev, 5, ply, 0, nullptr, 81);  // delta above 80: bonus of depth 6
-    EXPECT_EQ(History[-Knight][F6], 800 - 800 * 1152 / 16384 + 1152);
+    EXPECT_EQ(History[-Knight + 6][F6], 800 - 800 * 1152 / 16384 + 1152);
     EXPECT_EQ(Killers[ply][1], MakeMoveCode(H7, H6));  // the same killer does not shift
 }
 
@@ -130,12 +130,12 @@ TEST_F(HistoryTest, QuietStatsAfterNullMoveSkipCounterAndNullRow) {
     SearchStack[ply - 1].contRow = EmptyContRow;
     const Move best = MakeMoveCode(D7, D5);
     UpdateQuietStats(best, 0, 3, ply, 0, nullptr, 0);
-    EXPECT_EQ(History[-Pawn][D5], 288);
-    EXPECT_EQ(ContEntry(ContHistory(Knight, F3), -Pawn, D5), 288);
-    EXPECT_EQ(ContEntry(ContHistory(Pawn, D4), -Pawn, D5), 288);
+    EXPECT_EQ(History[-Pawn + 6][D5], 288);
+    EXPECT_EQ(ContEntry(&ContHistory[Knight + 6][F3], -Pawn, D5), 288);
+    EXPECT_EQ(ContEntry(&ContHistory[Pawn + 6][D4], -Pawn, D5), 288);
     EXPECT_EQ(ContEntry(EmptyContRow, -Pawn, D5), 0);
     for (int piece = -6; piece <= 6; piece++)
-        for (Square s = 0; s < 64; s++) ASSERT_EQ(CounterMoves[piece][s], 0);
+        for (Square s = 0; s < 64; s++) ASSERT_EQ(CounterMoves[piece + 6][s], 0);
 }
 
 TEST_F(HistoryTest, RootReorderingBringsBestToFrontAndKeepsOthersInOrder) {
@@ -194,22 +194,24 @@ TEST(SearchTables, CheckValues) {
 TEST(SearchPV, AppendPrefixesMoveAndTreatsBadLengthAsEmpty) {
     PVLine src{}, dst{};
     src.length = 2;
-    src.moves[0] = 11;
-    src.moves[1] = 22;
+    src.moves[1] = 11;
+    src.moves[2] = 22;
     AppendPV(5, dst, src);
     EXPECT_EQ(dst.length, 3);
-    EXPECT_EQ(dst.moves[0], 5);
-    EXPECT_EQ(dst.moves[1], 11);
-    EXPECT_EQ(dst.moves[2], 22);
+    EXPECT_EQ(dst.moves[1], 5);
+    EXPECT_EQ(dst.moves[2], 11);
+    EXPECT_EQ(dst.moves[3], 22);
     for (int bad : {-1, 127, 1000}) {
         src.length = bad;
         AppendPV(6, dst, src);
         EXPECT_EQ(dst.length, 1);
-        EXPECT_EQ(dst.moves[0], 6);
+        EXPECT_EQ(dst.moves[1], 6);
     }
     src.length = 126;
+    for (int i = 1; i <= 126; i++) src.moves[i] = 1000 + i;
     AppendPV(7, dst, src);
     EXPECT_EQ(dst.length, 127);
+    EXPECT_EQ(dst.moves[127], 1126);
 }
 
 }  // namespace
