@@ -16,6 +16,9 @@ struct PerftCase {
     int64_t nodes;
 };
 
+// Test names show the position and depth rather than the record's bytes.
+[[maybe_unused]] void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.name << " depth " << c.depth; }
+
 // Perft through the depth-1 cache; the position must come back unchanged.
 int64_t CachedPerft(int depth) {
     const PositionRecord before = Position;
