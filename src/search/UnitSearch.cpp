@@ -251,11 +251,10 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
         if (!pvNode && depth >= 7 && Abs(beta) < MateThreshold) {
             rbeta = Min(rbeta, MateScore);
             ss.stage = 0;
-            // The picker may clear its hash move; the main loop keeps its own copy.
-            Move probCutTTMove = ttMove;
+            // The picker clears a hash move that is no good capture here; the node then goes on without it.
             int searched = 0, limit = cutNode ? 4 : 2;
             Move m;
-            while (searched < limit && (m = NextProbCutMove(list, probCutTTMove, ply, rbeta - staticEval)) != 0) {
+            while (searched < limit && (m = NextProbCutMove(list, ttMove, ply, rbeta - staticEval)) != 0) {
                 if (m == excluded || !IsLegal(m, ci.pinned)) continue;
                 searched++;
                 bool givesCheck = GivesCheck(m, ci);
