@@ -5,7 +5,8 @@
 
 #include "board/Position.h"
 
-// One material-hash entry.
+#pragma pack(push, 4)
+// One material-hash entry: 17 bytes of fields and 3 of alignment.
 struct MaterialHashEntry {
     uint64_t key;          // material key that filled the entry
     int16_t mg;            // imbalance, White's view
@@ -15,6 +16,8 @@ struct MaterialHashEntry {
     uint8_t scaleCode;     // 0 = none, else a scaling function
     uint8_t phase;         // 0..32, 32 = full middlegame
 };
+#pragma pack(pop)
+static_assert(sizeof(MaterialHashEntry) == 20);
 
 extern MaterialHashEntry* MaterialHash;
 
