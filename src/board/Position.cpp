@@ -102,10 +102,13 @@ std::string ReadPlacement(std::string_view field) {
     if (PopCount(p.byColour[White]) >= 17) return "Too many white pieces";
     if (PopCount(p.byColour[Black]) >= 17) return "Too many black pieces";
     if (p.pieces[Pawn] & EdgeRanks) return "Pawns on first or eighth rank";
-    // The material key counts at most ten pieces of one kind and colour.
-    for (int colour = White; colour <= Black; colour++)
+    // The material key counts at most ten pieces of one kind and colour, also after the
+    // pawns have promoted (a real game never has more than 2 + 8).
+    for (int colour = White; colour <= Black; colour++) {
+        int pawns = PopCount(p.pieces[Pawn] & p.byColour[colour]);
         for (int type = Knight; type <= Queen; type++)
-            if (PopCount(p.pieces[type] & p.byColour[colour]) > 10) return "Too many pieces of one kind";
+            if (PopCount(p.pieces[type] & p.byColour[colour]) + pawns > 10) return "Too many pieces of one kind";
+    }
     return "";
 }
 

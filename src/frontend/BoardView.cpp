@@ -1,5 +1,136 @@
-// Board view (placeholder until the board view lands).
+// The board view: a framed 54 x 78 picture of coloured squares with block-character
+// piece glyphs, followed by the statistics table.
 
 #include "frontend/BoardView.h"
 
-void ShowBoard() {}
+#include <string>
+
+#include "board/Position.h"
+#include "eval/UnitEval.h"
+#include "frontend/Console.h"
+#include "frontend/Startup.h"
+#include "search/UnitHash.h"
+
+namespace {
+
+constexpr int NormalColour = 5;
+
+// Piece glyphs, [type 1..6][row] of 9 cells: '.' leaves the square as it is; L lower half
+// block, F full block, M medium shade, U upper half block; o, X (double cross), = (double
+// line) and + (cross) are detail cells drawn in the piece's detail colour.
+// clang-format off
+const char* const Glyphs[7][6] = {
+    {},
+    {".........", "....L....", "...MFM...", "...FFF...", "..MFFFM..", "..UUUUU.."},  // pawn
+    {"..L......", "..oFF....", ".FFFFF...", ".FF.FFF..", "....FFF..", "...UUUUU."},  // knight
+    {"....L....", "...FFF...", "..FFXFF..", "...FFF...", "...MMM...", ".UUU.UUU."},  // bishop
+    {".L.LLL.L.", ".=======.", "...===...", "...===...", "..=====..", ".UUUUUUU."},  // rook
+    {".L..L..L.", "..F.F.F..", "..FFFFF..", "..=====..", "...===...", "..UUUUU.."},  // queen
+    {"....+....", "..FLFLF..", ".FFFFFFF.", "..=====..", "...===...", "..UUUUU.."},  // king
+};
+// clang-format on
+
+// Code page 437 byte of a glyph cell, and whether it takes the detail colour.
+char GlyphByte(char code, bool& detail) {
+    detail = code == 'o' || code == 'X' || code == '=' || code == '+';
+    switch (code) {
+        case 'L': return char(0xDC);
+        case 'F': return char(0xDB);
+        case 'M': return char(0xB2);
+        case 'U': return char(0xDF);
+        case 'o': return 'o';
+        case 'X': return char(0xCE);
+        case '=': return char(0xCD);
+        case '+': return char(0xC5);
+        default: return ' ';
+    }
+}
+
+// Evaluation in pawns with at most two decimals and no trailing zeros: 0.35, -1.2, 0.
+std::string FormatEval(int value) {
+    std::string sign = value < 0 ? "-" : "";
+    int a = value < 0 ? -value : value;
+    std::string text = sign + std::to_string(a / 100);
+    int cents = a % 100;
+    if (cents) {
+        text += "." + std::string(cents < 10 ? "0" : "") + std::to_string(cents);
+        if (text.back() == '0') text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+void DrawBoard(BoardCell (&canvas)[BoardRows][BoardColumns]) {
+    for (auto& row : canvas)
+        for (BoardCell& c : row) c = {' ', NormalColour};
+
+    for (int j = 0; j < 8; j++)
+        for (int k = 0; k < 8; k++) {
+            int code = Position.board[(7 - j) * 8 + k];
+            bool light = (j + k) % 2 == 0;
+            int colour = code < 0 ? (light ? 4 : 3) : (light ? 2 : 1);
+            int top = 3 + 6 * j, left = 3 + 9 * k;
+            for (int r = 0; r < 6; r++)
+                for (int c = 0; c < 9; c++) canvas[top + r][left + c] = {' ', colour};
+            if (!code) continue;
+            int type = code < 0 ? -code : code, detailColour = code < 0 ? 8 : 9;
+            for (int r = 0; r < 6; r++)
+                for (int c = 0; c < 9; c++) {
+                    char g = Glyphs[type][r][c];
+                    if (g == '.') continue;
+                    bool detail;
+                    canvas[top + r][left + c] = {GlyphByte(g, detail), detail ? detailColour : colour};
+                }
+        }
+
+    auto put = [&canvas](int r, int c, char ch) { canvas[r][c] = {ch, NormalColour}; };
+    put(0, 0, Box::TopLeft);
+    put(0, 77, Box::TopRight);
+    put(53, 0, Box::BottomLeft);
+    put(53, 77, Box::BottomRight);
+    for (int c = 1; c <= 76; c++) put(0, c, Box::Horizontal), put(53, c, Box::Horizontal);
+    for (int r = 1; r <= 52; r++) put(r, 0, Box::Vertical), put(r, 77, Box::Vertical);
+    put(2, 2, Box::TopLeft);
+    put(2, 75, Box::TopRight);
+    put(51, 2, Box::BottomLeft);
+    put(51, 75, Box::BottomRight);
+    for (int c = 3; c <= 74; c++) put(2, c, Box::Horizontal), put(51, c, Box::Horizontal);
+    for (int r = 3; r <= 50; r++) put(r, 2, Box::Vertical), put(r, 75, Box::Vertical);
+    const std::string files = "      a        b        c        d        e        f        g        h     ";
+    const std::string ranks = "    8     7     6     5     4     3     2     1    ";
+    for (int c = 1; c <= 75; c++) put(1, c, files[size_t(c - 1)]), put(52, c, files[size_t(c - 1)]);
+    put(1, 76, ' ');
+    put(52, 76, ' ');
+    for (int r = 1; r <= 51; r++) put(r, 1, ranks[size_t(r - 1)]), put(r, 76, ranks[size_t(r - 1)]);
+    put(52, 1, ' ');
+}
+
+void ShowBoard() {
+    static BoardCell canvas[BoardRows][BoardColumns];
+    DrawBoard(canvas);
+    for (const auto& row : canvas) {
+        int current = NormalColour;
+        std::string run;
+        for (const BoardCell& cell : row) {
+            if (cell.colour != current) {
+                WriteRaw(run);
+                run.clear();
+                SetTextColour(cell.colour);
+                current = cell.colour;
+            }
+            run.push_back(cell.ch);
+        }
+        WriteRaw(run);
+        WriteTextLine("");
+    }
+
+    StartTable("Stats", {false, true, true});
+    AddRow({"Ply", std::to_string(Position.gamePly), "#"});
+    AddRow({"Static Eval", FormatEval(Evaluate()), "cp"});
+    AddRow({"Hash", std::to_string(HashSizeMb), "MB"});
+    AddRow({"Pawn Hash", std::to_string(int64_t(PawnHashEntries) * 44 / 1024), "kB"});
+    AddRow({"Material Hash", std::to_string(int64_t(MaterialHashEntries) * 20 / 1024), "kB"});
+    AddRow({"Hash full", std::to_string(TTFillPermill()), "%."});
+    PrintTable();
+}

@@ -1,5 +1,17 @@
 #pragma once
 // The coloured board picture and the statistics table.
 
-// Draws the current position and its statistics.
+constexpr int BoardRows = 54;
+constexpr int BoardColumns = 78;
+
+// One character of the board picture: a code page 437 byte and a colour index.
+struct BoardCell {
+    char ch;
+    int colour;
+};
+
+// Draws the current position into the picture (row 0 at the top, column 0 at the left).
+void DrawBoard(BoardCell (&canvas)[BoardRows][BoardColumns]);
+
+// Shows the current position and its statistics.
 void ShowBoard();

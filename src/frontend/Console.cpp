@@ -72,13 +72,14 @@ int AnsiColour(int nibble) { return ((nibble & 4) ? 1 : 0) | ((nibble & 2) ? 2 :
 
 // Reads whatever standard input holds now, without blocking, into pendingInput.
 void FillPendingInput() {
-    if (inputEof || pendingInput.size() >= InputPeekSize) return;
-    pollfd pfd{inputFd, POLLIN, 0};
-    if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & (POLLIN | POLLHUP | POLLERR))) return;
-    char buffer[InputPeekSize];
-    ssize_t n = read(inputFd, buffer, InputPeekSize - pendingInput.size());
-    if (n > 0) pendingInput.append(buffer, size_t(n));
-    else if (n == 0 || (errno != EINTR && errno != EAGAIN)) inputEof = true;
+    while (!inputEof && pendingInput.size() < InputPeekSize) {
+        pollfd pfd{inputFd, POLLIN, 0};
+        if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & (POLLIN | POLLHUP | POLLERR))) return;
+        char buffer[InputPeekSize];
+        ssize_t n = read(inputFd, buffer, InputPeekSize - pendingInput.size());
+        if (n > 0) pendingInput.append(buffer, size_t(n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN)) inputEof = true;
+    }
 }
 
 // The pending table.
@@ -238,6 +239,12 @@ int InputAvailable() {
     return 0;
 }
 
+void WaitForInput(int timeoutMs) {
+    if (inputEof) return;
+    pollfd pfd{inputFd, POLLIN, 0};
+    poll(&pfd, 1, timeoutMs);
+}
+
 std::string ReadInput(int count) {
     size_t n = std::min(pendingInput.size(), size_t(count < 0 ? 0 : count));
     std::string bytes = pendingInput.substr(0, n);
@@ -264,25 +271,25 @@ std::string BannerText() { return "Norvex 0.6.5\r\n\r\nCompiled at " + FormatBui
 void ShowHelpBanner() {
     // clang-format off
     static const char* const Logo[19] = {
-        "##     ##   ######   #######   ##     ##  ########  ##     ##",
-        "###    ##  ##    ##  ##    ##  ##     ##  ##         ##   ##",
-        "####   ##  ##    ##  ##    ##  ##     ##  ##          ## ##",
-        "## ##  ##  ##    ##  #######   ##     ##  ######       ###",
-        "##  ## ##  ##    ##  ##   ##    ##   ##   ##          ## ##",
-        "##   ####  ##    ##  ##    ##    ## ##    ##         ##   ##",
-        "##    ###   ######   ##     ##    ###     ########  ##     ##",
-        "",
-        "           //////////////////////////////////////",
-        "          //                                  //",
-        "         //   a chess engine for the console //",
-        "        //    and for any UCI interface     //",
-        "       //////////////////////////////////////",
-        "",
-        "    #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #",
-        "     /  /  /  /  /  /  /  /  /  /  /  /  /  /  /  /  /  /  /  /  /  /",
-        "    #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #  #",
-        "",
-        "##################",
+        "  ////////////////////////////////////////////////////////////////",
+        "   ##     ##   #######   ########   ##     ##  #########  ##     ##",
+        "   ###    ##  ##     ##  ##     ##  ##     ##  ##          ##   ##",
+        "   ####   ##  ##     ##  ##     ##  ##     ##  ##           ## ##",
+        "   ## ##  ##  ##     ##  ##     ##  ##     ##  ##            ###",
+        "   ##  ## ##  ##     ##  ########    ##   ##   #######       ###",
+        "   ##   ####  ##     ##  ##   ##     ##   ##   ##            ###",
+        "   ##    ###  ##     ##  ##    ##     ## ##    ##           ## ##",
+        "   ##     ##  ##     ##  ##     ##    ## ##    ##          ##   ##",
+        "   ##     ##   #######   ##     ##     ###     #########  ##     ##",
+        "    //     //   ///////   //     //     ///     /////////  //     //",
+        "     //     //   ///////   //     //     ///     /////////  //     //",
+        "  ////////////////////////////////////////////////////////////////",
+        "  //                                                            //",
+        "  //   a chess engine for the console and for UCI interfaces    //",
+        "  //                                                            //",
+        "  ////////////////////////////////////////////////////////////////",
+        "  ################################################################",
+        "  #/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/",
     };
     // clang-format on
     SetTextColour(0);

@@ -64,6 +64,9 @@ void ClearTable();
 // Length of the next complete input line including its first line-end byte; 0 if none; never blocks.
 int InputAvailable();
 
+// Sleeps until standard input has new bytes or timeoutMs passes.
+void WaitForInput(int timeoutMs);
+
 // Reads up to count bytes of input and returns them trimmed.
 std::string ReadInput(int count);
 

@@ -12,6 +12,7 @@
 #include "eval/UnitEval.h"
 #include "eval/UnitMaterial.h"
 #include "eval/UnitPawns.h"
+#include "frontend/BoardView.h"
 #include "frontend/Console.h"
 #include "frontend/UnitOutput.h"
 #include "search/UnitHash.h"
@@ -171,7 +172,8 @@ int StartUp(int argc, const char* const* argv) {
         }
         case StartMode::View:
             SetPosition(JoinArguments(argc, argv, 2), true);
-            if (!TT) AllocateTT(HashSizeMb);
+            if (!TT) AllocateTT(HashSizeMb);  // the statistics read the table's fill
+            ShowBoard();
             break;
         case StartMode::Console:
         case StartMode::Usage:

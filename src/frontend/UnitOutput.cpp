@@ -3,8 +3,6 @@
 
 #include "frontend/UnitOutput.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -95,51 +93,9 @@ void SetUpPosition(std::string rest) {
         if (!PlayMoveText(ExtractToken(rest, ' '))) break;
 }
 
-void Go(std::string rest) {
-    rest = ToLower(rest);
-    SetDefaultLimits();
-    std::string word = ExtractToken(rest, ' ');
-    if (word.empty() || word == "infinite") {
-        RunSearch(true);
-        return;
-    }
-    if (word == "depth") {
-        int v = ParseInt(ExtractToken(rest, ' '), 0);
-        if (v < 1) return;
-        SearchLimits.depthLimit = Min(v, 127);
-        RunSearch(false);
-        return;
-    }
-    if (word == "nodes") {
-        int64_t v = ParseInteger(ExtractToken(rest, ' '), 0);
-        if (v < 1) return;
-        SearchLimits.nodeLimit = v;
-        RunSearch(false);
-        return;
-    }
-    int wtime = 0, btime = 0, winc = 0, binc = 0, movetime = 0, movestogo = 0;
-    for (; !word.empty(); word = ExtractToken(rest, ' ')) {
-        int* target = word == "wtime"       ? &wtime
-                      : word == "btime"     ? &btime
-                      : word == "winc"      ? &winc
-                      : word == "binc"      ? &binc
-                      : word == "movetime"  ? &movetime
-                      : word == "movestogo" ? &movestogo
-                                            : nullptr;
-        if (target) *target = ParseInt(ExtractToken(rest, ' '), 0);
-    }
-    bool black = Position.sideToMove == Black;
-    int time = black ? btime : wtime, inc = black ? binc : winc;
-    SearchLimits.clockTime = time;
-    if (movetime != 0) {
-        SearchLimits.clockTime = SearchLimits.timeLimit = SearchLimits.extendedTime = movetime;
-    } else {
-        AllocateTimeBudget(time, inc, movestogo);
-    }
-    if (SearchLimits.timeLimit < MoveOverhead) SearchLimits.timeLimit = 0;
-    SearchLimits.extendedTime = Min(SearchLimits.extendedTime, SearchLimits.timeLimit);
-    SearchLimits.stableTime = SearchLimits.timeLimit;
-    RunSearch(false);
+void Go(const std::string& rest) {
+    bool unlimited = false;
+    if (ParseGoCommand(rest, unlimited)) RunSearch(unlimited);
 }
 
 void ThinkAndPlay(const std::string& rest) {
@@ -203,6 +159,52 @@ void Help(std::string rest) {
 
 }  // namespace
 
+bool ParseGoCommand(std::string rest, bool& unlimited) {
+    unlimited = false;
+    rest = ToLower(rest);
+    SetDefaultLimits();
+    std::string word = ExtractToken(rest, ' ');
+    if (word.empty() || word == "infinite") {
+        unlimited = true;
+        return true;
+    }
+    if (word == "depth") {
+        int v = ParseInt(ExtractToken(rest, ' '), 0);
+        if (v < 1) return false;
+        SearchLimits.depthLimit = Min(v, 127);
+        return true;
+    }
+    if (word == "nodes") {
+        int64_t v = ParseInteger(ExtractToken(rest, ' '), 0);
+        if (v < 1) return false;
+        SearchLimits.nodeLimit = v;
+        return true;
+    }
+    int wtime = 0, btime = 0, winc = 0, binc = 0, movetime = 0, movestogo = 0;
+    for (; !word.empty(); word = ExtractToken(rest, ' ')) {
+        int* target = word == "wtime"       ? &wtime
+                      : word == "btime"     ? &btime
+                      : word == "winc"      ? &winc
+                      : word == "binc"      ? &binc
+                      : word == "movetime"  ? &movetime
+                      : word == "movestogo" ? &movestogo
+                                            : nullptr;
+        if (target) *target = ParseInt(ExtractToken(rest, ' '), 0);
+    }
+    bool black = Position.sideToMove == Black;
+    int time = black ? btime : wtime, inc = black ? binc : winc;
+    SearchLimits.clockTime = time;
+    if (movetime != 0) {
+        SearchLimits.clockTime = SearchLimits.timeLimit = SearchLimits.extendedTime = movetime;
+    } else {
+        AllocateTimeBudget(time, inc, movestogo);
+    }
+    if (SearchLimits.timeLimit < MoveOverhead) SearchLimits.timeLimit = 0;
+    SearchLimits.extendedTime = Min(SearchLimits.extendedTime, SearchLimits.timeLimit);
+    SearchLimits.stableTime = SearchLimits.timeLimit;
+    return true;
+}
+
 void NewGame() {
     SetPosition(StartFen, true);
     AllocateTT(HashSizeMb);
@@ -261,7 +263,7 @@ void CommandLoop() {
         int n = InputAvailable();
         if (n == 0) {
             if (InputEnded()) return;  // the other side closed our input: same as quit
-            usleep(1000);
+            WaitForInput(1000);        // wakes as soon as input arrives
             continue;
         }
         std::string line = ReadInput(n);

@@ -31,6 +31,10 @@ void CommandLoop();
 // Executes one command line.
 void DispatchCommand(const std::string& line);
 
+// Fills SearchLimits from the words after "go"; false when no search is to run.
+// unlimited is set for "go infinite" and a bare "go".
+bool ParseGoCommand(std::string rest, bool& unlimited);
+
 // Called by the search every pollInterval nodes: limits, stop, quit and isready.
 void PollInput();
 

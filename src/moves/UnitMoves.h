@@ -101,6 +101,9 @@ int SeeSign(Move move);
 // Coordinate text: e2e4, e7e8q, e1g1.
 std::string MoveToText(Move move);
 
+// Main key of the position after a legal move, without making it.
+uint64_t KeyAfter(Move move);
+
 // Copies the restorable fields of the position into undo.
 void SaveState(UndoInfo& undo);
 

@@ -1,8 +1,301 @@
-// Test tools (placeholder until perft and the benchmark land).
+// Perft and divide with their depth-1 cache, the number formatting and console prompts
+// shared by the test tools, and the benchmark and suites.
 
 #include "tools/UnitTest.h"
 
-void PerftCommand(int, bool) {}
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "board/Position.h"
+#include "frontend/Console.h"
+#include "moves/UnitMoves.h"
+
+PerftEntry* PerftCache = nullptr;
+
+namespace {
+
+constexpr size_t PerftCacheBytes = sizeof(PerftEntry) << PerftCacheBits;
+constexpr size_t HugePageBytes = size_t(2) << 20;
+static_assert(sizeof(PerftEntry) == 16);
+
+void* cacheMapping = nullptr;  // the whole mapping; PerftCache is its first 2 MiB boundary
+size_t cacheMappingBytes = 0;
+
+// Box-drawing pieces of the perft tables (code page 437 bytes).
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+const std::string V(1, Box::Vertical);
+
+// ├ or └, then runs of ─ of the given widths joined by the middle character, then the end character.
+std::string RuleLine(char left, std::initializer_list<size_t> widths, char middle, char right) {
+    std::string line(1, left);
+    bool first = true;
+    for (size_t w : widths) {
+        if (!first) line += middle;
+        line += Repeat(Box::Horizontal, w);
+        first = false;
+    }
+    line += right;
+    return line;
+}
+
+// v / d rounded to the nearest integer, exact halves to the even neighbour.
+uint64_t RoundDiv(uint64_t v, uint64_t d) {
+    uint64_t q = v / d, r = v % d;
+    if (2 * r > d || (2 * r == d && (q & 1))) q++;
+    return q;
+}
+
+// q / 10^decimals with that many decimals, right-aligned in at least four characters.
+std::string Decimal(uint64_t q, int decimals) {
+    uint64_t scale = decimals == 2 ? 100 : 10;
+    std::string fraction = std::to_string(q % scale);
+    if (decimals == 2 && fraction.size() < 2) fraction = "0" + fraction;
+    return PadText(std::to_string(q / scale) + "." + fraction, -4);
+}
+
+std::string TwoDigits(uint64_t v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
+
+// Waits for the next input line; "" at end of input.
+std::string ReadLine() {
+    for (;;) {
+        int n = InputAvailable();
+        if (n > 0) return ReadInput(n);
+        if (InputEnded()) return "";
+        usleep(1000);
+    }
+}
+
+int64_t PerftCachedLeaves(MoveEntry* list);
+
+// Leaf count below each move of the current position, which has its legal moves in list.
+int64_t PerftMoves(const MoveEntry* list, int count, int depth) {
+    UndoInfo undo;
+    SaveState(undo);
+    CheckInfo ci;
+    FillCheckInfo(ci);
+    int64_t nodes = 0;
+    for (int i = 0; i < count; i++) {
+        const Move move = list[i].move;
+        MakeMove(move, undo, GivesCheck(move, ci));
+        nodes += Perft(depth - 1);
+        UnmakeMove(move, undo);
+    }
+    return nodes;
+}
+
+// Perft(2) with the cache: the children's keys are computed without making the moves and
+// their cache entries fetched all at once; only positions the cache does not know are
+// entered and counted.
+int64_t PerftCachedLeaves(MoveEntry* list) {
+    const int count = GenerateLegal(0, list);
+    uint64_t keys[MaxMoves];
+    for (int i = 0; i < count; i++) {
+        keys[i] = KeyAfter(list[i].move);
+        __builtin_prefetch(&PerftCache[keys[i] & PerftCacheMask]);
+    }
+    UndoInfo undo;
+    CheckInfo ci;
+    bool prepared = false;
+    int64_t nodes = 0;
+    MoveList replies;
+    for (int i = 0; i < count; i++) {
+        PerftEntry& entry = PerftCache[keys[i] & PerftCacheMask];
+        if (entry.key == keys[i] && entry.depth == 1) {
+            nodes += entry.count;
+            continue;
+        }
+        if (!prepared) {
+            SaveState(undo);
+            FillCheckInfo(ci);
+            prepared = true;
+        }
+        const Move move = list[i].move;
+        MakeMove(move, undo, GivesCheck(move, ci));
+        const int replyCount = GenerateLegal(0, replies);
+        entry = PerftEntry{keys[i], 1, replyCount};
+        nodes += replyCount;
+        UnmakeMove(move, undo);
+    }
+    return nodes;
+}
+
+}  // namespace
+
+void AllocatePerftCache() {
+    ReleasePerftCache();
+    // Fresh anonymous pages read as zero, so the cache needs no clearing pass.
+    size_t bytes = PerftCacheBytes + HugePageBytes;
+    void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapping == MAP_FAILED) return;
+    uintptr_t aligned = (reinterpret_cast<uintptr_t>(mapping) + HugePageBytes - 1) & ~(HugePageBytes - 1);
+    madvise(reinterpret_cast<void*>(aligned), PerftCacheBytes, MADV_HUGEPAGE);
+    cacheMapping = mapping;
+    cacheMappingBytes = bytes;
+    PerftCache = reinterpret_cast<PerftEntry*>(aligned);
+}
+
+void ReleasePerftCache() {
+    if (cacheMapping) munmap(cacheMapping, cacheMappingBytes);
+    cacheMapping = nullptr;
+    cacheMappingBytes = 0;
+    PerftCache = nullptr;
+}
+
+int64_t Perft(int depth) {
+    MoveList list;
+    if (depth > 2 || (depth == 2 && !PerftCache)) {
+        int count = GenerateLegal(0, list);
+        return PerftMoves(list, count, depth);
+    }
+    if (depth == 2) return PerftCachedLeaves(list);
+    // Depth 1: the number of legal moves, remembered by key.
+    const uint64_t key = Position.key;
+    PerftEntry* entry = PerftCache ? &PerftCache[key & PerftCacheMask] : nullptr;
+    if (entry && entry->key == key && entry->depth == 1) return entry->count;
+    int count = GenerateLegal(0, list);
+    if (entry) *entry = PerftEntry{key, 1, count};
+    return count;
+}
+
+int64_t PerftDepth(int depth) {
+    StartClock();
+    MoveList list;
+    int count = GenerateLegal(0, list);
+    int64_t nodes = depth == 1 ? count : PerftMoves(list, count, depth);
+    WriteRawLine(PerftRow(depth, nodes, ElapsedMs()));
+    return nodes;
+}
+
+void Divide(int depth) {
+    StartClock();
+    MoveList list;
+    int count = GenerateLegal(0, list);
+    int64_t total = count;
+    if (depth > 1) {
+        total = 0;
+        UndoInfo undo;
+        SaveState(undo);
+        CheckInfo ci;
+        FillCheckInfo(ci);
+        for (int i = 0; i < count; i++) {
+            const Move move = list[i].move;
+            MakeMove(move, undo, GivesCheck(move, ci));
+            int64_t nodes = Perft(depth - 1);
+            UnmakeMove(move, undo);
+            WriteRawLine(V + " " + MoveToText(move) + "  " + V + " " + FormatThousands(nodes, 14) + " " + V + " " +
+                         PadText(std::to_string(i + 1), -3) + " " + V + " ");
+            total += nodes;
+        }
+    }
+    WriteRawLine(RuleLine(Box::BottomLeft, {7, 16, 5}, Box::Cross, Box::BottomRight) + "\r\n        " + V + " " +
+                 FormatThousands(total, 14) + " " + V);
+    WriteRawLine("        " + RuleLine(Box::BottomLeft, {16}, Box::Cross, Box::BottomRight));
+}
+
+void PerftCommand(int depth, bool divide) {
+    if (depth < 1 || depth > 127) {
+        WriteBox(std::string("Usage: ") + (divide ? "divide" : "perft") + " <1..127>", false);
+        return;
+    }
+    AllocatePerftCache();
+    PrintTableHeader((divide ? "DIVIDE " : "PERFT ") + PositionToFen(), divide);
+    if (divide) Divide(depth);
+    else
+        for (int d = 1; d <= depth; d++) PerftDepth(d);
+    PrintTableFooter(divide);
+    ReleasePerftCache();
+}
+
+std::string PerftRow(int depth, int64_t nodes, uint64_t ms) {
+    return V + " " + FormatThousands(depth, 5) + " " + V + " " + FormatThousands(nodes, 14) + " " + V + " " +
+           PadText(FormatElapsed(ms), -10) + " " + V + " " + PadText(FormatNps(ms, nodes), -8) + " " + V;
+}
+
+void PrintTableHeader(std::string_view title, bool divide) {
+    WriteBox(title, false);
+    if (divide) {
+        WriteRawLine(V + " Move  " + V + "     Nodes      " + V + "   # " + V);
+        WriteRawLine(RuleLine(Box::LeftTee, {7, 16, 5}, Box::Cross, Box::RightTee));
+    } else {
+        WriteRawLine(V + " Depth " + V + "     Nodes      " + V + "    Time    " + V + "   NPS    " + V);
+        WriteRawLine(RuleLine(Box::LeftTee, {7, 16, 12, 10}, Box::Cross, Box::RightTee));
+    }
+}
+
+void PrintTableFooter(bool divide) {
+    if (!divide) WriteRawLine(RuleLine(Box::BottomLeft, {7, 16, 12, 10}, Box::BottomTee, Box::BottomRight));
+}
+
+std::string FormatThousands(int64_t value, int width) {
+    uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+    std::string digits = std::to_string(magnitude), text;
+    for (size_t i = 0; i < digits.size(); i++) {
+        if (i && (digits.size() - i) % 3 == 0) text.push_back(',');
+        text.push_back(digits[i]);
+    }
+    if (value < 0) text.insert(text.begin(), '-');
+    return width > 0 ? PadText(text, -width) : text;
+}
+
+std::string FormatElapsed(uint64_t ms) {
+    std::string text;
+    if (ms >= 3600000) {
+        text = std::to_string(ms / 3600000) + "h";
+        ms %= 3600000;
+    }
+    if (ms >= 60000) {
+        text += (text.empty() ? std::to_string(ms / 60000) : TwoDigits(ms / 60000)) + "m";
+        ms %= 60000;
+    } else if (!text.empty()) {
+        text += "00m";
+    }
+    if (ms >= 1000) {
+        text += (text.empty() ? std::to_string(ms / 1000) : TwoDigits(ms / 1000)) + ".";
+        ms %= 1000;
+    } else {
+        text += text.empty() ? "0." : "00.";
+    }
+    std::string millis = std::to_string(ms);
+    return text + std::string(3 - millis.size(), '0') + millis;
+}
+
+std::string FormatNps(uint64_t ms, int64_t nodes) {
+    if (ms == 0) return "\xA7\xA7";
+    // Kept in 64 bits: a 32-bit speed would wrap above about 4.3 billion nodes per second.
+    double rate = std::nearbyint(double(nodes) / double(ms) * 1000.0);
+    uint64_t v = rate > 0 ? uint64_t(rate) : 0;
+    if (v < 1000) return std::to_string(v);
+    if (v < 9995) return Decimal(RoundDiv(v, 10), 2) + "k";
+    if (v < 100000) return Decimal(RoundDiv(v, 100), 1) + "k";  // 9,995..9,999 read 10.0k
+    if (v < 1000000) return std::to_string(RoundDiv(v, 1000)) + "k";
+    if (v < 10000000) return Decimal(RoundDiv(v, 10000), 2) + "M";
+    if (v < 100000000) return Decimal(RoundDiv(v, 100000), 1) + "M";
+    return std::to_string(RoundDiv(v, 1000000)) + "M";
+}
+
+std::string AskFileName(std::string_view what, std::string_view extension) {
+    const std::string suffix = "." + ToLower(extension);
+    for (;;) {
+        WriteTextLine("");
+        WriteRaw(std::string(what) + " (." + std::string(extension) + " is optional) or <ENTER> to abort: ");
+        // File names keep their case: the file system tells upper and lower case apart.
+        std::string name = ReadLine();
+        if (name.empty()) return name;
+        if (name.size() < suffix.size() || ToLower(name.substr(name.size() - suffix.size())) != suffix)
+            name += "." + std::string(extension);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(name, error)) return name;
+        WriteTextLine("\r\nError: file \"" + name + "\" not found.");
+    }
+}
+
+std::string PromptLine(std::string_view message) {
+    WriteBox(message, false);
+    return ReadLine();
+}
 
 void RunBenchmark() {}
 

@@ -1,8 +1,65 @@
 #pragma once
-// Console test tools: perft and divide, the benchmark and the EPD suites.
+// Console test tools: perft and divide, the benchmark, the EPD suites, and the number
+// formatting and prompts they share.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// One depth-1 perft result: the number of legal moves of the position with this key.
+struct PerftEntry {
+    uint64_t key;
+    int32_t depth;
+    int32_t count;
+};
+
+constexpr int PerftCacheBits = 24;
+constexpr uint64_t PerftCacheMask = (uint64_t(1) << PerftCacheBits) - 1;
+
+// The depth-1 cache, indexed by the low 24 bits of the key; null outside perft runs.
+extern PerftEntry* PerftCache;
+
+// Allocates the cache zero-filled (perft runs without it if memory is short).
+void AllocatePerftCache();
+
+// Releases the cache.
+void ReleasePerftCache();
 
 // The perft and divide commands at a depth (usage message outside 1..127).
 void PerftCommand(int depth, bool divide);
+
+// Leaf count of the current position (depth >= 1), through the cache when there is one.
+int64_t Perft(int depth);
+
+// Counts one depth, prints its table row and returns the count.
+int64_t PerftDepth(int depth);
+
+// Prints the node count below each legal move and the total.
+void Divide(int depth);
+
+// The perft table row of a depth, its node count and elapsed milliseconds.
+std::string PerftRow(int depth, int64_t nodes, uint64_t ms);
+
+// The title box and column header of the perft or divide table.
+void PrintTableHeader(std::string_view title, bool divide);
+
+// The bottom line of the perft table (the divide table closes with its total).
+void PrintTableFooter(bool divide);
+
+// Groups of three digits with ","; width > 0 right-aligns, 0 trims, < 0 leaves it as is.
+std::string FormatThousands(int64_t value, int width);
+
+// Elapsed time as [h][mm][ss].mmm, for example 1m01.234.
+std::string FormatElapsed(uint64_t ms);
+
+// Nodes per second with k and M suffixes, for example 1.23M; "ºº" for 0 ms.
+std::string FormatNps(uint64_t ms, int64_t nodes);
+
+// Asks for the name of an existing file, adding the extension when missing; "" = abort.
+std::string AskFileName(std::string_view what, std::string_view extension);
+
+// Shows message in a box and returns the next input line.
+std::string PromptLine(std::string_view message);
 
 // The fixed benchmark.
 void RunBenchmark();

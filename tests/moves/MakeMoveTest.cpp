@@ -1,0 +1,229 @@
+// Making and unmaking moves and null moves: every incremental field against a fresh set-up.
+
+#include <gtest/gtest.h>
+
+#include "moves/MoveTestSupport.h"
+
+using namespace movetest;
+
+namespace {
+
+// Makes every legal move of the global position and checks the result against a fresh set-up
+// of its FEN, then unmakes it and checks that the record is exactly as before. Recurses to
+// depth plies. Returns the number of moves checked.
+int CheckEveryMove(int depth) {
+    int checked = 0;
+    const PositionRecord before = Position;
+    const int32_t plyBefore = searchPly;
+    UndoInfo undo;
+    SaveState(undo);
+    CheckInfo ci;
+    FillCheckInfo(ci);
+    for (Move m : LegalMoves()) {
+        const std::string label = PositionToFen() + " " + MoveToText(m);
+        const Square to = ToSquare(m);
+        int captured = before.board[to];
+        if (IsCapture(m) && !captured) captured = before.board[to - PawnPush[before.sideToMove]];
+
+        MakeMove(m, undo, GivesCheck(m, ci));
+        EXPECT_EQ(Difference(Position, FreshFromFen(PositionToFen()), false), "") << "after " << label;
+        EXPECT_EQ(Position.gamePly, before.gamePly + 1) << label;
+        EXPECT_EQ(Position.pliesFromNull, before.pliesFromNull + 1) << label;
+        EXPECT_EQ(Position.capturedPiece, captured) << label;
+        EXPECT_EQ(searchPly, plyBefore + 1) << label;
+        checked++;
+        if (depth > 1) checked += CheckEveryMove(depth - 1);
+        UnmakeMove(m, undo);
+
+        EXPECT_EQ(Difference(Position, before, true), "") << "after taking back " << label;
+        EXPECT_EQ(searchPly, plyBefore) << label;
+        if (::testing::Test::HasFailure()) break;
+    }
+    return checked;
+}
+
+}  // namespace
+
+TEST(MakeMove, RoundTripOnSpecialMoves) {
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",  // castling, both sides
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+        "r3k2r/1P6/8/8/8/8/6p1/R3K2R w KQkq - 0 1",  // capturing promotions onto rook corners
+        "r3k2r/1P6/8/8/8/8/6p1/R3K2R b KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",  // promotions with and without capture
+        "8/8/8/K2Pp2r/8/8/8/7k w - e6 0 1",         // en passant pinned along the rank
+        "8/5k2/8/3pP3/8/1B6/8/4K3 w - d6 0 1",      // en passant giving discovered check
+        "rnbqkbnr/pppp1ppp/8/8/3pP3/8/PPP2PPP/RNBQKBNR b KQkq e3 0 3",  // en passant for black
+        "4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1",        // double check
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 12 40",
+    };
+    for (const char* fen : fens) {
+        SetFen(fen);
+        EXPECT_GT(CheckEveryMove(2), 0) << fen;
+    }
+}
+
+// Two plies from every position of the perft suite.
+TEST(MakeMove, RoundTripOverPerftSuite) {
+    int checked = 0;
+    for (const SuiteLine& line : ReadPerftSuite()) {
+        SetFen(line.fen);
+        checked += CheckEveryMove(2);
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(checked, 25000);
+}
+
+TEST(MakeMove, DoubleStepAlwaysSetsEnPassantSquare) {
+    SetFen(StartFen);
+    UndoInfo undo1, undo2;
+    SaveState(undo1);
+    Move e4 = FindMove("e2e4");
+    MakeMove(e4, undo1, false);
+    EXPECT_EQ(Position.epSquare, E3);  // although no black pawn can take
+    EXPECT_EQ(Position.key, FreshFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").key ^ EpKey[E3]);
+    SaveState(undo2);
+    Move nf6 = FindMove("g8f6");
+    MakeMove(nf6, undo2, false);
+    EXPECT_EQ(Position.epSquare, NoSquare);
+    EXPECT_EQ(Position.key, FreshFromFen("rnbqkb1r/pppppppp/5n2/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 1 2").key);
+    UnmakeMove(nf6, undo2);
+    EXPECT_EQ(Position.epSquare, E3);
+    UnmakeMove(e4, undo1);
+    EXPECT_EQ(Position.epSquare, NoSquare);
+}
+
+TEST(MakeMove, CastlingRightsChanges) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        int castling;
+    } cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1e2", 12},   // king move clears both
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", 12},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1a2", 13},   // rook leaves its corner
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h8", 10},   // and captures on the other corner
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1", 5},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", 3},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", "a1a8", 1},      // rights already gone stay gone
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h2", 14},
+    };
+    for (const Case& c : cases) {
+        SetFen(c.fen);
+        const int before = Position.castling;
+        UndoInfo undo;
+        SaveState(undo);
+        Move m = FindMove(c.move);
+        ASSERT_NE(m, 0) << c.fen << " " << c.move;
+        CheckInfo ci;
+        FillCheckInfo(ci);
+        MakeMove(m, undo, GivesCheck(m, ci));
+        EXPECT_EQ(Position.castling, c.castling) << c.fen << " " << c.move;
+        EXPECT_EQ(Difference(Position, FreshFromFen(PositionToFen()), false), "") << c.fen << " " << c.move;
+        UnmakeMove(m, undo);
+        EXPECT_EQ(Position.castling, before);
+    }
+}
+
+TEST(MakeMove, CheckersAfterCheckingMoves) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        Bitboard checkers;
+    } cases[] = {
+        {"4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1", "e4f6", SquareBB(F6) | SquareBB(E1)},  // double check
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", SquareBB(F1)},                     // castling
+        {"8/5k2/8/3pP3/8/1B6/8/4K3 w - d6 0 1", "e5d6", SquareBB(B3)},                // en passant, discovered
+        {"4k3/8/8/4N3/8/8/8/4R1K1 w - - 0 1", "e5c4", SquareBB(E1)},                  // discovered
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", SquareBB(E8)},                    // promotion
+        {"4k3/8/8/4N3/8/8/8/4R1K1 w - - 0 1", "g1h1", 0},
+    };
+    for (const Case& c : cases) {
+        SetFen(c.fen);
+        UndoInfo undo;
+        SaveState(undo);
+        CheckInfo ci;
+        FillCheckInfo(ci);
+        Move m = FindMove(c.move);
+        ASSERT_NE(m, 0) << c.fen << " " << c.move;
+        MakeMove(m, undo, GivesCheck(m, ci));
+        EXPECT_EQ(Position.checkers, c.checkers) << c.fen << " " << c.move;
+        UnmakeMove(m, undo);
+    }
+}
+
+TEST(MakeMove, NullMove) {
+    SetFen("rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 4 3");
+    const PositionRecord before = Position;
+    const int32_t ply = searchPly, sel = selDepth;
+    UndoInfo undo;
+    SaveState(undo);
+    MakeNullMove();
+    EXPECT_EQ(Position.key, before.key ^ SideKey ^ EpKey[D6]);
+    EXPECT_EQ(Position.epSquare, NoSquare);
+    EXPECT_EQ(Position.sideToMove, Black);
+    EXPECT_EQ(Position.rule50, 4);
+    EXPECT_EQ(Position.gamePly, before.gamePly);
+    EXPECT_EQ(Position.pliesFromNull, 0);
+    EXPECT_EQ(searchPly, ply);
+    EXPECT_EQ(selDepth, sel);
+    EXPECT_EQ(Difference(Position, FreshFromFen(PositionToFen()), false), "");
+    UnmakeNullMove(undo);
+    EXPECT_EQ(Difference(Position, before, true), "");
+
+    // Without an en-passant square only the side key changes.
+    SetFen(StartFen);
+    SaveState(undo);
+    uint64_t key = Position.key;
+    MakeNullMove();
+    EXPECT_EQ(Position.key, key ^ SideKey);
+    UnmakeNullMove(undo);
+    EXPECT_EQ(Position.key, key);
+}
+
+TEST(MakeMove, PlyCounters) {
+    SetFen(StartFen);
+    searchPly = 0;
+    selDepth = 0;
+    UndoInfo undo1, undo2;
+    SaveState(undo1);
+    Move e4 = FindMove("e2e4");
+    MakeMove(e4, undo1, false);
+    SaveState(undo2);
+    Move e5 = FindMove("e7e5");
+    MakeMove(e5, undo2, false);
+    EXPECT_EQ(searchPly, 2);
+    EXPECT_EQ(selDepth, 2);
+    UnmakeMove(e5, undo2);
+    UnmakeMove(e4, undo1);
+    EXPECT_EQ(searchPly, 0);
+    EXPECT_EQ(selDepth, 2);
+    selDepth = 0;
+}
+
+// The undo record is a plain value: a copy taken at the position takes the move back later.
+TEST(MakeMove, UndoCopyTakesBackLater) {
+    SetFen("r3k2r/1P6/8/8/8/8/6p1/R3K2R w KQkq - 0 1");
+    const PositionRecord before = Position;
+    UndoInfo undo;
+    SaveState(undo);
+    Move m = FindMove("b7a8q");
+    ASSERT_NE(m, 0);
+    CheckInfo ci;
+    FillCheckInfo(ci);
+    MakeMove(m, undo, GivesCheck(m, ci));
+    UndoInfo copy = undo;
+    undo = UndoInfo{};
+    UnmakeMove(m, copy);
+    EXPECT_EQ(Difference(Position, before, true), "");
+}
+
+// The material key has counts 0..10 per piece kind: a set-up whose pawns could promote beyond
+// that is refused, so no promotion can leave the key table.
+TEST(MakeMove, MaterialCountsStayInKeyRange) {
+    EXPECT_EQ(ParseFen("7k/NNNP4/NNNNNN2/N7/8/8/8/K7 w - - 0 1"), "Too many pieces of one kind");
+    EXPECT_EQ(ParseFen("7k/NNP5/NNNNNN2/N7/8/8/8/K7 w - - 0 1"), "");
+    EXPECT_EQ(ParseFen("8/PPPPPPPP/8/k7/8/8/8/K1BQNRBN w - - 0 1"), "");  // 2 + 8 of a kind at most
+    SetFen(StartFen);
+}

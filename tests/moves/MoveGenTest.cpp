@@ -1,0 +1,358 @@
+// Move generators, legality, check detection, exchange evaluation and hash-move validation.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "moves/MoveTestSupport.h"
+
+using namespace movetest;
+
+namespace {
+
+constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+std::vector<Move> Generated(int (*generator)(int, Bitboard, MoveEntry*), Bitboard targets) {
+    MoveList list;
+    int count = generator(0, targets, list);
+    std::vector<Move> moves;
+    for (int i = 0; i < count; i++) moves.push_back(list[i].move);
+    return moves;
+}
+
+std::vector<Move> Evasions() {
+    MoveList list;
+    int count = GenerateEvasions(0, list);
+    std::vector<Move> moves;
+    for (int i = 0; i < count; i++) moves.push_back(list[i].move);
+    return moves;
+}
+
+Bitboard Enemy() { return Position.byColour[Position.sideToMove ^ 1]; }
+
+// The positions of the perft suite and every position one legal move away from them.
+const std::vector<std::string>& VariedPositions() {
+    static std::vector<std::string> fens = [] {
+        std::vector<std::string> result;
+        PositionRecord saved = Position;
+        for (const SuiteLine& line : ReadPerftSuite()) {
+            result.push_back(line.fen);
+            ParseFen(line.fen);
+            UndoInfo undo;
+            SaveState(undo);
+            CheckInfo ci;
+            FillCheckInfo(ci);
+            for (Move m : LegalMoves()) {
+                MakeMove(m, undo, GivesCheck(m, ci));
+                result.push_back(PositionToFen());
+                UnmakeMove(m, undo);
+            }
+        }
+        Position = saved;
+        return result;
+    }();
+    return fens;
+}
+
+}  // namespace
+
+TEST(MoveGeneration, StartPositionOrder) {
+    SetFen(StartFen);
+    EXPECT_EQ(Texts(LegalMoves()),
+              "b1a3 b1c3 g1f3 g1h3 a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 "
+              "a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4");
+}
+
+TEST(MoveGeneration, KiwipeteOrderCapturesFirst) {
+    SetFen(Kiwipete);
+    std::vector<Move> moves = LegalMoves();
+    ASSERT_EQ(moves.size(), 48u);
+    // Captures by piece kind (knights, bishops, queen), then pawn captures a-side before h-side.
+    EXPECT_EQ(Texts(std::vector<Move>(moves.begin(), moves.begin() + 8)),
+              "e5g6 e5d7 e5f7 e2a6 f3h3 f3f6 g2h3 d5e6");
+    for (size_t i = 0; i < moves.size(); i++) EXPECT_EQ(IsCapture(moves[i]), i < 8) << MoveToText(moves[i]);
+    // Castling follows the other king moves, king side first.
+    std::string text = Texts(moves);
+    EXPECT_NE(text.find("e1d1 e1f1 e1g1 e1c1 "), std::string::npos) << text;
+}
+
+TEST(MoveGeneration, PromotionOrderAndFlags) {
+    SetFen("3r3k/4P3/8/8/8/8/8/K7 w - - 0 1");
+    std::vector<Move> captures = Generated(GenerateCaptures, Enemy());
+    EXPECT_EQ(Texts(captures), "e7d8q e7d8n e7d8r e7d8b e7e8q");
+    for (size_t i = 0; i < captures.size(); i++) EXPECT_EQ(IsCapture(captures[i]), i < 4);
+    std::vector<Move> quiets = Generated(GenerateQuiets, ~Position.occupied);
+    EXPECT_EQ(Texts(quiets), "a1b1 a1a2 a1b2 e7e8n e7e8r e7e8b");
+    for (Move m : quiets) EXPECT_FALSE(IsCapture(m));
+
+    // Black promotes downwards, capturing towards the a-file first.
+    SetFen("k7/8/8/8/8/8/3p4/2R1R2K b - - 0 1");
+    EXPECT_EQ(Texts(Generated(GenerateCaptures, Enemy())),
+              "d2c1q d2c1n d2c1r d2c1b d2e1q d2e1n d2e1r d2e1b d2d1q");
+}
+
+TEST(MoveGeneration, CastlingNeedsSafeTransitSquare) {
+    struct Case {
+        const char* fen;
+        Move castle;
+        bool generated, legal;
+    } cases[] = {
+        {"4kr2/8/8/8/8/8/8/4K2R w K - 0 1", 388, false, false},   // f1 attacked
+        {"4k1r1/8/8/8/8/8/8/4K2R w K - 0 1", 388, true, false},   // only g1 attacked
+        {"1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1", 132, true, true},    // b1 attacked does not matter
+        {"4k3/8/8/8/8/8/8/RN2K3 w Q - 0 1", 132, false, false},   // b1 occupied
+        {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", 4028, true, true},
+        {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", 3772, true, true},
+        {"r3k2r/8/8/8/8/8/8/3RK3 b kq - 0 1", 3772, false, false},  // d8 attacked
+    };
+    for (const Case& c : cases) {
+        SetFen(c.fen);
+        EXPECT_EQ(Contains(Generated(GenerateQuiets, ~Position.occupied), c.castle), c.generated) << c.fen;
+        EXPECT_EQ(Contains(LegalMoves(), c.castle), c.legal) << c.fen;
+    }
+}
+
+TEST(MoveGeneration, EnPassantExposingKingIsRejected) {
+    SetFen("8/8/8/K2Pp2r/8/8/8/7k w - e6 0 1");
+    Move ep = MakeMoveCode(D5, E6, CaptureFlag);
+    EXPECT_TRUE(Contains(Generated(GenerateCaptures, Enemy()), ep));
+    EXPECT_FALSE(IsLegal(ep, Blockers(White, White)));
+    EXPECT_FALSE(Contains(LegalMoves(), ep));
+
+    // The same capture with the rook elsewhere is legal.
+    SetFen("7r/8/8/K2Pp3/8/8/8/7k w - e6 0 1");
+    EXPECT_TRUE(Contains(LegalMoves(), ep));
+}
+
+TEST(MoveGeneration, Evasions) {
+    // King on the checking rook's line may not step along it.
+    SetFen("4r2k/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(Texts(Evasions()), "e1d1 e1f1 e1d2 e1f2");
+
+    // An adjacent unprotected checker may be taken; a protected one only pseudo-legally.
+    SetFen("7k/8/8/8/8/8/4r3/4K3 w - - 0 1");
+    EXPECT_EQ(Texts(LegalMoves()), "e1d1 e1f1 e1e2");
+    EXPECT_TRUE(IsCapture(LegalMoves()[2]));
+    SetFen("7k/8/8/8/8/4r3/4r3/4K3 w - - 0 1");
+    EXPECT_TRUE(Contains(Evasions(), MakeMoveCode(E1, E2, CaptureFlag)));
+    EXPECT_EQ(Texts(LegalMoves()), "e1d1 e1f1");
+
+    // King steps, then blocks and captures by pieces, then pawn pushes before pawn captures.
+    SetFen("4k3/8/8/8/1b5R/P7/2P5/1N2K3 w - - 0 1");
+    EXPECT_EQ(Texts(LegalMoves()), "e1d1 e1f1 e1e2 e1f2 b1d2 b1c3 h4b4 c2c3 a3b4");
+}
+
+TEST(MoveGeneration, EvasionOrderWithPromotionsAndEnPassant) {
+    // The checking pawn just made its double step: en passant removes it.
+    SetFen("8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1");
+    std::vector<Move> evasions = Evasions();
+    EXPECT_TRUE(Contains(evasions, MakeMoveCode(E4, D3, CaptureFlag)));
+    EXPECT_TRUE(Contains(LegalMoves(), MakeMoveCode(E4, D3, CaptureFlag)));
+
+    // Checker taken by a promoting pawn, then the block by a promotion push.
+    SetFen("r6K/1P6/8/8/8/8/8/k7 w - - 0 1");
+    EXPECT_EQ(Texts(LegalMoves()), "h8g7 h8h7 b7a8q b7a8n b7a8r b7a8b b7b8q b7b8n b7b8r b7b8b");
+}
+
+TEST(MoveGeneration, DoubleCheckAllowsOnlyKingMoves) {
+    SetFen("k7/8/8/8/3R4/3n4/8/r3K3 w - - 0 1");
+    ASSERT_EQ(PopCount(Position.checkers), 2);
+    std::vector<Move> moves = LegalMoves();
+    ASSERT_FALSE(moves.empty());
+    for (Move m : moves) EXPECT_EQ(FromSquare(m), E1) << MoveToText(m);
+    EXPECT_FALSE(Contains(Evasions(), MakeMoveCode(D4, D3, CaptureFlag)));
+}
+
+TEST(MoveGeneration, GivesCheckSpecialMoves) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        bool check;
+    } cases[] = {
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},        // rook lands on the king's file
+        {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", false},
+        {"8/8/8/8/8/8/8/R3K2k w Q - 0 1", "e1c1", true},         // through the square the king left
+        {"8/5k2/8/3pP3/8/1B6/8/4K3 w - d6 0 1", "e5d6", true},   // en passant opens the bishop's diagonal
+        {"8/8/8/k2pP2R/8/8/8/4K3 w - d6 0 1", "e5d6", true},     // both pawns leave the rank
+        {"8/8/8/3pP3/8/8/8/k3K3 w - d6 0 1", "e5d6", false},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", true},       // promotion checks along the rank
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8r", true},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8b", false},
+        {"8/4P3/2k5/8/8/8/8/4K3 w - - 0 1", "e7e8n", false},
+        {"8/4P1k1/8/8/8/8/8/4K3 w - - 0 1", "e7e8n", true},
+        {"8/4P3/5k2/8/8/8/8/4K3 w - - 0 1", "e7e8n", true},
+        {"4k3/8/8/4N3/8/8/8/4R1K1 w - - 0 1", "e5c4", true},     // discovered by the rook
+        {"4k3/8/8/4N3/8/8/8/4R1K1 w - - 0 1", "e5f7", true},
+        {"4k3/8/8/8/8/8/R7/6K1 w - - 0 1", "a2a8", true},         // direct check
+        {"4k3/8/8/8/8/8/R7/6K1 w - - 0 1", "a2a7", false},
+        {"4k3/8/8/8/8/4P3/8/4R1K1 w - - 0 1", "e3e4", false},     // blocker stays on the line
+        {"7k/8/8/8/3K4/8/1B6/8 w - - 0 1", "d4d5", true},         // the own king uncovers the bishop
+        {"7k/8/8/8/3K4/8/1B6/8 w - - 0 1", "d4e5", false},        // and stays on the line
+        {"7k/8/8/8/3P4/8/1B6/4K3 w - - 0 1", "d4d5", true},       // pawn push uncovers the bishop
+    };
+    for (const Case& c : cases) {
+        SetFen(c.fen);
+        Move m = FindMove(c.move);
+        ASSERT_NE(m, 0) << c.fen << " " << c.move;
+        CheckInfo ci;
+        FillCheckInfo(ci);
+        EXPECT_EQ(GivesCheck(m, ci), c.check) << c.fen << " " << c.move;
+    }
+}
+
+TEST(MoveGeneration, StaticExchange) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        int see;
+    } cases[] = {
+        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 372 - 86},   // pawn takes defended knight
+        {"4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1", "d2d5", 86 - 1227},  // queen takes defended pawn
+        {"4k3/8/8/3p4/8/8/3Q4/4K3 w - - 0 1", "d2d5", 86},           // undefended pawn
+        {StartFen, "b1c3", 0},                                        // quiet, unattacked
+        {StartFen, "g1f3", 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", 0},          // castling
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 86},            // en passant
+        {"4k3/4r3/8/8/8/8/4R3/4R1K1 w - - 0 1", "e2e7", 604},         // king may not retake: x-ray rook
+        {"4k3/4r3/8/8/8/8/4R3/6K1 w - - 0 1", "e2e7", 0},             // king retakes
+        {"4k3/2b5/8/4r3/8/2N5/8/4K3 w - - 0 1", "c3e4", -372},        // knight steps next to a rook
+        {"1k6/8/8/3q4/8/3R4/8/3RK3 w - - 0 1", "d3d5", 1227},         // undefended queen
+        {"1k1r4/8/8/3q4/8/3R4/8/3RK3 w - - 0 1", "d3d5", 1227},       // the rook behind recaptures
+        {"1k6/8/8/4p3/3p4/2B5/8/Q3K3 w - - 0 1", "c3d4", 86 - 394 + 86},  // the queen behind recaptures
+    };
+    for (const Case& c : cases) {
+        SetFen(c.fen);
+        Move m = FindMove(c.move);
+        ASSERT_NE(m, 0) << c.fen << " " << c.move;
+        EXPECT_EQ(See(m), c.see) << c.fen << " " << c.move;
+    }
+}
+
+TEST(MoveGeneration, SeeSignShortcut) {
+    SetFen("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(SeeSign(FindMove("e4d5")), 10000);  // pawn takes queen
+    EXPECT_EQ(SeeSign(FindMove("e1f1")), 10000);  // any king move
+    SetFen("4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1");
+    EXPECT_EQ(SeeSign(FindMove("d2d5")), 86 - 1227);
+}
+
+TEST(MoveGeneration, PseudoLegalRejections) {
+    struct Case {
+        const char* fen;
+        Move move;
+        bool valid;
+    } cases[] = {
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", MakeMoveCode(E7, E8), false},  // promotion without a type
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", MakeMoveCode(E7, E8, Queen << 12), true},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", MakeMoveCode(E7, E8, (Queen << 12) | CaptureFlag), false},
+        {"4k3/8/8/8/8/4P3/8/4K3 w - - 0 1", MakeMoveCode(E3, E5), false},  // double step off the 2nd rank
+        {"4k3/8/8/8/8/4P3/8/4K3 w - - 0 1", MakeMoveCode(E3, E4), true},
+        {StartFen, MakeMoveCode(E7, E5), false},                          // piece of the side not to move
+        {StartFen, MakeMoveCode(E2, E4), true},
+        {StartFen, MakeMoveCode(E2, E2), false},
+        {StartFen, 0, false},
+        {StartFen, MakeMoveCode(G1, F3, CaptureFlag), false},             // flag on an empty square
+        {StartFen, MakeMoveCode(D1, D3), false},                          // blocked slider
+        {StartFen, MakeMoveCode(E1, G1), false},                          // castling through pieces
+        {"4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", MakeMoveCode(E2, E4), false},  // blocked double step
+        {"4k3/8/8/8/8/5n2/4P3/4K3 w - - 0 1", MakeMoveCode(E2, F3), false},  // pawn capture without flag
+        {"4k3/8/8/8/8/5n2/4P3/4K3 w - - 0 1", MakeMoveCode(E2, F3, CaptureFlag), true},
+        {"4k3/8/8/8/8/8/4P3/r3K3 w - - 0 1", MakeMoveCode(E2, E3), false},   // in check: not an evasion
+        {"4k3/8/8/8/8/8/4P3/r3K3 w - - 0 1", MakeMoveCode(E1, D1), false},   // king stays on the line
+        {"4k3/8/8/8/8/8/4P3/r3K3 w - - 0 1", MakeMoveCode(E1, D2), true},
+        {"4k3/3R4/8/8/8/8/8/r3K3 w - - 0 1", MakeMoveCode(D7, D1), true},    // block
+        {"4k3/3R4/8/8/8/8/8/r3K3 w - - 0 1", MakeMoveCode(D7, D2), false},
+    };
+    for (const Case& c : cases) {
+        SetFen(c.fen);
+        EXPECT_EQ(IsPseudoLegal(c.move), c.valid) << c.fen << " " << MoveToText(c.move);
+    }
+}
+
+TEST(MoveGeneration, MoveText) {
+    EXPECT_EQ(MoveToText(4028), "e8g8");
+    EXPECT_EQ(MoveToText(MakeMoveCode(E7, E8, Knight << 12)), "e7e8n");
+    EXPECT_EQ(MoveToText(MakeMoveCode(B2, A1, (Queen << 12) | CaptureFlag)), "b2a1q");
+}
+
+// Over many positions: GivesCheck agrees with the position after the move, KeyAfter with its
+// key, and the staged generators with GenerateLegal.
+TEST(MoveGeneration, CrossChecksOverVariedPositions) {
+    int checks = 0, positions = 0;
+    for (const std::string& fen : VariedPositions()) {
+        SetFen(fen);
+        positions++;
+        const int us = Position.sideToMove;
+        std::vector<Move> legal = LegalMoves();
+        CheckInfo ci;
+        FillCheckInfo(ci);
+        UndoInfo undo;
+        SaveState(undo);
+
+        std::vector<Move> quietChecks;
+        if (!Position.checkers) {
+            MoveList list;
+            int count = GenerateQuietChecks(0, ~Position.occupied, ci, list);
+            for (int i = 0; i < count; i++) {
+                Move m = list[i].move;
+                quietChecks.push_back(m);
+                EXPECT_TRUE(IsQuiet(m)) << fen << " " << MoveToText(m);
+                if (IsLegal(m, ci.pinned)) {
+                    EXPECT_TRUE(IsPseudoLegal(m)) << fen << " " << MoveToText(m);
+                }
+            }
+            // Captures and quiets together hold each move once; the legal ones are GenerateLegal's.
+            std::vector<Move> staged = Generated(GenerateCaptures, Enemy());
+            for (Move m : Generated(GenerateQuiets, ~Position.occupied)) staged.push_back(m);
+            EXPECT_EQ(std::set<Move>(staged.begin(), staged.end()).size(), staged.size()) << fen;
+        }
+
+        for (Move m : legal) {
+            EXPECT_TRUE(IsPseudoLegal(m)) << fen << " " << MoveToText(m);
+            bool gives = GivesCheck(m, ci);
+            uint64_t predicted = KeyAfter(m);
+            MakeMove(m, undo, gives);
+            Bitboard checkers = AttackersTo(Position.kingSquare[us ^ 1], Position.occupied) & Position.byColour[us];
+            EXPECT_EQ(gives, checkers != 0) << fen << " " << MoveToText(m);
+            EXPECT_EQ(Position.checkers, checkers) << fen << " " << MoveToText(m);
+            EXPECT_EQ(predicted, Position.key) << fen << " " << MoveToText(m);
+            UnmakeMove(m, undo);
+            checks += gives;
+            // Every quiet checking move other than a plain king step comes from GenerateQuietChecks.
+            bool kingStep = FromSquare(m) == Position.kingSquare[us] && FileDistance[FromSquare(m)][ToSquare(m)] < 2;
+            if (!Position.checkers && gives && IsQuiet(m) && !kingStep) {
+                EXPECT_TRUE(Contains(quietChecks, m)) << fen << " " << MoveToText(m);
+            }
+        }
+    }
+    EXPECT_GT(positions, 1500);
+    EXPECT_GT(checks, 1000);
+}
+
+// IsPseudoLegal followed by IsLegal accepts exactly the legal moves, for every from/to pair
+// with and without the capture flag, and every promotion near the last ranks.
+TEST(MoveGeneration, PseudoLegalMatchesGenerator) {
+    const std::vector<std::string>& fens = VariedPositions();
+    for (size_t n = 0; n < fens.size(); n += 7) {
+        SetFen(fens[n]);
+        std::vector<Move> legal = LegalMoves();
+        std::set<Move> legalSet(legal.begin(), legal.end());
+        Bitboard pinned = Blockers(Position.sideToMove, Position.sideToMove);
+        auto check = [&](Move m) {
+            bool accepted = IsPseudoLegal(m) && IsLegal(m, pinned);
+            EXPECT_EQ(accepted, legalSet.count(m) == 1) << fens[n] << " " << MoveToText(m) << " " << m;
+        };
+        for (Square from = 0; from < 64; from++)
+            for (Square to = 0; to < 64; to++) {
+                check(MakeMoveCode(from, to));
+                check(MakeMoveCode(from, to, CaptureFlag));
+                bool promotionLike = (RankOf(from) == 7 && RankOf(to) == 8) || (RankOf(from) == 2 && RankOf(to) == 1);
+                if (promotionLike && FileDistance[from][to] <= 1)
+                    for (int type = Knight; type <= Queen; type++) {
+                        check(MakeMoveCode(from, to, type << 12));
+                        check(MakeMoveCode(from, to, (type << 12) | CaptureFlag));
+                    }
+            }
+    }
+}

@@ -1,0 +1,87 @@
+// Perft node counts of well-known positions: the end-to-end test of generation and make/unmake.
+
+#include <gtest/gtest.h>
+
+#include "moves/MoveTestSupport.h"
+#include "tools/UnitTest.h"
+
+using namespace movetest;
+
+namespace {
+
+struct PerftCase {
+    const char* name;
+    const char* fen;
+    int depth;
+    int64_t nodes;
+};
+
+// Test names show the position and depth rather than the record's bytes.
+[[maybe_unused]] void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.name << " depth " << c.depth; }
+
+// Perft through the depth-1 cache; the position must come back unchanged.
+int64_t CachedPerft(int depth) {
+    const PositionRecord before = Position;
+    AllocatePerftCache();
+    int64_t nodes = Perft(depth);
+    ReleasePerftCache();
+    EXPECT_EQ(Difference(Position, before, true), "");
+    return nodes;
+}
+
+class PerftCount : public ::testing::TestWithParam<PerftCase> {};
+
+}  // namespace
+
+TEST_P(PerftCount, MatchesKnownCount) {
+    const PerftCase& c = GetParam();
+#ifndef NDEBUG
+    if (c.nodes > 20000000) GTEST_SKIP() << "deep perft runs in optimised builds only";
+#endif
+    SetFen(c.fen);
+    EXPECT_EQ(CachedPerft(c.depth), c.nodes) << c.fen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KnownPositions, PerftCount,
+    ::testing::Values(
+        PerftCase{"Start", StartFen, 5, 4865609},
+        PerftCase{"Kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 5, 193690690},
+        PerftCase{"Rook endgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 6, 11030083},
+        PerftCase{"Promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 5, 15833292},
+        PerftCase{"PromotionsMirrored", "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", 5,
+                  15833292},
+        PerftCase{"Middlegame", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 5, 89941194},
+        PerftCase{"Italian", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 5,
+                  164075551}),
+    [](const ::testing::TestParamInfo<PerftCase>& param) {
+        std::string name;
+        for (const char* p = param.param.name; *p; p++)
+            if (*p != ' ') name.push_back(*p);
+        return name;
+    });
+
+// Without the cache every leaf is generated: the plain recursion must agree.
+TEST(Perft, WithoutCache) {
+    ReleasePerftCache();
+    SetFen(StartFen);
+    EXPECT_EQ(Perft(4), 197281);
+    SetFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+    EXPECT_EQ(Perft(3), 97862);
+    SetFen("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -");
+    EXPECT_EQ(Perft(5), 674624);
+}
+
+// Every position of the perft suite, at each depth whose count stays below two million.
+TEST(Perft, SuiteAtShallowDepths) {
+    int lines = 0;
+    AllocatePerftCache();  // shared by all positions, as in a suite run
+    for (const SuiteLine& line : ReadPerftSuite()) {
+        SetFen(line.fen);
+        lines++;
+        for (size_t depth = 1; depth < line.counts.size() && line.counts[depth] < 2000000; depth++)
+            EXPECT_EQ(Perft(int(depth)), line.counts[depth]) << line.fen << " depth " << depth;
+    }
+    ReleasePerftCache();
+    EXPECT_EQ(lines, 132);
+}

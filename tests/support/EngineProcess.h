@@ -1,0 +1,49 @@
+#pragma once
+// Runs the built engine as a child process with pipes, for end-to-end tests.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class EngineProcess {
+  public:
+    // Starts the engine binary with arguments, in workDir when it is not empty.
+    explicit EngineProcess(const std::vector<std::string>& args = {}, const std::string& workDir = "");
+    ~EngineProcess();
+
+    // Writes text followed by a line feed to the engine's input.
+    void Send(const std::string& line);
+
+    // Closes the engine's input (end of file).
+    void CloseInput();
+
+    // Reads output lines (without line ends) until one satisfies done or timeoutMs passes;
+    // returns every line read; sets timedOut when done was never satisfied.
+    std::vector<std::string> ReadUntil(const std::function<bool(const std::string&)>& done, int timeoutMs,
+                                       bool* timedOut = nullptr);
+
+    // Reads output until the process exits or timeoutMs passes; returns all remaining output.
+    std::string ReadToExit(int timeoutMs);
+
+    // Exit code after ReadToExit (-1 while running or when killed).
+    int ExitCode() const { return exitCode; }
+
+  private:
+    bool ReadMore(int timeoutMs);
+    void Reap(bool wait);
+
+    pid_t pid = -1;
+    int toChild = -1;
+    int fromChild = -1;
+    int exitCode = -1;
+    std::string buffer;
+};
+
+// Runs the engine with arguments and the whole input, returns its output; exitCode receives the status.
+std::string RunEngine(const std::vector<std::string>& args, const std::string& input, int* exitCode = nullptr,
+                      const std::string& workDir = "", int timeoutMs = 20000);
+
+// Splits text into lines at line feeds, dropping carriage returns at line ends.
+std::vector<std::string> SplitLines(const std::string& text);
