@@ -12,6 +12,7 @@
 #include "eval/UnitEval.h"
 #include "eval/UnitMaterial.h"
 #include "eval/UnitPawns.h"
+#include "moves/UnitMoves.h"
 
 namespace {
 
@@ -278,6 +279,34 @@ TEST(Evaluate, ColourFlipSymmetry) {
             if (r) fen += '/';
         }
         fens.push_back(fen + (rng() % 2 ? " w - - 0 1" : " b - - 0 1"));
+    }
+    for (const std::string& fen : fens) ExpectSymmetric(fen);
+}
+
+// Positions of random games: the evaluation after moves made on the board equals the
+// evaluation of the same position set up from its FEN, and mirrors with the colours.
+TEST(Evaluate, RandomGamesAreConsistentAndSymmetric) {
+    std::mt19937 rng(11);
+    std::vector<std::string> fens;
+    for (int game = 0; game < 40; game++) {
+        Set(StartFen);
+        for (int ply = 0; ply < 150; ply++) {
+            MoveList list;
+            int count = GenerateLegal(0, list);
+            if (count == 0) break;
+            CheckInfo ci;
+            FillCheckInfo(ci);
+            Move move = list[rng() % count].move;
+            UndoInfo undo;
+            MakeMove(move, undo, GivesCheck(move, ci));
+            int played = Evaluate();
+            std::string fen = PositionToFen();
+            fens.push_back(fen);
+            PositionRecord saved = Position;
+            Set(fen);
+            EXPECT_EQ(Evaluate(), played) << fen;
+            Position = saved;
+        }
     }
     for (const std::string& fen : fens) ExpectSymmetric(fen);
 }
