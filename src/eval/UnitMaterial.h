@@ -5,8 +5,8 @@
 
 #include "board/Position.h"
 
-#pragma pack(push, 4)
-// One material-hash entry: 17 bytes of fields and 3 of alignment.
+// One material-hash entry. The fields take 17 bytes; natural alignment makes the entry 24
+// (the board view reports 20 per entry).
 struct MaterialHashEntry {
     uint64_t key;          // material key that filled the entry
     int16_t mg;            // imbalance, White's view
@@ -16,8 +16,7 @@ struct MaterialHashEntry {
     uint8_t scaleCode;     // 0 = none, else a scaling function
     uint8_t phase;         // 0..32, 32 = full middlegame
 };
-#pragma pack(pop)
-static_assert(sizeof(MaterialHashEntry) == 20);
+static_assert(sizeof(MaterialHashEntry) == 24);
 
 extern MaterialHashEntry* MaterialHash;
 

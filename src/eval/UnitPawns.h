@@ -5,8 +5,8 @@
 
 #include "board/Position.h"
 
-#pragma pack(push, 4)
-// One pawn-hash entry: pawn-structure facts of one pawn configuration (44 bytes).
+// One pawn-hash entry: pawn-structure facts of one pawn configuration. The fields take 42
+// bytes; natural alignment makes the entry 48 (the board view reports 44 per entry).
 struct PawnHashEntry {
     uint64_t key;             // pawn key that filled the entry
     int16_t mg;               // pawn-structure score, White's view
@@ -17,8 +17,7 @@ struct PawnHashEntry {
     uint8_t castlingBits[2];  // castling bits of each cached shelter; 255 = none
     Bitboard span[2];         // pawn attack span per colour
 };
-#pragma pack(pop)
-static_assert(sizeof(PawnHashEntry) == 44);
+static_assert(sizeof(PawnHashEntry) == 48);
 
 extern PawnHashEntry* PawnHash;
 

@@ -97,6 +97,56 @@ TEST(Evaluate, HandCheckedPositions) {
     }
 }
 
+// White's piece and threat terms of small positions, worked out by hand.
+struct TermCase {
+    const char* fen;
+    int piecesMg, piecesEg;
+    int threatsMg, threatsEg;
+};
+
+const TermCase TermCases[] = {
+    // Rook h1 shut in by the king and h2 (mobility 0), no castling right: trapped -50; its
+    // file reaches the king ring +15.
+    {"6k1/8/8/8/8/8/5PPP/6KR w - - 0 1", -35, 0, 0, 0},
+    // King e1 with the king-side right: not trapped. Without it: trapped.
+    {"6k1/8/8/8/8/8/5PPP/4K2R w K - 0 1", 15, 0, 0, 0},
+    {"6k1/8/8/8/8/8/5PPP/4K2R w - - 0 1", -35, 0, 0, 0},
+    // Bishop b2 on the long diagonal (d4, e5) +25, attacks the ring; protector 3: -75/-30.
+    {"6k1/8/8/8/8/8/1B6/4K3 w - - 0 1", -50, -30, 0, 0},
+    // Blocked by the knight e5 it reaches the ring only through pawns-only lines: +20 more;
+    // the undefended knight: minor threat 20/15 and hanging 30/15.
+    {"6k1/8/8/4n3/8/8/1B6/4K3 w - - 0 1", -30, -30, 50, 30},
+    // Knight c4 reaches the empty outpost e5: +30/+10; protector 3.
+    {"4k3/8/8/8/2NP4/8/8/4K3 w - - 0 1", -45, -20, 0, 0},
+    // Knight on the outpost e5 +30/+15 with a pawn in front +20; protector 4.
+    {"4k3/8/4p3/4N3/3P4/8/8/4K3 w - - 0 1", -50, -25, 0, 0},
+    // Rook d1: queen on its file +10/+15, file meets the ring +15; own pawn on the file but
+    // the king on e1 does not trap a rook on the queen side.
+    {"3qk3/8/8/8/8/8/3P4/3RK3 w - - 0 1", 25, 15, 0, 0},
+    // Bishop a1 blocked by the rook c3: ring through pawns-only lines +20, long diagonal
+    // +25, protector 4. Threat on the rook 30/25, which hangs 30/15.
+    {"4k3/8/8/8/8/2r5/8/B3K3 w - - 0 1", -55, -40, 60, 40},
+    // The king attacks an undefended knight: 10/25 and hanging 30/15.
+    {"4k3/8/8/8/8/8/3n4/4K3 w - - 0 1", 0, 0, 40, 40},
+    // Pawn d4 (safe) attacks the knight e5: 75/40, and the knight hangs: 30/15.
+    {"4k3/8/8/4n3/3P4/8/8/4K3 w - - 0 1", 0, 0, 105, 55},
+    // Bishop c1 with two own pawns on its colour, both blocked in the centre, c1 not guarded
+    // by a pawn: -10 x 2 x 3 / -5 x 2 x 3; protector 2.
+    {"4k3/8/8/3p4/3Pp3/4P3/8/2B1K3 w - - 0 1", -110, -50, 0, 0},
+};
+
+TEST(Evaluate, PieceAndThreatTerms) {
+    for (const TermCase& c : TermCases) {
+        Set(c.fen);
+        EvalTrace t{};
+        EvaluateWithTrace(t);
+        EXPECT_EQ(t.pieces[White][0], c.piecesMg) << c.fen;
+        EXPECT_EQ(t.pieces[White][1], c.piecesEg) << c.fen;
+        EXPECT_EQ(t.threats[White][0], c.threatsMg) << c.fen;
+        EXPECT_EQ(t.threats[White][1], c.threatsEg) << c.fen;
+    }
+}
+
 TEST(Evaluate, KingDangerFromThreshold) {
     EXPECT_EQ(KingDangerBonus(100).mg, 0);
     EXPECT_EQ(KingDangerBonus(100).eg, 0);
