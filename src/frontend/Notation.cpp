@@ -1,13 +1,160 @@
-// Move notation and the game record (placeholder until move entry lands).
+// Standard algebraic notation, playing moves named by text, the game record and
+// the legal-move list.
 
 #include "frontend/Notation.h"
 
+#include "eval/UnitEval.h"
+#include "frontend/Console.h"
+#include "search/UnitHistory.h"
+
 std::vector<GameRecordEntry> GameRecord;
 
-std::vector<std::string> SanForMoves(const MoveEntry*, int) { return {}; }
+namespace {
 
-bool PlayMoveText(const std::string&) { return false; }
+struct SanWork {
+    char letter;  // upper-case piece letter, 'O' for castling
+    Square from, to;
+    std::string san;
+};
 
-void UndoLastMove() {}
+// Whether some other move of the list with the same piece letter reaches the same square
+// from a square for which same(from, other) holds.
+bool Clashes(const std::vector<SanWork>& work, size_t i, bool (*same)(Square, Square)) {
+    for (size_t j = 0; j < work.size(); j++)
+        if (j != i && work[j].letter == work[i].letter && work[j].to == work[i].to && same(work[i].from, work[j].from))
+            return true;
+    return false;
+}
 
-void ShowMoveList() {}
+bool AnySquare(Square, Square) { return true; }
+bool SameFile(Square a, Square b) { return FileOf(a) == FileOf(b); }
+bool SameRank(Square a, Square b) { return RankOf(a) == RankOf(b); }
+
+// Index of the move whose SAN or coordinate text equals text (the last such move), or -1.
+int FindMove(const MoveEntry* list, const std::vector<std::string>& san, int n, const std::string& text,
+             bool ignoreCase) {
+    int found = -1;
+    std::string wanted = ignoreCase ? ToLower(text) : text;
+    for (int i = 0; i < n; i++) {
+        std::string a = san[size_t(i)], b = MoveToText(list[i].move);
+        if (ignoreCase) {
+            a = ToLower(a);
+            b = ToLower(b);
+        }
+        if (a == wanted || b == wanted) found = i;
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<std::string> SanForMoves(const MoveEntry* list, int n) {
+    UndoInfo undo;
+    SaveState(undo);
+    CheckInfo ci;
+    FillCheckInfo(ci);
+    std::vector<SanWork> work(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++) {
+        Move m = list[i].move;
+        SanWork& w = work[size_t(i)];
+        w.from = FromSquare(m);
+        w.to = ToSquare(m);
+        char letter = PieceChars[Position.board[w.from] + 6];
+        std::string fromName = SquareName[w.from], toName = SquareName[w.to];
+        bool castle = (letter == 'K' && fromName == "e1" && (toName == "g1" || toName == "c1")) ||
+                      (letter == 'k' && fromName == "e8" && (toName == "g8" || toName == "c8"));
+        if (castle) {
+            w.letter = 'O';
+            w.san = toName[0] == 'g' ? "O-O" : "O-O-O";
+        } else {
+            w.letter = ToUpper(std::string(1, letter))[0];
+            w.san = toName;
+            if (IsCapture(m)) w.san = "x" + w.san;
+            if (w.letter != 'P') w.san = w.letter + w.san;
+            else if (IsCapture(m)) w.san = fromName[0] + w.san;
+            std::string coordinates = MoveToText(m);
+            if (coordinates.size() == 5) w.san += "=" + ToUpper(coordinates.substr(4));
+        }
+        MakeMove(m, undo, GivesCheck(m, ci));
+        if (Position.checkers) {
+            MoveList replies;
+            w.san += GenerateLegal(0, replies) == 0 ? "#" : "+";
+        }
+        UnmakeMove(m, undo);
+    }
+    for (size_t i = 0; i < work.size(); i++) {
+        SanWork& w = work[i];
+        if (w.letter != 'N' && w.letter != 'B' && w.letter != 'R' && w.letter != 'Q') continue;
+        if (!Clashes(work, i, AnySquare)) continue;
+        std::string from = SquareName[w.from];
+        if (!Clashes(work, i, SameFile)) w.san.insert(1, 1, from[0]);
+        else if (!Clashes(work, i, SameRank)) w.san.insert(1, 1, from[1]);
+        else w.san.insert(1, from);
+    }
+    std::vector<std::string> san;
+    san.reserve(work.size());
+    for (SanWork& w : work) san.push_back(std::move(w.san));
+    return san;
+}
+
+bool PlayMoveText(const std::string& text) {
+    MoveList list;
+    int n = GenerateLegal(0, list);
+    if (n == 0) return false;
+    std::vector<std::string> san = SanForMoves(list, n);
+    int found = FindMove(list, san, n, text, false);
+    if (found < 0) found = FindMove(list, san, n, text, true);
+    if (found < 0) return false;
+
+    Move m = list[found].move;
+    GameRecordEntry entry{m, {}};
+    SaveState(entry.undo);
+    CheckInfo ci;
+    FillCheckInfo(ci);
+    uint64_t keyBefore = Position.key;
+    MakeMove(m, entry.undo, GivesCheck(m, ci));
+    SearchStack[-1].positionKey = 0;
+    SearchStack[0].positionKey = keyBefore;
+    GameRecord.push_back(entry);
+    return true;
+}
+
+void UndoLastMove() {
+    if (GameRecord.empty()) return;
+    GameRecordEntry entry = GameRecord.back();
+    GameRecord.pop_back();
+    UnmakeMove(entry.move, entry.undo);
+}
+
+void ShowMoveList() {
+    MoveList list;
+    int n = GenerateLegal(0, list);
+    StartTable("Legal moves: " + std::to_string(n), {true, false, false, true});
+    AddHeaderRow({"#", "ean", "san", "score"});
+    if (n == 0) {
+        WriteTextLine("No moves");
+        PrintTable();
+        return;
+    }
+    UndoInfo undo;
+    SaveState(undo);
+    CheckInfo ci;
+    FillCheckInfo(ci);
+    for (int i = 0; i < n; i++) {
+        Move m = list[i].move;
+        MakeMove(m, undo, GivesCheck(m, ci));
+        list[i].score = -Evaluate();
+        UnmakeMove(m, undo);
+    }
+    // Stable insertion sort, best score first.
+    for (int i = 1; i < n; i++) {
+        MoveEntry e = list[i];
+        int j = i - 1;
+        for (; j >= 0 && list[j].score < e.score; j--) list[j + 1] = list[j];
+        list[j + 1] = e;
+    }
+    std::vector<std::string> san = SanForMoves(list, n);
+    for (int i = 0; i < n; i++)
+        AddRow({std::to_string(i + 1), MoveToText(list[i].move), san[size_t(i)], std::to_string(list[i].score)});
+    PrintTable();
+}

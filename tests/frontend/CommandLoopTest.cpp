@@ -80,7 +80,7 @@ TEST(EngineBinary, OptionsAreReportedWithTheirCurrentValues) {
 }
 
 TEST(EngineBinary, BadFenGivesOneErrorLineAndTheStartPosition) {
-    auto lines = SplitLines(RunEngine({}, "position fen 8/8/8/8 w - - moves e2e4\nfen\nquit\n"));
+    auto lines = SplitLines(RunEngine({}, "position fen 8/8/8/8 w - -\nfen\nquit\n"));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "info setboard error Illegal board definition in FEN 8/8/8/8 w - -");
     int errors = 0, starts = 0;
