@@ -9,8 +9,51 @@
 extern int32_t PieceSquareMg[13][64];
 extern int32_t PieceSquareEg[13][64];
 
+// Mobility bonuses, [piece type knight..queen][attacked squares in the mobility area].
+extern int32_t MobilityMg[7][28];
+extern int32_t MobilityEg[7][28];
+
+// The terms of one evaluation, for tests and diagnostics. Pairs are {mg, eg}; [colour] terms
+// are credited to that colour (White's minus Black's enters the score).
+struct EvalTrace {
+    int evalCode;               // special-endgame evaluator used (then only the result is set)
+    int imbalance[2];           // material-table imbalance, White's view
+    int pieceSquare[2];         // piece-square sums, White's view
+    int pawnStructure[2];       // pawn-table score, White's view
+    int mobility[2][2];         // [colour][mg, eg]
+    int pieces[2][2];           // knight, bishop and rook terms
+    int kingSafety[2][2];       // shelter and king danger against the enemy king
+    int kingDanger[2];          // danger against the enemy king; 0 when not reached
+    int passedPawns[2];         // passed-pawn terms, White's view
+    int threats[2][2];          // threats and safe pawn threats
+    int attackerCount[2];       // king attackers
+    Bitboard kingRing[2];       // after removing the squares doubly attacked by own pawns
+    Bitboard mobilityArea[2];
+    int mg, eg;                 // totals before scaling
+    int scaleFactor;            // factor applied to eg (64 = none)
+    int phase;
+    int blended;                // White's view, before the tempo
+    int result;                 // the value Evaluate returns
+};
+
+// King-danger bonus {mg, eg} credited to the attacker: nothing up to a danger of 100.
+struct DangerBonus {
+    int mg, eg;
+};
+constexpr DangerBonus KingDangerBonus(int danger) {
+    return danger > 100 ? DangerBonus{danger * danger / 10000, danger / 50} : DangerBonus{0, 0};
+}
+
+// Scale factor (0..64) for the endgame part of the current position: the stronger side's
+// (White when eg > 0, else Black) factor from the material table, or when that is 64 the
+// factor for opposite-coloured bishops or for few pawns. passed = passed pawns of both sides.
+int EndgameScaleFactor(int eg, int scaleWhite, int scaleBlack, Bitboard passed);
+
 // Builds the mobility tables and loads the piece-square tables from "R10".
 void InitEvaluation();
 
 // Static score of the global position for the side to move.
 int Evaluate();
+
+// Evaluate, also filling trace with the terms.
+int EvaluateWithTrace(EvalTrace& trace);

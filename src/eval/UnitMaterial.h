@@ -5,7 +5,8 @@
 
 #include "board/Position.h"
 
-// One material-hash entry.
+// One material-hash entry. The fields take 17 bytes; natural alignment makes the entry 24
+// (the board view reports 20 per entry).
 struct MaterialHashEntry {
     uint64_t key;          // material key that filled the entry
     int16_t mg;            // imbalance, White's view
@@ -15,6 +16,7 @@ struct MaterialHashEntry {
     uint8_t scaleCode;     // 0 = none, else a scaling function
     uint8_t phase;         // 0..32, 32 = full middlegame
 };
+static_assert(sizeof(MaterialHashEntry) == 24);
 
 extern MaterialHashEntry* MaterialHash;
 

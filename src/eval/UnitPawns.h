@@ -5,7 +5,8 @@
 
 #include "board/Position.h"
 
-// One pawn-hash entry: pawn-structure facts of one pawn configuration.
+// One pawn-hash entry: pawn-structure facts of one pawn configuration. The fields take 42
+// bytes; natural alignment makes the entry 48 (the board view reports 44 per entry).
 struct PawnHashEntry {
     uint64_t key;             // pawn key that filled the entry
     int16_t mg;               // pawn-structure score, White's view
@@ -16,13 +17,18 @@ struct PawnHashEntry {
     uint8_t castlingBits[2];  // castling bits of each cached shelter; 255 = none
     Bitboard span[2];         // pawn attack span per colour
 };
+static_assert(sizeof(PawnHashEntry) == 48);
 
 extern PawnHashEntry* PawnHash;
+
+// Connected-pawn bonus, [relative rank 0..8][unopposed][phalanx][supporting pawns 0..2].
+extern int32_t ConnectedMg[9][2][2][3];
+extern int32_t ConnectedEg[9][2][2][3];
 
 // Builds the connected-pawn tables.
 void InitPawnTables();
 
-// Allocates and zero-fills the pawn hash with PawnHashEntries entries.
+// Allocates the pawn hash with PawnHashEntries zero-filled entries whose shelter caches are empty.
 void InitPawnHash();
 
 // The pawn-hash entry of the current position, computed on a miss.

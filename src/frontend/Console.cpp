@@ -22,6 +22,7 @@ constexpr int InputPeekSize = 8192;
 int inputFd = 0;
 std::string pendingInput;  // bytes read from standard input but not yet consumed
 bool inputEof = false;
+bool lastLineEndedWithCr = false;  // the last bytes consumed ended with a carriage return
 std::string* capture = nullptr;
 
 // UTF-8 text of the code page 437 bytes 128..255.
@@ -249,12 +250,29 @@ std::string ReadInput(int count) {
     size_t n = std::min(pendingInput.size(), size_t(count < 0 ? 0 : count));
     std::string bytes = pendingInput.substr(0, n);
     pendingInput.erase(0, n);
+    if (n > 0) lastLineEndedWithCr = bytes.back() == '\r';
     size_t zero = bytes.find('\0');
     if (zero != std::string::npos) bytes.resize(zero);
     return Trim(bytes);
 }
 
 bool InputEnded() { return inputEof && pendingInput.empty(); }
+
+std::string WaitForLine() {
+    for (;;) {
+        int n = InputAvailable();
+        if (lastLineEndedWithCr && !pendingInput.empty()) {
+            lastLineEndedWithCr = false;
+            if (pendingInput[0] == '\n') {
+                pendingInput.erase(0, 1);
+                continue;
+            }
+        }
+        if (n > 0) return ReadInput(n);
+        if (InputEnded()) return "";
+        WaitForInput(1000);
+    }
+}
 
 std::string FormatBuildTime(long long stamp) {
     std::time_t t = std::time_t(stamp + 3600);
@@ -317,4 +335,5 @@ void SetInputDescriptor(int fd) {
     inputFd = fd;
     pendingInput.clear();
     inputEof = false;
+    lastLineEndedWithCr = false;
 }

@@ -73,6 +73,10 @@ std::string ReadInput(int count);
 // Whether standard input has reached its end with nothing left to read.
 bool InputEnded();
 
+// Waits for the next input line and returns it trimmed ("" at end of input). A line feed that
+// completes a carriage return ending the line before is skipped, so CR LF ends one line.
+std::string WaitForLine();
+
 // "Norvex 0.6.5", two line breaks and the build time.
 std::string BannerText();
 

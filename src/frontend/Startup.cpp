@@ -151,14 +151,14 @@ int StartUp(int argc, const char* const* argv) {
             RunBenchmark();
             break;
         case StartMode::Perft: {
-            int depth = int(ParseInteger(argv[2], 1));
+            int depth = ParseInt(argv[2], 1);
             std::string fen = argc > 3 ? JoinArguments(argc, argv, 3) : std::string(StartFen);
             SetPosition(fen, true);
             PerftCommand(depth, false);
             break;
         }
         case StartMode::Think: {
-            int seconds = int(ParseInteger(argv[2], 1));
+            int64_t seconds = ParseInteger(argv[2], 1);
             NewGame();
             std::string fen = argc > 3 ? JoinArguments(argc, argv, 3) : std::string(StartFen);
             SetPosition(fen, true);

@@ -4,20 +4,24 @@
 #include "tools/UnitTest.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "board/Position.h"
+#include "frontend/BoardView.h"
 #include "frontend/Console.h"
 #include "moves/UnitMoves.h"
 
 PerftEntry* PerftCache = nullptr;
+uint64_t PerftCacheMask = 0;
 
 namespace {
 
-constexpr size_t PerftCacheBytes = sizeof(PerftEntry) << PerftCacheBits;
+constexpr int MaxPerftDepth = 127;
+constexpr int MinPerftCacheBits = 17;  // one huge page
 constexpr size_t HugePageBytes = size_t(2) << 20;
 static_assert(sizeof(PerftEntry) == 16);
 
@@ -57,16 +61,6 @@ std::string Decimal(uint64_t q, int decimals) {
 }
 
 std::string TwoDigits(uint64_t v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
-
-// Waits for the next input line; "" at end of input.
-std::string ReadLine() {
-    for (;;) {
-        int n = InputAvailable();
-        if (n > 0) return ReadInput(n);
-        if (InputEnded()) return "";
-        usleep(1000);
-    }
-}
 
 int64_t PerftCachedLeaves(MoveEntry* list);
 
@@ -122,19 +116,86 @@ int64_t PerftCachedLeaves(MoveEntry* list) {
     return nodes;
 }
 
+// Leaf count of the current position at depth, counted from the root as a table row is:
+// the legal moves at depth 1, otherwise the sum below each move; ms receives the time taken.
+int64_t CountDepth(int depth, uint64_t& ms) {
+    StartClock();
+    MoveList list;
+    int count = GenerateLegal(0, list);
+    int64_t nodes = depth == 1 ? count : PerftMoves(list, count, depth);
+    ms = ElapsedMs();
+    return nodes;
+}
+
+// Reads the expected count of depth from the next ";" field of rest; a bad field gets its
+// boxed message and false.
+bool ReadExpectedCount(std::string& rest, int depth, const std::string& line, int64_t& expected) {
+    std::string field = ExtractToken(rest, ';');
+    if (field.empty() || (field[0] != 'D' && field[0] != 'd')) {
+        WriteBox("Bad entry error: " + line + " - Aborting", false);
+        return false;
+    }
+    field.erase(0, 1);
+    std::string word = ExtractToken(field, ' ');
+    if (ParseInt(word, 0) != depth) {
+        WriteBox("Illegal depth <" + word + ">, " + std::to_string(depth) + " expected in: " + line + " - Aborting",
+                 false);
+        return false;
+    }
+    int64_t count = ParseInteger(ExtractToken(field, ' '), 0);
+    if (count <= 0) {
+        WriteBox("Illegal number of positions in: " + line + " - Aborting", false);
+        return false;
+    }
+    expected = count;
+    return true;
+}
+
+// Counts one EPD position to maxDepth against its expected counts; true when all match.
+bool RunSuitePosition(const std::string& fen, const int64_t* expected, int maxDepth) {
+    // The perft table with two more columns: the expected count and the verdict.
+    WriteBox("PERFT " + fen, false);
+    WriteRawLine(V + " Depth " + V + "     Nodes      " + V + "    Time    " + V + "   NPS    " + V +
+                 " Expected Nodes " + V);
+    WriteRawLine(RuleLine(Box::LeftTee, {7, 16, 12, 10, 16, 10}, Box::Cross, Box::TopRight));
+    bool allExact = true;
+    for (int d = 1; d <= maxDepth; d++) {
+        uint64_t ms;
+        int64_t nodes = CountDepth(d, ms);
+        const int64_t e = expected[d - 1];
+        WriteRaw(PerftRow(d, nodes, ms) + " " + FormatThousands(e, 14) + " " + V + " ");
+        if (nodes == e) {
+            WriteRawLine("PERFect! " + V);
+        } else {
+            allExact = false;
+            SetTextColour(0);
+            WriteRaw("*WRONG!*");
+            SetTextColour(5);
+            WriteRawLine(" " + V);
+        }
+    }
+    WriteRawLine(RuleLine(Box::BottomLeft, {7, 16, 12, 10, 16, 10}, Box::BottomTee, Box::BottomRight));
+    return allExact;
+}
+
 }  // namespace
 
-void AllocatePerftCache() {
+void AllocatePerftCache(int depth) {
     ReleasePerftCache();
+    // Shallow runs get a smaller table: they fill it no worse, and every page a run touches
+    // costs a fault, which for memory new to the machine can take most of a second per 256 MiB.
+    const int bits = std::clamp(2 * std::clamp(depth, 1, MaxPerftDepth) + 10, MinPerftCacheBits, PerftCacheBits);
+    const size_t cacheBytes = sizeof(PerftEntry) << bits;
     // Fresh anonymous pages read as zero, so the cache needs no clearing pass.
-    size_t bytes = PerftCacheBytes + HugePageBytes;
+    size_t bytes = cacheBytes + HugePageBytes;
     void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapping == MAP_FAILED) return;
     uintptr_t aligned = (reinterpret_cast<uintptr_t>(mapping) + HugePageBytes - 1) & ~(HugePageBytes - 1);
-    madvise(reinterpret_cast<void*>(aligned), PerftCacheBytes, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(aligned), cacheBytes, MADV_HUGEPAGE);
     cacheMapping = mapping;
     cacheMappingBytes = bytes;
     PerftCache = reinterpret_cast<PerftEntry*>(aligned);
+    PerftCacheMask = (uint64_t(1) << bits) - 1;
 }
 
 void ReleasePerftCache() {
@@ -142,6 +203,7 @@ void ReleasePerftCache() {
     cacheMapping = nullptr;
     cacheMappingBytes = 0;
     PerftCache = nullptr;
+    PerftCacheMask = 0;
 }
 
 int64_t Perft(int depth) {
@@ -161,11 +223,9 @@ int64_t Perft(int depth) {
 }
 
 int64_t PerftDepth(int depth) {
-    StartClock();
-    MoveList list;
-    int count = GenerateLegal(0, list);
-    int64_t nodes = depth == 1 ? count : PerftMoves(list, count, depth);
-    WriteRawLine(PerftRow(depth, nodes, ElapsedMs()));
+    uint64_t ms;
+    int64_t nodes = CountDepth(depth, ms);
+    WriteRawLine(PerftRow(depth, nodes, ms));
     return nodes;
 }
 
@@ -196,11 +256,12 @@ void Divide(int depth) {
 }
 
 void PerftCommand(int depth, bool divide) {
-    if (depth < 1 || depth > 127) {
-        WriteBox(std::string("Usage: ") + (divide ? "divide" : "perft") + " <1..127>", false);
+    if (depth < 1 || depth > MaxPerftDepth) {
+        WriteBox(std::string("Usage: ") + (divide ? "divide" : "perft") + " <1.." + std::to_string(MaxPerftDepth) + ">",
+                 false);
         return;
     }
-    AllocatePerftCache();
+    AllocatePerftCache(depth);
     PrintTableHeader((divide ? "DIVIDE " : "PERFT ") + PositionToFen(), divide);
     if (divide) Divide(depth);
     else
@@ -282,7 +343,7 @@ std::string AskFileName(std::string_view what, std::string_view extension) {
         WriteTextLine("");
         WriteRaw(std::string(what) + " (." + std::string(extension) + " is optional) or <ENTER> to abort: ");
         // File names keep their case: the file system tells upper and lower case apart.
-        std::string name = ReadLine();
+        std::string name = WaitForLine();
         if (name.empty()) return name;
         if (name.size() < suffix.size() || ToLower(name.substr(name.size() - suffix.size())) != suffix)
             name += "." + std::string(extension);
@@ -294,12 +355,45 @@ std::string AskFileName(std::string_view what, std::string_view extension) {
 
 std::string PromptLine(std::string_view message) {
     WriteBox(message, false);
-    return ReadLine();
+    return WaitForLine();
 }
 
 void RunBenchmark() {}
 
-void PerftSuite() {}
+void PerftSuite() {
+    const std::string name = AskFileName("Perft EPD filename", "epd");
+    if (name.empty()) return;
+    std::ifstream file(name);
+    if (!file) return;
+    int maxDepth = 0;
+    while (maxDepth < 1 || maxDepth > MaxPerftDepth) {
+        WriteRaw("Max Depth (1-" + std::to_string(MaxPerftDepth) + "), <ENTER> to abort: ");
+        std::string answer = WaitForLine();
+        if (answer.empty()) return;
+        maxDepth = ParseInt(answer, 0);
+    }
+    AllocatePerftCache(maxDepth);
+    int positions = 0, exact = 0;
+    std::string line;
+    while (std::getline(file, line)) {
+        line = Trim(line);
+        if (line.empty()) continue;  // blank lines carry no position
+        int64_t expected[MaxPerftDepth] = {};
+        std::string rest = line;
+        const std::string fen = ExtractToken(rest, ';');
+        SetPosition(fen, true);
+        ShowBoard();
+        for (int d = 1; d <= maxDepth; d++)
+            if (!ReadExpectedCount(rest, d, line, expected[d - 1])) break;
+        const bool allExact = RunSuitePosition(fen, expected, maxDepth);
+        positions++;
+        if (allExact) exact++;
+        WriteBox(std::to_string(positions) + " positions analyzed, " + std::to_string(exact) + " counted exactly.",
+                 false);
+        if (!allExact && ToLower(PromptLine("Press <Enter> (Q to finish)")) == "q") break;
+    }
+    ReleasePerftCache();
+}
 
 void RunTestSuite() {}
 

@@ -13,14 +13,17 @@ struct PerftEntry {
     int32_t count;
 };
 
+// The largest cache: 2^24 entries (256 MiB).
 constexpr int PerftCacheBits = 24;
-constexpr uint64_t PerftCacheMask = (uint64_t(1) << PerftCacheBits) - 1;
 
-// The depth-1 cache, indexed by the low 24 bits of the key; null outside perft runs.
+// The depth-1 cache, indexed by the low bits of the key (key AND PerftCacheMask); null
+// outside perft runs.
 extern PerftEntry* PerftCache;
+extern uint64_t PerftCacheMask;
 
-// Allocates the cache zero-filled (perft runs without it if memory is short).
-void AllocatePerftCache();
+// Allocates the cache zero-filled, sized for a run up to depth: 2^(2 x depth + 10) entries,
+// at least 2^17 and at most 2^24 (perft runs without it if memory is short).
+void AllocatePerftCache(int depth = 127);
 
 // Releases the cache.
 void ReleasePerftCache();
