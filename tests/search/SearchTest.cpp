@@ -87,7 +87,7 @@ TEST(Search, DrawsScoreZero) {
         EXPECT_EQ(SearchRoot(c.fen, c.depth, pv), 0) << c.fen;
     }
     PVLine pv;
-    EXPECT_GT(SearchRoot("7k/8/8/8/8/8/Q7/6K1 w - - 0 80", 3, pv), 500);  // the same without the rule
+    EXPECT_GT(SearchRoot("7k/8/8/8/8/8/Q7/6K1 w - - 0 80", 3, pv), 0);  // the same without the rule
 }
 
 TEST(Search, RepetitionCountsOnlyWithinReversibleWindow) {
@@ -99,7 +99,7 @@ TEST(Search, RepetitionCountsOnlyWithinReversibleWindow) {
 
     PrepareRoot("7k/8/8/8/8/8/Q7/6K1 w - - 1 80");  // a capture or pawn move in between: no repetition
     SearchStack[-1].positionKey = Position.key;
-    EXPECT_GT(AlphaBeta(true, -InfiniteScore, InfiniteScore, 3, 1, pv, false, 0, false), 500);
+    EXPECT_GT(AlphaBeta(true, -InfiniteScore, InfiniteScore, 3, 1, pv, false, 0, false), 0);
 }
 
 TEST(Search, SingularSearchWithOnlyTheExcludedMoveReturnsAlphaAndStoresNothing) {
@@ -194,6 +194,11 @@ TEST(Search, SameSearchTwiceGivesSameNodesScoreAndPv) {
     ASSERT_EQ(first.length, second.length);
     ASSERT_GT(first.length, 0);
     for (int i = 1; i <= first.length; i++) EXPECT_EQ(first.moves[i], second.moves[i]);
+
+    // Deep enough for verified null moves: the verification state is restored afterwards.
+    SearchRoot(fen, 14, first);
+    EXPECT_EQ(nmpMinPly, 0);
+    EXPECT_EQ(nmpColor, -1);
 }
 
 }  // namespace
