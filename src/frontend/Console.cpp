@@ -331,9 +331,11 @@ std::string StopOutputCapture() {
     return text;
 }
 
-void SetInputDescriptor(int fd) {
+int SetInputDescriptor(int fd) {
+    int previous = inputFd;
     inputFd = fd;
     pendingInput.clear();
     inputEof = false;
     lastLineEndedWithCr = false;
+    return previous;
 }

@@ -89,4 +89,4 @@ void ShowHelpBanner();
 // Test support: collect output in a string instead of writing it, and read input from fd.
 void StartOutputCapture();
 std::string StopOutputCapture();
-void SetInputDescriptor(int fd);
+int SetInputDescriptor(int fd);  // returns the previous descriptor

@@ -82,12 +82,12 @@ class PipeInput : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(pipe(fds), 0);
-        SetInputDescriptor(fds[0]);
+        previous = SetInputDescriptor(fds[0]);
     }
     void TearDown() override {
         if (fds[1] >= 0) close(fds[1]);
         close(fds[0]);
-        SetInputDescriptor(0);
+        SetInputDescriptor(previous);
     }
     void Send(const std::string& bytes) { ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
     void CloseWriter() {
@@ -95,6 +95,7 @@ class PipeInput : public ::testing::Test {
         fds[1] = -1;
     }
     int fds[2] = {-1, -1};
+    int previous = 0;
 };
 
 TEST_F(PipeInput, LinesEndAtTheirFirstLineEndByte) {

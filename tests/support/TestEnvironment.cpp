@@ -1,9 +1,11 @@
 // Builds the engine's tables once before any test runs.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "eval/UnitMaterial.h"
 #include "eval/UnitPawns.h"
+#include "frontend/Console.h"
 #include "frontend/Startup.h"
 #include "search/UnitHash.h"
 
@@ -16,6 +18,9 @@ class EngineEnvironment : public ::testing::Environment {
         InitPawnHash();
         InitMaterialHash();
         AllocateTT(16);
+        // Searches poll standard input: give them an idle pipe, not the terminal or runner's input.
+        int fds[2];
+        if (pipe(fds) == 0) SetInputDescriptor(fds[0]);
     }
 };
 

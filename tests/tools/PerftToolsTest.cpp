@@ -253,14 +253,15 @@ class PipedPrompt : public ::testing::Test {
     }
     void TearDown() override {
         ClosePipe();
-        SetInputDescriptor(0);
+        if (previous >= 0) SetInputDescriptor(previous);
         std::filesystem::remove_all(dir);
     }
     // Standard input becomes a new pipe holding these bytes and then its end.
     void Feed(const std::string& bytes) {
         ClosePipe();
         ASSERT_EQ(pipe(fds), 0);
-        SetInputDescriptor(fds[0]);
+        int replaced = SetInputDescriptor(fds[0]);
+        if (previous < 0) previous = replaced;
         ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
         close(fds[1]);
     }
@@ -280,6 +281,7 @@ class PipedPrompt : public ::testing::Test {
         return rest;
     }
     int fds[2] = {-1, -1};  // fds[0] is standard input while a test runs
+    int previous = -1;      // the descriptor to restore
     std::string dir;
 };
 
