@@ -11,6 +11,7 @@
 #include <string>
 
 #include "frontend/Console.h"
+#include "frontend/Startup.h"
 #include "frontend/UnitOutput.h"
 
 HashEntry* TT = nullptr;
@@ -32,19 +33,25 @@ HashEntry* MapTable(size_t bytes) {
 
 void AllocateTT(int megabytes) {
     size_t bytes = size_t(megabytes) << 20;
+    if (TT && bytes == ttBytes) {
+        // Same size: clearing the pages we hold is much cheaper than faulting in fresh ones.
+        std::memset(TT, 0, ttBytes);
+        return;
+    }
     HashEntry* table = MapTable(bytes);
     if (!table) {
         WriteRawLine("info string cannot allocate " + std::to_string(megabytes) + " MB for the hash table" +
                      (TT ? "; keeping the previous table" : ""));
         if (TT) {
             std::memset(TT, 0, ttBytes);
+            HashSizeMb = int(ttBytes >> 20);
             return;
         }
         // No table at all yet: fall back to the smallest size.
         bytes = size_t(16) << 20;
         table = MapTable(bytes);
         if (!table) std::abort();
-        megabytes = 16;
+        megabytes = HashSizeMb = 16;
     }
     if (TT) munmap(TT, ttBytes);
     TT = table;

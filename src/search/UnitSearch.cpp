@@ -1,5 +1,5 @@
 // Alpha-beta and quiescence search with their pruning, reduction and extension rules,
-// and the search tables built at start-up.
+// the search tables built at start-up, iterative deepening and the search output.
 
 #include "search/UnitSearch.h"
 
@@ -8,13 +8,28 @@
 #include <cmath>
 
 #include "eval/UnitEval.h"
+#include "frontend/Console.h"
+#include "frontend/Startup.h"
+#include "frontend/Tablebase.h"
 #include "frontend/UnitOutput.h"
 #include "search/UnitHash.h"
 #include "search/UnitHistory.h"
+#include "tools/UnitTest.h"
 
 Move bestMove = 0;
 MoveList rootMoves;
 int32_t rootMoveCount = 0;
+bool tablebaseDraw = false;
+PVLine rootPV;
+int32_t iterationDepth = 0;
+int32_t iterationScore = NoScore;
+int32_t lastPrintedDepth = 0;
+int32_t lastPrintedMove = 0;
+int32_t lastPrintedScore = 0;
+
+namespace {
+PVLine completedPV;  // principal variation of the last completed iteration
+}
 int32_t nmpMinPly = 0;
 int32_t nmpColor = -1;
 
@@ -536,4 +551,227 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv
     return bestScore;
 }
 
-void StartSearch() {}
+// ---------------------------------------------------------------- iterative deepening and output
+
+namespace {
+
+// The root move loop at ply 1; m receives the move that raised alpha (0 if none).
+int RootSearch(int alpha, int beta, int depth, Move& m) {
+    PVLine childPV;
+    Move quiets[MaxMoves];
+    int quietCount = 0;
+    rootPV.length = 0;
+    childPV.length = 0;
+    SearchStack[1].positionKey = Position.key;
+    nmpMinPly = 0;
+    nmpColor = -1;
+    CheckInfo ci;
+    FillCheckInfo(ci);
+    UndoInfo undo;
+    SaveState(undo);
+    int bestScore = NoScore;
+    m = 0;
+    SearchStack[-1].staticEval = SearchStack[0].staticEval = NoScore;
+    SearchStack[1].staticEval = Position.checkers ? NoScore : Evaluate();
+    bool firstNoisy = !IsQuiet(rootMoves[0].move);
+
+    for (int i = 0; i < rootMoveCount; i++) {
+        Move move = rootMoves[i].move;
+        int p = Position.board[FromSquare(move)], t = ToSquare(move);
+        if (MinTimeToShowMoveStats < 0 || ElapsedMs() >= uint64_t(MinTimeToShowMoveStats))
+            WriteRawLine("info depth " + std::to_string(iterationDepth) + " currmovenumber " + std::to_string(i + 1) +
+                         " info currmove " + MoveToText(move));
+        bool givesCheck = GivesCheck(move, ci);
+        int ext = givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(move))) || SeeSign(move) >= 0) ? 1 : 0;
+        int newDepth = depth + ext - 1;
+        searchPly = 0;
+        MakeMove(move, undo, givesCheck);
+        SearchStack[1].currentMove = move;
+        SearchStack[1].moveNumber = i + 1;
+        SearchStack[1].contRow = &ContHistory[p + 6][t];
+
+        int score;
+        if (i == 0) {
+            score = -AlphaBeta(true, -beta, -alpha, newDepth, 2, childPV, false, 0, false);
+        } else {
+            bool doFull = true;
+            if (depth >= 3 && i > 2 && IsQuiet(move)) {
+                int r = Reductions[1][depth][i + 1] - 2 + (firstNoisy ? 1 : 0);
+                int type = p < 0 ? -p : p;
+                if (type != Pawn && type != King && See(MakeMoveCode(t, FromSquare(move))) < 0) r -= 2;
+                if (r > 0) {
+                    score = -AlphaBeta(false, -alpha - 1, -alpha, Max(newDepth - r, 1), 2, childPV, false, 0, true);
+                    doFull = score > alpha;
+                }
+            }
+            if (doFull) {
+                score = -AlphaBeta(false, -alpha - 1, -alpha, newDepth, 2, childPV, false, 0, true);
+                if (score > alpha) {
+                    SearchLimits.timeLimit = SearchLimits.extendedTime;
+                    score = -AlphaBeta(true, -beta, -alpha, newDepth, 2, childPV, false, 0, false);
+                }
+            }
+        }
+        UnmakeMove(move, undo);
+        if (stopSearch) break;
+        if (i == 0 || score > alpha) {
+            iterationScore = score;
+            bestMove = move;
+            rootPV.length = 1;
+            rootPV.moves[1] = move;
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            if (score > alpha) {
+                m = move;
+                AppendPV(move, rootPV, childPV);
+                if (score >= beta) break;
+                alpha = score;
+            }
+        }
+        if (IsQuiet(move) && move != m) quiets[++quietCount] = move;
+    }
+    if (stopSearch) return 0;
+    if (m != 0 && IsQuiet(m)) UpdateQuietStats(m, 0, depth, 1, quietCount, quiets, bestScore - beta);
+    return bestScore;
+}
+
+void IterativeDeepening() {
+    bestMove = 0;
+    iterationScore = NoScore;
+    iterationDepth = 0;
+    Move prevBest = 0;
+    int score = NoScore, alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
+    while (iterationDepth < SearchLimits.depthLimit) {
+        iterationDepth++;
+        if (iterationDepth >= 4) {
+            delta = 32;
+            alpha = Max(score - 32, -InfiniteScore);
+            beta = Min(score + 32, InfiniteScore);
+        }
+        int failHighs = 0;
+        bool pendingUpper = false;
+        Move m = 0;
+        for (;;) {
+            int d = Max(iterationDepth - failHighs, 1);
+            if (pendingUpper) {
+                PrintInfo(score, rootPV, InfoUpper);
+                pendingUpper = false;
+            }
+            score = RootSearch(alpha, beta, d, m);
+            if (stopSearch) return;
+            if (m != 0) {
+                bestMove = m;
+                OrderRootMoves(m, 0, rootMoveCount - 1);
+                iterationScore = score;
+            }
+            if (score <= alpha) {
+                failHighs = 0;
+                pendingUpper = true;
+                beta = (alpha + beta) / 2;
+                alpha = Max(score - delta, -InfiniteScore);
+                SearchLimits.timeLimit = SearchLimits.extendedTime;
+            } else if (score >= beta) {
+                failHighs++;
+                PrintInfo(score, rootPV, InfoLower);
+                beta = Min(score + delta, InfiniteScore);
+                SearchLimits.timeLimit = SearchLimits.extendedTime;
+            } else {
+                break;
+            }
+            delta += delta / 4 + 5;
+        }
+        PrintInfo(score, rootPV, InfoExact);
+        iterationScore = score;
+        completedPV = rootPV;
+        SearchLimits.timeLimit = m == prevBest ? SearchLimits.stableTime : SearchLimits.extendedTime;
+        prevBest = m;
+        if (SearchLimits.timeLimit != SearchLimits.extendedTime && ElapsedMs() > 0.7 * SearchLimits.timeLimit) return;
+        Move first = rootPV.length > 0 ? rootPV.moves[1] : 0;
+        if ((score >= 32695 && score <= 32696) || ((score == 32697 || score == 32698) && first == lastPrintedMove) ||
+            score <= -32697)
+            return;
+    }
+}
+
+}  // namespace
+
+int ScoreToCp(int score) {
+    if (tablebaseDraw) return 0;
+    double f = (Position.nonPawnMaterial[White] + Position.nonPawnMaterial[Black]) / 3820.0 + 0.5;
+    double x = score / f;
+    return int(std::nearbyint(score > 0 ? x * 1.15 : x / 1.25));
+}
+
+std::string PVToText(const PVLine& pv) {
+    std::string text;
+    UndoInfo undo[PVLine::Capacity];
+    Move played[PVLine::Capacity];
+    int made = 0;
+    for (int i = 1; i <= pv.length; i++) {
+        MoveList list;
+        int n = GenerateLegal(0, list);
+        Move found = 0;
+        for (int k = 0; k < n && !found; k++)
+            if ((list[k].move & 0xFFFF) == (pv.moves[i] & 0xFFFF)) found = list[k].move;
+        if (!found) break;
+        text += MoveToText(found) + " ";
+        CheckInfo ci;
+        FillCheckInfo(ci);
+        SaveState(undo[made]);
+        MakeMove(found, undo[made], GivesCheck(found, ci));
+        played[made++] = found;
+    }
+    while (made > 0) {
+        made--;
+        UnmakeMove(played[made], undo[made]);
+    }
+    return text;
+}
+
+void PrintInfo(int score, const PVLine& pv, int kind) {
+    if (score > MateThreshold || score < -MateThreshold) kind = InfoMate;
+    uint64_t elapsed = ElapsedMs();
+    if (kind != InfoMate && kind != InfoFinal && MinTimeToShowStats >= 0 && elapsed < uint64_t(MinTimeToShowStats))
+        return;
+    Move first = pv.length > 0 ? pv.moves[1] : 0;
+    if (iterationDepth == lastPrintedDepth && first == lastPrintedMove && score == lastPrintedScore &&
+        kind != InfoFinal)
+        return;
+    if (kind != InfoLower && kind != InfoUpper) {
+        lastPrintedDepth = iterationDepth;
+        lastPrintedMove = first;
+        lastPrintedScore = score;
+    }
+    if (SearchLimits.testSuiteMode && kind != InfoLower) CheckSolved();
+    int64_t nps = elapsed == 0 ? 9999999 : SearchLimits.nodes * 1000 / int64_t(elapsed);
+    std::string s = score < -MateThreshold  ? "mate -" + std::to_string((score + MateScore) / 2)
+                    : score > MateThreshold ? "mate " + std::to_string((MateScore - score) / 2)
+                                            : "cp " + std::to_string(ScoreToCp(score));
+    std::string b = kind == InfoLower ? " lowerbound" : kind == InfoUpper ? " upperbound" : "";
+    std::string h = kind == InfoFinal ? " hashfull " + std::to_string(TTFillPermill()) : "";
+    WriteRawLine("info depth " + std::to_string(iterationDepth) + " seldepth " + std::to_string(selDepth) + " score " +
+                 s + b + " time " + std::to_string(elapsed) + " nodes " + std::to_string(SearchLimits.nodes) +
+                 " nps " + std::to_string(nps) + h + " pv " + PVToText(pv));
+}
+
+void StartSearch() {
+    PrepareSearch();
+    selDepth = 0;
+    rootMoveCount = GenerateLegal(0, rootMoves);
+    iterationDepth = 0;
+    tablebaseDraw = false;
+    if (rootMoveCount == 0) {
+        WriteRawLine(std::string("info depth 0 score ") + (Position.checkers ? "mate" : "cp") + " 0");
+        WriteRawLine("bestmove (none)");
+        return;
+    }
+    if (rootMoveCount == 1) SearchLimits.timeLimit = SearchLimits.extendedTime = SearchLimits.stableTime = 0;
+    if (ProbeTablebaseAtRoot()) return;
+    completedPV.length = 0;
+    IterativeDeepening();
+    // A stop inside the first root move of an iteration leaves no line of its own: show the last one.
+    PrintInfo(iterationScore, rootPV.length > 0 ? rootPV : completedPV, InfoFinal);
+    if (bestMove == 0) bestMove = rootMoves[0].move;
+    WriteRawLine("bestmove " + MoveToText(bestMove));
+}

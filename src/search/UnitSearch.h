@@ -2,6 +2,7 @@
 // Alpha-beta and quiescence search, iterative deepening and the search output.
 
 #include <cstdint>
+#include <string>
 
 #include "moves/UnitMoves.h"
 
@@ -14,6 +15,26 @@ struct PVLine {
 
 // Best root move of the last search (0 = none).
 extern Move bestMove;
+
+// The online tablebase called the root a draw: scores print as cp 0.
+extern bool tablebaseDraw;
+
+// Principal variation of the root, the iteration in progress and its latest score.
+extern PVLine rootPV;
+extern int32_t iterationDepth;
+extern int32_t iterationScore;
+
+// The last info line printed, to suppress repeats (the test suite reads the move).
+extern int32_t lastPrintedDepth;
+extern int32_t lastPrintedMove;
+extern int32_t lastPrintedScore;
+
+// Kinds of info lines.
+constexpr int InfoExact = 0;
+constexpr int InfoLower = 1;
+constexpr int InfoUpper = 2;
+constexpr int InfoMate = 3;
+constexpr int InfoFinal = 4;
 
 // The legal root moves with an ordering score, and how many are in use.
 extern MoveList rootMoves;
@@ -49,3 +70,12 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv
 
 // Searches the current position with the current limits; writes info and bestmove lines.
 void StartSearch();
+
+// Writes one info line of the given kind (rate-limited, repeats suppressed).
+void PrintInfo(int score, const PVLine& pv, int kind);
+
+// Internal score as centipawns for the info lines.
+int ScoreToCp(int score);
+
+// Coordinate text of the legal prefix of a variation, each move followed by a space.
+std::string PVToText(const PVLine& pv);

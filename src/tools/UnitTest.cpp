@@ -13,7 +13,9 @@
 #include "board/Position.h"
 #include "frontend/BoardView.h"
 #include "frontend/Console.h"
+#include "frontend/UnitOutput.h"
 #include "moves/UnitMoves.h"
+#include "search/UnitSearch.h"
 
 PerftEntry* PerftCache = nullptr;
 uint64_t PerftCacheMask = 0;
@@ -358,7 +360,44 @@ std::string PromptLine(std::string_view message) {
     return WaitForLine();
 }
 
-void RunBenchmark() {}
+void RunBenchmark() {
+    struct BenchPosition {
+        const char* fen;
+        int depth;
+        const char* expected;
+    };
+    // clang-format off
+    static const BenchPosition Positions[4] = {
+        {"1qr3k1/p2nbppp/bp2p3/3p4/3P4/1P2PNP1/P2Q1PBP/1N2R1K1 b - -",               23, "b8c7"},
+        {"1q2r1k1/1b2bpp1/p2ppn1p/2p5/P3PP1B/2PB1RP1/2P1Q2P/2KR4 b - -",             24, "c5c4"},
+        {"2r5/1r6/4pNpk/3pP1qp/8/2P1QP2/5PK1/R7 w - -",                              27, "f6g4"},
+        {"6r1/1p2Q1pk/2p2p1p/n2p1P1P/p2P4/P1P1P3/1P1KR3/q2N4 b - -",                 28, "a1b1"},
+    };
+    // clang-format on
+    uint64_t times[4], total = 0;
+    Move moves[4];
+    WriteTextLine("");
+    for (int i = 0; i < 4; i++) {
+        NewGame();
+        DispatchCommand(std::string("position fen ") + Positions[i].fen);
+        DispatchCommand("go depth " + std::to_string(Positions[i].depth));
+        times[i] = ElapsedMs();
+        total += times[i];
+        moves[i] = bestMove;
+    }
+    WriteTextLine("");
+    StartTable("BENCHMARK RESULTS", {true, true, false, false, true});
+    AddHeaderRow({"#", "time", "move", "expected", "result"});
+    int correct = 0;
+    for (int i = 0; i < 4; i++) {
+        bool ok = MoveToText(moves[i]) == Positions[i].expected;
+        correct += ok;
+        AddRow({std::to_string(i + 1), FormatElapsed(times[i]), MoveToText(moves[i]), Positions[i].expected,
+                ok ? "CORRECT" : "*WRONG*"});
+    }
+    AddRow({"", FormatElapsed(total), "", "", std::to_string(correct) + "/4"});
+    PrintTable();
+}
 
 void PerftSuite() {
     const std::string name = AskFileName("Perft EPD filename", "epd");
@@ -398,3 +437,5 @@ void PerftSuite() {
 void RunTestSuite() {}
 
 void RunEvalSuite() {}
+
+void CheckSolved() {}

@@ -75,3 +75,7 @@ void RunTestSuite();
 
 // The evaluation suite: steps through the positions of an EPD file.
 void RunEvalSuite();
+
+// Test-suite check after each printed info line: stops the search once the solution has
+// been shown for enough consecutive iterations.
+void CheckSolved();

@@ -1,0 +1,141 @@
+// Iterative deepening, the info and bestmove lines, and score conversion.
+
+#include <gtest/gtest.h>
+
+#include "board/Position.h"
+#include "frontend/Console.h"
+#include "frontend/Notation.h"
+#include "frontend/Startup.h"
+#include "frontend/UnitOutput.h"
+#include "search/UnitSearch.h"
+#include "support/EngineProcess.h"
+
+namespace {
+
+// Output of one search of fen with the words of a go command, from a new game.
+std::vector<std::string> Search(const std::string& fen, const std::string& go) {
+    StartOutputCapture();
+    NewGame();
+    DispatchCommand("position fen " + fen);
+    DispatchCommand("go " + go);
+    return SplitLines(StopOutputCapture());
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The value after a word in an info line ("" if absent).
+std::string Field(const std::string& line, const std::string& word) {
+    size_t at = line.find(" " + word + " ");
+    if (at == std::string::npos) return "";
+    size_t start = at + word.size() + 2;
+    return line.substr(start, line.find(' ', start) - start);
+}
+
+TEST(Iterative, RootsWithoutMoves) {
+    auto mated = Search("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "depth 5");
+    EXPECT_EQ(mated, (std::vector<std::string>{"info depth 0 score mate 0", "bestmove (none)"}));
+    auto stalemate = Search("7k/8/6QK/8/8/8/8/8 b - - 0 1", "depth 5");
+    EXPECT_EQ(stalemate, (std::vector<std::string>{"info depth 0 score cp 0", "bestmove (none)"}));
+}
+
+TEST(Iterative, ShortMatesEndTheSearch) {
+    // White mates in one: the search stops after the iteration that finds it.
+    auto lines = Search("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "depth 20");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "bestmove a1a8");
+    const std::string& last = lines[lines.size() - 2];
+    EXPECT_EQ(Field(last, "score"), "mate") << last;
+    EXPECT_NE(last.find("score mate 1 "), std::string::npos) << last;
+    EXPECT_LT(std::stoi(Field(last, "depth")), 20);
+    EXPECT_EQ(last.find("lowerbound"), std::string::npos);
+
+    // Black to move is mated in one whatever it does.
+    lines = Search("k7/8/1K6/8/8/8/8/7R b - - 0 1", "depth 20");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[lines.size() - 2].find("score mate -1 "), std::string::npos) << lines[lines.size() - 2];
+}
+
+TEST(Iterative, QuickSearchPrintsOnlyTheFinalLine) {
+    int shown = MinTimeToShowStats;
+    MinTimeToShowStats = 500;
+    auto lines = Search(StartFen, "depth 3");
+    MinTimeToShowStats = shown;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(StartsWith(lines[0], "info depth 3 seldepth ")) << lines[0];
+    EXPECT_NE(lines[0].find(" hashfull "), std::string::npos);
+    EXPECT_NE(lines[0].find(" pv "), std::string::npos);
+    EXPECT_TRUE(StartsWith(lines[1], "bestmove "));
+    // The reported best move is the first move of the principal variation.
+    EXPECT_EQ(Field(lines[0], "pv"), lines[1].substr(9));
+}
+
+TEST(Iterative, NodeLimitStopsAtTheFirstPollAfterIt) {
+    auto lines = Search(StartFen, "nodes 100000");
+    ASSERT_GE(lines.size(), 2u);
+    int64_t nodes = std::stoll(Field(lines[lines.size() - 2], "nodes"));
+    EXPECT_EQ(SearchLimits.pollInterval, 100000 & 32767);
+    EXPECT_GE(nodes, 100000);
+    EXPECT_LT(nodes, 100000 + 2 * 1696 + 200);
+}
+
+TEST(Iterative, SingleLegalMoveIsPlayedAtOnce) {
+    // The king's only move; a long clock is not used.
+    auto lines = Search("k7/8/8/8/8/8/1Q6/7K b - - 0 1", "wtime 600000 btime 600000");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "bestmove a8a7");
+    EXPECT_LE(std::stoll(Field(lines[lines.size() - 2], "nodes")), 32767 + 5000);
+}
+
+TEST(Iterative, RepeatedSearchesAreDeterministic) {
+    auto first = Search("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "depth 9");
+    int64_t nodes = SearchLimits.nodes;
+    auto second = Search("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "depth 9");
+    EXPECT_EQ(SearchLimits.nodes, nodes);
+    EXPECT_EQ(first.back(), second.back());
+}
+
+TEST(Iterative, ScoreToCentipawns) {
+    ASSERT_EQ(ParseFen(StartFen), "");
+    EXPECT_EQ(ScoreToCp(100), 45);
+    EXPECT_EQ(ScoreToCp(-100), -31);
+    EXPECT_EQ(ScoreToCp(0), 0);
+    ASSERT_EQ(ParseFen("4k3/pppp4/8/8/8/8/4PPPP/4K3 w - - 0 1"), "");  // pawn ending
+    EXPECT_EQ(ScoreToCp(100), 230);
+    EXPECT_EQ(ScoreToCp(-100), -160);
+}
+
+TEST(Iterative, PvTextStopsAtTheFirstIllegalMove) {
+    ASSERT_EQ(ParseFen(StartFen), "");
+    PVLine pv{};
+    pv.length = 3;
+    pv.moves[1] = MakeMoveCode(E2, E4);
+    pv.moves[2] = MakeMoveCode(E7, E5);
+    pv.moves[3] = MakeMoveCode(E4, E5);  // blocked
+    EXPECT_EQ(PVToText(pv), "e2e4 e7e5 ");
+    pv.length = 0;
+    EXPECT_EQ(PVToText(pv), "");
+    EXPECT_EQ(PositionToFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
+}
+
+TEST(Iterative, ConsoleMoveCommandPlaysTheBestMove) {
+    NewGame();
+    int saved = DefaultMoveTime;
+    StartOutputCapture();
+    DispatchCommand("m 0");
+    std::string out = StopOutputCapture();
+    EXPECT_EQ(DefaultMoveTime, 0);
+    DefaultMoveTime = saved;
+    ASSERT_EQ(GameRecord.size(), 1u);
+    EXPECT_NE(out.find("bestmove " + MoveToText(GameRecord[0].move)), std::string::npos);
+    EXPECT_EQ(Position.sideToMove, Black);
+}
+
+TEST(Iterative, ThinkModeFromTheCommandLine) {
+    int code = -1;
+    auto lines = SplitLines(RunEngine({"go", "1", "6k1/5ppp/8/8/8/8/8/R5K1", "w", "-", "-"}, "", &code));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "bestmove a1a8");
+    EXPECT_EQ(code, 0);
+}
+
+}  // namespace
