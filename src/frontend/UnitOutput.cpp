@@ -24,6 +24,7 @@ bool stopSearch = false;
 namespace {
 
 constexpr int DefaultTime = 500000000;
+constexpr int MaxPollInterval = 1024;
 constexpr int64_t NoNodeLimit = 2147483647;
 constexpr const char* KiwipeteFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
 
@@ -322,5 +323,9 @@ void PrepareSearch() {
     if (SearchLimits.ttAge > 255) SearchLimits.ttAge = 0;
     StartClock();
     SearchLimits.pollInterval = int32_t(uint32_t(uint64_t(SearchLimits.nodeLimit) & 0xFFFFFFFFu) & 32767);
+    // Poll at least every 1024 nodes: at the start of a search and on a loaded machine 32767
+    // nodes can take tens of milliseconds, too long for short time budgets.
+    if (SearchLimits.pollInterval == 0 || SearchLimits.pollInterval > MaxPollInterval)
+        SearchLimits.pollInterval = MaxPollInterval;
     SearchLimits.pollCountdown = SearchLimits.pollInterval;
 }

@@ -73,9 +73,12 @@ TEST(Iterative, NodeLimitStopsAtTheFirstPollAfterIt) {
     auto lines = Search(StartFen, "nodes 100000");
     ASSERT_GE(lines.size(), 2u);
     int64_t nodes = std::stoll(Field(lines[lines.size() - 2], "nodes"));
-    EXPECT_EQ(SearchLimits.pollInterval, 100000 & 32767);
+    EXPECT_EQ(SearchLimits.pollInterval, 1024);
     EXPECT_GE(nodes, 100000);
-    EXPECT_LT(nodes, 100000 + 2 * 1696 + 200);
+    EXPECT_LT(nodes, 100000 + 1024 + 200);
+    lines = Search(StartFen, "nodes 33000");  // 33000 & 32767 = 232, below the usual interval
+    EXPECT_EQ(SearchLimits.pollInterval, 232);
+    EXPECT_LT(std::stoll(Field(lines[lines.size() - 2], "nodes")), 33000 + 232 + 200);
 }
 
 TEST(Iterative, SingleLegalMoveIsPlayedAtOnce) {
@@ -83,7 +86,7 @@ TEST(Iterative, SingleLegalMoveIsPlayedAtOnce) {
     auto lines = Search("k7/8/8/8/8/8/1Q6/7K b - - 0 1", "wtime 600000 btime 600000");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "bestmove a8a7");
-    EXPECT_LE(std::stoll(Field(lines[lines.size() - 2], "nodes")), 32767 + 5000);
+    EXPECT_LE(std::stoll(Field(lines[lines.size() - 2], "nodes")), 1024 + 100);
 }
 
 TEST(Iterative, RepeatedSearchesAreDeterministic) {
