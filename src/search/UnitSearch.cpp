@@ -89,6 +89,23 @@ bool IsAdvancedPawnMove(Move m) {
     return p.sideToMove == White ? piece == Pawn && rank >= 5 : piece == -Pawn && rank <= 4;
 }
 
+// What the transposition table holds for a key, with the score converted to this ply.
+struct TTProbe {
+    bool found = false;
+    Move move = 0;
+    int score = NoScore, bound = 0, depth = -127, eval = NoScore;
+};
+
+TTProbe ReadTT(uint64_t key, int ply) {
+    TTProbe t;
+    int64_t entry = ProbeTT(key);
+    if (entry >= 0) {
+        const HashEntry& e = TT[entry];
+        t = {true, e.move, ScoreFromTT(e.score, ply), e.boundAge & 3, e.depth, e.eval};
+    }
+    return t;
+}
+
 // Static evaluation of a node not in check: from the hash entry, from the parent's after its
 // null move, from the stack cache, or computed.
 int NodeStaticEval(int ply, int ttEval) {
@@ -175,17 +192,10 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
 
     // Step: transposition table
     const uint64_t ttKey = ExcludedKey(pos.key, excluded);
-    Move ttMove = 0;
-    int ttScore = NoScore, ttBound = 0, ttDepth = -127, ttEval = NoScore;
-    int64_t entry = ProbeTT(ttKey);
-    if (entry >= 0) {
-        const HashEntry& e = TT[entry];
-        ttMove = e.move;
-        ttScore = ScoreFromTT(e.score, ply);
-        ttBound = e.boundAge & 3;
-        ttDepth = e.depth;
-        ttEval = e.eval;
-    }
+    TTProbe tt = ReadTT(ttKey, ply);
+    Move ttMove = tt.move;
+    int ttScore = tt.score, ttBound = tt.bound, ttDepth = tt.depth, ttEval = tt.eval;
+    bool ttFound = tt.found;
     const Move prev = SearchStack[ply - 1].currentMove;
 
     // Step: hash cut-off, with the statistics the hash move would have earned
@@ -220,7 +230,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
     } else {
         staticEval = NodeStaticEval(ply, ttEval);
         eval = staticEval;
-        if (entry >= 0 && ttScore != NoScore &&
+        if (ttFound && ttScore != NoScore &&
             (((ttBound & BoundUpper) && ttScore < eval) || ((ttBound & BoundLower) && ttScore > eval)))
             eval = ttScore;
         improving = ss.staticEval >= SearchStack[ply - 2].staticEval || ss.staticEval == NoScore ||
@@ -292,13 +302,12 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
             int v = AlphaBeta(pvNode, alpha, beta, depth - 10, ply, pvOut, true, excluded, cutNode);
             if (stopSearch) return 0;
             if (v != NoScore) {
-                entry = ProbeTT(ttKey);
-                if (entry >= 0) {
-                    const HashEntry& e = TT[entry];
-                    ttMove = e.move;
-                    ttScore = ScoreFromTT(e.score, ply);
-                    ttBound = e.boundAge & 3;
-                    ttDepth = e.depth;
+                TTProbe again = ReadTT(ttKey, ply);
+                if (again.found) {
+                    ttMove = again.move;
+                    ttScore = again.score;
+                    ttBound = again.bound;
+                    ttDepth = again.depth;
                 }
             }
         }
@@ -460,17 +469,10 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv
 
     // Step: transposition table
     const int ttDepthQ = inCheck || qdepth >= 0 ? 0 : -1;
-    Move ttMove = 0;
-    int ttScore = NoScore, ttBound = 0, ttDepth = -127, ttEval = NoScore;
-    int64_t entry = ProbeTT(pos.key);
-    if (entry >= 0) {
-        const HashEntry& e = TT[entry];
-        ttMove = e.move;
-        ttScore = ScoreFromTT(e.score, ply);
-        ttBound = e.boundAge & 3;
-        ttDepth = e.depth;
-        ttEval = e.eval;
-    }
+    TTProbe tt = ReadTT(pos.key, ply);
+    Move ttMove = tt.move;
+    int ttScore = tt.score, ttBound = tt.bound, ttDepth = tt.depth, ttEval = tt.eval;
+    bool ttFound = tt.found;
     if (!pvNode && ttDepth >= ttDepthQ && ttScore != NoScore &&
         (((ttBound & BoundLower) && ttScore >= beta) || ((ttBound & BoundUpper) && ttScore <= alpha)))
         return ttScore;
@@ -480,7 +482,7 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv
     if (!inCheck) {
         staticEval = NodeStaticEval(ply, ttEval);
         bestScore = staticEval;
-        if (entry >= 0 && ttScore != NoScore) {
+        if (ttFound && ttScore != NoScore) {
             if ((ttBound & BoundUpper) && ttScore < bestScore) bestScore = ttScore;
             if ((ttBound & BoundLower) && ttScore > bestScore) bestScore = ttScore;
         }
