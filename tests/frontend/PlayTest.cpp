@@ -22,6 +22,13 @@ int64_t NowMs() {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// Debug and sanitizer builds search too slowly for the clock checks.
+#ifdef NORVEX_SLOW_BUILD
+constexpr bool CheckClock = false;
+#else
+constexpr bool CheckClock = true;
+#endif
+
 // Why a game ended, judged in this process with the engine's own rules, or "" while it goes on.
 std::string GameOver(const std::map<uint64_t, int>& seen) {
     MoveList list;
@@ -65,9 +72,11 @@ void PlayGame(const std::string& fen, int timeMs, int incMs) {
                                       clock[us] + 2000, &timedOut);
         int64_t used = NowMs() - start;
         ASSERT_FALSE(timedOut) << "no bestmove at ply " << ply;
-        EXPECT_LE(used, budget + 100) << "overran its budget of " << budget << " ms at ply " << ply;
-        ASSERT_LT(used, clock[us]) << "lost on time at ply " << ply;
-        clock[us] += incMs - int(used);
+        if (CheckClock) {
+            EXPECT_LE(used, budget + 100) << "overran its budget of " << budget << " ms at ply " << ply;
+            ASSERT_LT(used, clock[us]) << "lost on time at ply " << ply;
+        }
+        if (CheckClock) clock[us] += incMs - int(used);
 
         std::string best = lines.back().substr(9);
         best = best.substr(0, best.find(' '));
@@ -130,7 +139,9 @@ TEST(Play, MoveTimeIsKept) {
     bool timedOut = false;
     engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); }, 2000, &timedOut);
     ASSERT_FALSE(timedOut);
-    EXPECT_LE(NowMs() - start, 200);
+    if (CheckClock) {
+        EXPECT_LE(NowMs() - start, 200);
+    }
 }
 
 }  // namespace
