@@ -158,6 +158,71 @@ void Help(std::string rest) {
     PrintTable();
 }
 
+
+// A command word (and its abbreviation) with its action; an action returns false when the
+// command is not taken, so that the word is tried as a move instead.
+struct Command {
+    const char* name;
+    const char* shortName;
+    bool (*run)(std::string& rest);
+};
+
+int DepthArgument(std::string& rest) { return ParseInt(ExtractToken(rest, ' '), 0); }
+
+// The command words, in the order they are matched.
+const Command Commands[] = {
+    {"isready", nullptr, [](std::string&) { return WriteRawLine("readyok"), true; }},
+    {"setoption", nullptr, [](std::string& rest) { return SetOption(rest), true; }},
+    {"ucinewgame", nullptr, [](std::string&) { return NewGame(), true; }},
+    {"position", nullptr, [](std::string& rest) { return SetUpPosition(rest), true; }},
+    {"go", nullptr, [](std::string& rest) { return Go(rest), true; }},
+    {"quit", "q", [](std::string&) { return true; }},  // the loop ends on a line that is exactly quit
+    {"perftsuite", "pe", [](std::string&) { return PerftSuite(), true; }},
+    {"perft", "p", [](std::string& rest) { return PerftCommand(DepthArgument(rest), false), true; }},
+    {"divide", "d", [](std::string& rest) { return PerftCommand(DepthArgument(rest), true), true; }},
+    {"bench", "be", [](std::string&) { return RunBenchmark(), true; }},
+    {"board", "b", [](std::string&) { return ShowBoard(), true; }},
+    {"kiwi", "k",
+     [](std::string&) {
+         SetPosition(KiwipeteFen, true);
+         WriteBox(std::string("Kiwipete: ") + KiwipeteFen, false);
+         ShowBoard();
+         return true;
+     }},
+    {"setboard", "s",
+     [](std::string& rest) {
+         if (SetPosition(rest, true)) ShowBoard();
+         return true;
+     }},
+    {"uci", nullptr, [](std::string&) { return Identify(), true; }},
+    {"list", "l", [](std::string&) { return ShowMoveList(), true; }},
+    {"valsuite", "v", [](std::string&) { return RunEvalSuite(), true; }},
+    {"testsuite", "t", [](std::string&) { return RunTestSuite(), true; }},
+    {"new", "n",
+     [](std::string&) {
+         NewGame();
+         if (IsConsole) ShowBoard();
+         return true;
+     }},
+    {"unmake", "u",
+     [](std::string&) {
+         if (GameRecord.empty()) return false;
+         UndoLastMove();
+         ShowBoard();
+         return true;
+     }},
+    {"fen", "f",
+     [](std::string&) {
+         StartTable("FEN of current position", {false});
+         AddRow({PositionToFen()});
+         PrintTable();
+         return true;
+     }},
+    {"move", "m", [](std::string& rest) { return ThinkAndPlay(rest), true; }},
+    {"help", "h", [](std::string& rest) { return Help(rest), true; }},
+    {"?", nullptr, [](std::string& rest) { return Help(rest), true; }},
+};
+
 }  // namespace
 
 bool ParseGoCommand(std::string rest, bool& unlimited) {
@@ -220,42 +285,10 @@ void DispatchCommand(const std::string& line) {
     std::string first = ExtractToken(rest, ' ');
     if (first.empty()) return;
     std::string word = ToLower(first);
-    auto is = [&word](const char* a, const char* b = nullptr) { return word == a || (b && word == b); };
-
-    if (is("isready")) WriteRawLine("readyok");
-    else if (is("setoption")) SetOption(rest);
-    else if (is("ucinewgame")) NewGame();
-    else if (is("position")) SetUpPosition(rest);
-    else if (is("go")) Go(rest);
-    else if (is("quit", "q")) return;
-    else if (is("perftsuite", "pe")) PerftSuite();
-    else if (is("perft", "p")) PerftCommand(ParseInt(ExtractToken(rest, ' '), 0), false);
-    else if (is("divide", "d")) PerftCommand(ParseInt(ExtractToken(rest, ' '), 0), true);
-    else if (is("bench", "be")) RunBenchmark();
-    else if (is("board", "b")) ShowBoard();
-    else if (is("kiwi", "k")) {
-        SetPosition(KiwipeteFen, true);
-        WriteBox(std::string("Kiwipete: ") + KiwipeteFen, false);
-        ShowBoard();
-    } else if (is("setboard", "s")) {
-        if (SetPosition(rest, true)) ShowBoard();
-    } else if (is("uci")) Identify();
-    else if (is("list", "l")) ShowMoveList();
-    else if (is("valsuite", "v")) RunEvalSuite();
-    else if (is("testsuite", "t")) RunTestSuite();
-    else if (is("new", "n")) {
-        NewGame();
-        if (IsConsole) ShowBoard();
-    } else if (is("unmake", "u") && !GameRecord.empty()) {
-        UndoLastMove();
-        ShowBoard();
-    } else if (is("fen", "f")) {
-        StartTable("FEN of current position", {false});
-        AddRow({PositionToFen()});
-        PrintTable();
-    } else if (is("move", "m")) ThinkAndPlay(rest);
-    else if (is("help", "h") || word == "?") Help(rest);
-    else if (PlayMoveText(first) && IsConsole) ShowBoard();
+    for (const Command& c : Commands)
+        if ((word == c.name || (c.shortName && word == c.shortName)) && c.run(rest)) return;
+    // Anything else is tried as a move, in its case as typed.
+    if (PlayMoveText(first) && IsConsole) ShowBoard();
 }
 
 void CommandLoop() {
