@@ -760,6 +760,9 @@ void PrintInfo(int score, const PVLine& pv, int kind) {
 void StartSearch() {
     PrepareSearch();
     selDepth = 0;
+    // A new search starts its own record of printed lines, so its first lines are never taken
+    // for repeats of the previous search's.
+    lastPrintedDepth = lastPrintedMove = lastPrintedScore = 0;
     rootMoveCount = GenerateLegal(0, rootMoves);
     iterationDepth = 0;
     tablebaseDraw = false;
