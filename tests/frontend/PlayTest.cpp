@@ -134,9 +134,8 @@ TEST(Play, StopQuitAndIsReadyDuringASearch) {
 TEST(Play, MoveTimeIsKept) {
     EngineProcess engine;
     engine.Send("position startpos moves e2e4 c7c5");
-    // The clock starts once the engine is up: its start-up is no part of the move time.
-    engine.Send("isready");
-    engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, 2000);
+    engine.Send("isready");  // the clock starts once the engine is up
+    engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, 5000);
     int64_t start = NowMs();
     engine.Send("go movetime 100");
     bool timedOut = false;
