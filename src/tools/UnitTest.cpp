@@ -9,16 +9,24 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "board/Position.h"
 #include "frontend/BoardView.h"
 #include "frontend/Console.h"
+#include "frontend/Notation.h"
+#include "frontend/Startup.h"
 #include "frontend/UnitOutput.h"
 #include "moves/UnitMoves.h"
 #include "search/UnitSearch.h"
 
 PerftEntry* PerftCache = nullptr;
 uint64_t PerftCacheMask = 0;
+
+Move solutionMoves[MaxSolutionMoves] = {};
+int32_t solutionCount = 0;
+int32_t solvedIterations = 0;
+int32_t lastCheckedDepth = 0;
 
 namespace {
 
@@ -178,6 +186,40 @@ bool RunSuitePosition(const std::string& fen, const int64_t* expected, int maxDe
     }
     WriteRawLine(RuleLine(Box::BottomLeft, {7, 16, 12, 10, 16, 10}, Box::BottomTee, Box::BottomRight));
     return allExact;
+}
+
+// Asks for the seconds per test-suite position until the answer is within 1..3600; 0 when
+// the answer is empty (abort) or the input has ended.
+int AskSeconds() {
+    for (;;) {
+        WriteRaw("\r\nSeconds per position (1-3600), <ENTER> to abort: ");
+        const std::string answer = WaitForLine();
+        if (answer.empty()) return 0;
+        const int seconds = ParseInt(answer, 0);
+        if (seconds >= 1 && seconds <= 3600) return seconds;
+    }
+}
+
+// Searches the current position for a test-suite position with its solution moves set;
+// true when the last verdict of the search was a solution move.
+bool SearchSuitePosition(int seconds) {
+    solvedIterations = 0;
+    lastCheckedDepth = 0;
+    // The memory of the last info line still describes the previous position's search: a first
+    // line of this search that does not update it (a fail-low line) would otherwise be judged
+    // on that old depth and move, and the verdict of that depth later be skipped.
+    lastPrintedDepth = 0;
+    lastPrintedMove = 0;
+    lastPrintedScore = 0;
+    SearchLimits.nodeLimit = 2147483647;
+    SearchLimits.depthLimit = 127;
+    SearchLimits.timeLimit = SearchLimits.extendedTime = SearchLimits.stableTime = SearchLimits.clockTime =
+        seconds * 1000;
+    SearchLimits.testSuiteMode = true;
+    StartSearch();
+    // The check belongs to suite searches only: later searches must not be stopped by it.
+    SearchLimits.testSuiteMode = false;
+    return solvedIterations >= 1;
 }
 
 }  // namespace
@@ -434,8 +476,120 @@ void PerftSuite() {
     ReleasePerftCache();
 }
 
-void RunTestSuite() {}
+TestSuiteLine SplitSuiteLine(std::string_view line) {
+    TestSuiteLine parts;
+    const size_t bm = line.find("bm");
+    // Without "bm" the whole line stands where the operations would.
+    if (bm != std::string_view::npos) parts.fenText = Trim(line.substr(0, bm));
+    parts.ops = std::string(bm == std::string_view::npos ? line : line.substr(bm));
+    const size_t end = std::min(parts.ops.find(';'), parts.ops.size());
+    if (end > 2) parts.moveText = parts.ops.substr(2, end - 2);
+    return parts;
+}
 
-void RunEvalSuite() {}
+void ReadSolutionMoves(std::string moveText) {
+    solutionCount = 0;
+    std::fill(std::begin(solutionMoves), std::end(solutionMoves), 0);
+    MoveList list;
+    const int n = GenerateLegal(0, list);
+    const std::vector<std::string> san = SanForMoves(list, n);
+    while (!Trim(moveText).empty()) {
+        const std::string word = ExtractToken(moveText, ' ');
+        int k = 0;
+        while (k < n && san[size_t(k)] != word && MoveToText(list[k].move) != word) k++;
+        if (k == n) {
+            WriteBox("Warning: " + word + " is not a valid solution", false);
+            continue;
+        }
+        if (solutionCount < MaxSolutionMoves) solutionMoves[solutionCount++] = list[k].move;
+    }
+}
 
-void CheckSolved() {}
+int SolveTimeBin(uint64_t ms) { return ms > 10499 ? 11 : int(RoundDiv(ms, 1000)); }
+
+void RunTestSuite() {
+    const std::string name = AskFileName("Test Suite EPD filename", "epd");
+    if (name.empty()) return;
+    std::ifstream file(name);
+    if (!file) return;
+    const int seconds = AskSeconds();
+    if (seconds == 0) return;
+
+    int positions = 0, solved = 0;
+    int64_t totalNodes = 0;
+    uint64_t totalMs = 0;
+    int histogram[12] = {};
+    std::vector<std::string> failed;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (Trim(line).empty()) continue;  // blank lines carry no position
+        positions++;
+        const TestSuiteLine parts = SplitSuiteLine(line);
+        solutionCount = 0;
+        std::fill(std::begin(solutionMoves), std::end(solutionMoves), 0);
+        NewGame();
+
+        StartTable(("TestSuite position #" + std::to_string(positions) + ": " + parts.ops).substr(0, 74), {false});
+        AddRow({parts.fenText});
+        PrintTable();
+        SetPosition(parts.fenText, true);
+        ShowBoard();
+
+        ReadSolutionMoves(parts.moveText);
+        if (solutionCount == 0) {
+            WriteBox("No valid solutions, position skipped", false);
+            continue;
+        }
+        const bool isSolved = SearchSuitePosition(seconds);
+        const uint64_t ms = ElapsedMs();
+        WriteTextLine("");
+        if (!isSolved) {
+            WriteBox("NOT SOLVED!", true);
+            failed.push_back(line.substr(0, 74));
+        } else {
+            solved++;
+            totalNodes += SearchLimits.nodes;
+            totalMs += ms;
+            histogram[SolveTimeBin(ms)]++;
+        }
+        WriteBox("Solved: " + std::to_string(solved) + "/" + std::to_string(positions) +
+                     " Nodes: " + FormatThousands(totalNodes, 0) + " Time: " + FormatElapsed(totalMs) +
+                     " NPS: " + FormatNps(totalMs, totalNodes),
+                 false);
+    }
+
+    StartTable("Tests solved by time", {true, true});
+    for (int i = 0; i <= 10; i++) AddRow({std::to_string(i) + " Secs ", std::to_string(histogram[i])});
+    AddRow({">10 Secs", std::to_string(histogram[11])});
+    PrintTable();
+    if (!failed.empty()) {
+        StartTable("Failed tests", {false});
+        for (const std::string& text : failed) AddRow({text});
+        PrintTable();
+    }
+}
+
+void RunEvalSuite() {
+    const std::string name = AskFileName("Evaluation Suite EPD filename", "epd");
+    if (name.empty()) return;
+    std::ifstream file(name);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (Trim(line).empty()) continue;  // blank lines carry no position
+        // The EPD operations after the board fields are left to the FEN reader.
+        SetPosition(line, true);
+        ShowBoard();
+        if (ToLower(PromptLine("Press <Enter> (Q to finish)")) == "q") break;
+    }
+}
+
+void CheckSolved() {
+    bool found = false;
+    for (int i = 0; i < solutionCount; i++) found = found || lastPrintedMove == solutionMoves[i];
+    // One verdict per iteration depth.
+    if (lastPrintedDepth == lastCheckedDepth) return;
+    lastCheckedDepth = lastPrintedDepth;
+    solvedIterations = found ? solvedIterations + 1 : 0;
+    if (solvedIterations >= TestsuiteIterations) stopSearch = true;
+}

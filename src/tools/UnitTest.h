@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "moves/UnitMoves.h"
+
 // One depth-1 perft result: the number of legal moves of the position with this key.
 struct PerftEntry {
     uint64_t key;
@@ -69,6 +71,36 @@ void RunBenchmark();
 
 // The perft suite over an EPD file.
 void PerftSuite();
+
+// Test-suite solution state: the legal moves named after "bm" in the current EPD line,
+// solutionMoves[0 .. solutionCount - 1].
+constexpr int MaxSolutionMoves = 10;
+extern Move solutionMoves[MaxSolutionMoves];
+extern int32_t solutionCount;
+
+// Consecutive iteration depths whose shown best move was a solution, and the depth of the
+// last verdict.
+extern int32_t solvedIterations;
+extern int32_t lastCheckedDepth;
+
+// One test-suite line split at its first "bm": the FEN text before it, the operations from
+// it on, and the move words between "bm" and the next ";".
+struct TestSuiteLine {
+    std::string fenText;
+    std::string ops;
+    std::string moveText;
+};
+
+// Splits a test-suite EPD line (a line without "bm" gives an empty FEN text).
+TestSuiteLine SplitSuiteLine(std::string_view line);
+
+// Fills the solution moves from the words of moveText, each a SAN or coordinate move of the
+// current position; a word naming no legal move gets a warning box.
+void ReadSolutionMoves(std::string moveText);
+
+// Bin of the "Tests solved by time" table for a solving time: its seconds rounded (halves to
+// even) 0..10, or 11 for more than 10499 ms.
+int SolveTimeBin(uint64_t ms);
 
 // The test suite over an EPD file with "bm" solutions.
 void RunTestSuite();
