@@ -205,12 +205,6 @@ int AskSeconds() {
 bool SearchSuitePosition(int seconds) {
     solvedIterations = 0;
     lastCheckedDepth = 0;
-    // The memory of the last info line still describes the previous position's search: a first
-    // line of this search that does not update it (a fail-low line) would otherwise be judged
-    // on that old depth and move, and the verdict of that depth later be skipped.
-    lastPrintedDepth = 0;
-    lastPrintedMove = 0;
-    lastPrintedScore = 0;
     SearchLimits.nodeLimit = 2147483647;
     SearchLimits.depthLimit = 127;
     SearchLimits.timeLimit = SearchLimits.extendedTime = SearchLimits.stableTime = SearchLimits.clockTime =
