@@ -134,6 +134,8 @@ TEST(Play, StopQuitAndIsReadyDuringASearch) {
 TEST(Play, MoveTimeIsKept) {
     EngineProcess engine;
     engine.Send("position startpos moves e2e4 c7c5");
+    engine.Send("isready");  // the clock starts once the engine is up
+    engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, 5000);
     int64_t start = NowMs();
     engine.Send("go movetime 100");
     bool timedOut = false;
