@@ -18,6 +18,8 @@ class EngineEnvironment : public ::testing::Environment {
         InitPawnHash();
         InitMaterialHash();
         AllocateTT(16);
+        // No test asks the real tablebase service; the probe's tests point it at a local server.
+        OnlineSyzygy = false;
         // Searches poll standard input: give them an idle pipe, not the terminal or runner's input.
         int fds[2];
         if (pipe(fds) == 0) SetInputDescriptor(fds[0]);
