@@ -119,7 +119,8 @@ int CurvePoint(int i, int n, int lo, int hi) {
     return RoundHalfEven((100 * lo + 70 * d) * (h - 1) + 30 * d * (i - k), 100 * (h - 1));
 }
 
-// Steps 3-5: pawn and king maps, pins and (without the enemy pawn attacks) the mobility area.
+// Pawn and king attack maps, pins and the mobility area (the enemy pawn attacks are taken out
+// later, once both colours' maps exist).
 template <int Us>
 void InitColour(EvalInfo& ei) {
     const PositionRecord& p = Position;
@@ -140,7 +141,8 @@ void InitColour(EvalInfo& ei) {
                             (p.pieces[Queen] & p.byColour[Us]));
 }
 
-// Steps 5, 7 and 8, once both colours' pawn maps exist: mobility area, king ring, outposts.
+// Once both colours' pawn maps exist: the mobility area without enemy pawn attacks, the king
+// ring with the enemy pawns attacking it, and the outpost squares.
 template <int Us>
 void InitRingAndOutposts(EvalInfo& ei, const PawnHashEntry& pe) {
     constexpr int Them = Us ^ 1;
@@ -160,7 +162,8 @@ void InitRingAndOutposts(EvalInfo& ei, const PawnHashEntry& pe) {
                       (ei.attacked[Us][Pawn] | Backward<Us>(p.pieces[Pawn])) & ~pe.span[Them];
 }
 
-// Steps 9-10 for every piece of one kind, both colours, in ascending square order.
+// Attack maps, mobility and piece terms of every piece of one kind, both colours, in ascending
+// square order.
 template <int Kind>
 void EvaluatePieces(EvalInfo& ei) {
     const PositionRecord& p = Position;
@@ -247,7 +250,7 @@ void EvaluatePieces(EvalInfo& ei) {
     }
 }
 
-// Step 11: the danger of Us's attack on the enemy king, plus the enemy's shelter danger.
+// The danger of Us's attack on the enemy king, plus the enemy's shelter danger.
 template <int Us>
 void EvaluateKingDanger(EvalInfo& ei, int enemyShelter) {
     constexpr int Them = Us ^ 1;
@@ -298,7 +301,7 @@ void EvaluateKingDanger(EvalInfo& ei, int enemyShelter) {
     ei.kingSafety[Us][1] += bonus.eg;
 }
 
-// Step 13: threats by Us against the enemy's pieces, and safe pawn threats.
+// Threats by Us against the enemy's pieces, and safe pawn threats.
 template <int Us>
 void EvaluateThreats(EvalInfo& ei) {
     constexpr int Them = Us ^ 1;
@@ -344,7 +347,7 @@ template <bool Tracing>
 int EvaluatePosition(EvalTrace* trace) {
     const PositionRecord& p = Position;
 
-    // Step 1: material entry; a recognised endgame has its own evaluator.
+    // Material entry; a recognised endgame has its own evaluator.
     const MaterialHashEntry& me = ProbeMaterial();
     if (me.evalCode != 0) {
         int v = EvaluateSpecialEndgame(me.evalCode, me.eg);
@@ -360,14 +363,14 @@ int EvaluatePosition(EvalTrace* trace) {
     int phase = me.phase;
     if (me.scaleCode != 0) ScaleSpecialEndgame(me.scaleCode, scale[White], scale[Black]);
 
-    // Step 2: piece-square sums and pawn structure.
+    // Piece-square sums and pawn structure.
     mg += p.pstMg;
     eg += p.pstEg;
     PawnHashEntry& pe = ProbePawns();
     mg += pe.mg;
     eg += pe.eg;
 
-    // Steps 3-8: maps, pins, mobility areas, shelter, king rings, outposts.
+    // Attack maps, pins, mobility areas, shelter, king rings, outposts.
     EvalInfo ei{};
     InitColour<White>(ei);
     InitColour<Black>(ei);
@@ -375,19 +378,19 @@ int EvaluatePosition(EvalTrace* trace) {
     InitRingAndOutposts<White>(ei, pe);
     InitRingAndOutposts<Black>(ei, pe);
 
-    // Steps 9-10: the pieces.
+    // The pieces.
     EvaluatePieces<Knight>(ei);
     EvaluatePieces<Bishop>(ei);
     EvaluatePieces<Rook>(ei);
     EvaluatePieces<Queen>(ei);
 
-    // Step 11: king danger.
+    // King danger.
     EvaluateKingDanger<White>(ei, shelter[Black]);
     EvaluateKingDanger<Black>(ei, shelter[White]);
     mg += ei.kingSafety[White][0] - ei.kingSafety[Black][0];
     eg += ei.kingSafety[White][1] - ei.kingSafety[Black][1];
 
-    // Step 12: passed pawns.
+    // Passed pawns.
     int passedMg = 0, passedEg = 0;
     if (pe.passed)
         EvaluatePassedPawns(passedMg, passedEg, pe.passed, ei.attacked[White][AllPieces],
@@ -395,21 +398,21 @@ int EvaluatePosition(EvalTrace* trace) {
     mg += passedMg;
     eg += passedEg;
 
-    // Step 13: threats.
+    // Threats.
     EvaluateThreats<White>(ei);
     EvaluateThreats<Black>(ei);
     mg += ei.threats[White][0] - ei.threats[Black][0];
     eg += ei.threats[White][1] - ei.threats[Black][1];
 
-    // Step 14: mobility and piece terms.
+    // Mobility and piece terms.
     mg += ei.mobility[White][0] - ei.mobility[Black][0] + ei.pieces[White][0] - ei.pieces[Black][0];
     eg += ei.mobility[White][1] - ei.mobility[Black][1] + ei.pieces[White][1] - ei.pieces[Black][1];
 
-    // Step 15: scale factor of the stronger side.
+    // Scale factor of the stronger side.
     int sf = EndgameScaleFactor(eg, scale[White], scale[Black], pe.passed);
     int scaledEg = sf != 64 ? eg * sf / 64 : eg;
 
-    // Steps 16-17: blend by phase, side to move, tempo.
+    // Blend by phase, side to move, tempo.
     int v = (mg * phase + scaledEg * (32 - phase)) / 32;
     int result = p.sideToMove == White ? v + Tempo : Tempo - v;
 

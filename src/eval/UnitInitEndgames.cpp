@@ -48,7 +48,8 @@ int GenerateMoves(int side, int pawn, int strong, int lone, int* moves) {
     return count;
 }
 
-// Steps 1-5 of the set-up of one index.
+// First values of both entries of one index: impossible placements, positions without a
+// legal move, a lone king that takes the undefended pawn, and a pawn that promotes safely.
 void InitEntry(int index) {
     int lone = index & 63, strong = (index >> 6) & 63, pawn = PawnSquare(index >> 12);
     uint8_t& strongEntry = Table[StrongSide][index];
