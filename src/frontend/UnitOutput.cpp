@@ -158,7 +158,6 @@ void Help(std::string rest) {
     PrintTable();
 }
 
-
 // A command word (and its abbreviation) with its action; an action returns false when the
 // command is not taken, so that the word is tried as a move instead.
 struct Command {
@@ -355,7 +354,7 @@ void PrepareSearch() {
     SearchLimits.ttAge += 4;
     if (SearchLimits.ttAge > 255) SearchLimits.ttAge = 0;
     StartClock();
-    SearchLimits.pollInterval = int32_t(uint32_t(uint64_t(SearchLimits.nodeLimit) & 0xFFFFFFFFu) & 32767);
+    SearchLimits.pollInterval = int32_t(SearchLimits.nodeLimit & 32767);
     // Poll at least every 1024 nodes: at the start of a search and on a loaded machine 32767
     // nodes can take tens of milliseconds, too long for short time budgets.
     if (SearchLimits.pollInterval == 0 || SearchLimits.pollInterval > MaxPollInterval)

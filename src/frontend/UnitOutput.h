@@ -11,7 +11,7 @@ struct SearchLimitsRecord {
     int32_t extendedTime;  // budget while the best move is unsettled
     int32_t stableTime;    // budget after an iteration that kept its best move
     int32_t ttAge;         // transposition-table generation, multiple of 4 in 0..252
-    int32_t pollInterval;  // nodes between polls (0 = every node)
+    int32_t pollInterval;  // nodes between polls, 1..1024
     int32_t pollCountdown; // nodes left until the next poll
     int64_t nodes;         // nodes searched in this search
     int64_t nodeLimit;     // 2147483647 = no limit
