@@ -162,11 +162,7 @@ int StartUp(int argc, const char* const* argv) {
             NewGame();
             std::string fen = argc > 3 ? JoinArguments(argc, argv, 3) : std::string(StartFen);
             SetPosition(fen, true);
-            SearchLimits.depthLimit = 127;
-            SearchLimits.nodeLimit = 2147483647;
-            int ms = int(std::min<int64_t>(int64_t(seconds) * 1000, 2147483647));
-            SearchLimits.timeLimit = SearchLimits.extendedTime = SearchLimits.stableTime = ms;
-            SearchLimits.clockTime = ms;
+            SetFixedTimeLimits(int(std::min<int64_t>(int64_t(seconds) * 1000, 2147483647)));
             StartSearch();
             break;
         }

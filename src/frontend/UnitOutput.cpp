@@ -31,17 +31,6 @@ constexpr const char* KiwipeteFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PP
 // The running search has no limit of its own (go infinite or a bare go).
 bool searchUnlimited = false;
 
-void SetSearchTimes(int ms) {
-    SearchLimits.timeLimit = SearchLimits.extendedTime = SearchLimits.stableTime = ms;
-    SearchLimits.clockTime = ms;
-}
-
-void SetDefaultLimits() {
-    SearchLimits.depthLimit = 127;
-    SearchLimits.nodeLimit = NoNodeLimit;
-    SetSearchTimes(DefaultTime);
-}
-
 void RunSearch(bool unlimited) {
     searchUnlimited = unlimited;
     StartSearch();
@@ -101,8 +90,7 @@ void Go(const std::string& rest) {
 
 void ThinkAndPlay(const std::string& rest) {
     if (!rest.empty()) DefaultMoveTime = ParseInt(rest, 5);
-    SetDefaultLimits();
-    SetSearchTimes(int(std::clamp<int64_t>(int64_t(DefaultMoveTime) * 1000, -2147483647, 2147483647)));
+    SetFixedTimeLimits(int(std::clamp<int64_t>(int64_t(DefaultMoveTime) * 1000, -2147483647, 2147483647)));
     RunSearch(false);
     PlayMoveText(MoveToText(bestMove));
     ShowBoard();
@@ -227,7 +215,7 @@ const Command Commands[] = {
 bool ParseGoCommand(std::string rest, bool& unlimited) {
     unlimited = false;
     rest = ToLower(rest);
-    SetDefaultLimits();
+    SetFixedTimeLimits(DefaultTime);
     std::string word = ExtractToken(rest, ' ');
     if (word.empty() || word == "infinite") {
         unlimited = true;
@@ -268,6 +256,13 @@ bool ParseGoCommand(std::string rest, bool& unlimited) {
     SearchLimits.extendedTime = Min(SearchLimits.extendedTime, SearchLimits.timeLimit);
     SearchLimits.stableTime = SearchLimits.timeLimit;
     return true;
+}
+
+void SetFixedTimeLimits(int ms) {
+    SearchLimits.depthLimit = 127;
+    SearchLimits.nodeLimit = NoNodeLimit;
+    SearchLimits.timeLimit = SearchLimits.extendedTime = SearchLimits.stableTime = ms;
+    SearchLimits.clockTime = ms;
 }
 
 void NewGame() {

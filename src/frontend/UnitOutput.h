@@ -38,6 +38,10 @@ bool ParseGoCommand(std::string rest, bool& unlimited);
 // Called by the search every pollInterval nodes: limits, stop, quit and isready.
 void PollInput();
 
+// Limits of a search for a fixed time: every budget (and the recorded clock) ms, no depth or
+// node limit.
+void SetFixedTimeLimits(int ms);
+
 // Start position, empty transposition table, cleared history, empty game record.
 void NewGame();
 

@@ -205,10 +205,7 @@ int AskSeconds() {
 bool SearchSuitePosition(int seconds) {
     solvedIterations = 0;
     lastCheckedDepth = 0;
-    SearchLimits.nodeLimit = 2147483647;
-    SearchLimits.depthLimit = 127;
-    SearchLimits.timeLimit = SearchLimits.extendedTime = SearchLimits.stableTime = SearchLimits.clockTime =
-        seconds * 1000;
+    SetFixedTimeLimits(seconds * 1000);
     SearchLimits.testSuiteMode = true;
     StartSearch();
     // The check belongs to suite searches only: later searches must not be stopped by it.
