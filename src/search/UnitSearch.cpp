@@ -106,6 +106,21 @@ TTProbe ReadTT(uint64_t key, int ply) {
     return t;
 }
 
+// Whether the stored result, searched to at least depth, already decides the node: a lower
+// bound at or above beta, or an upper bound at or below alpha.
+bool TTCutsOff(const TTProbe& tt, int depth, int alpha, int beta) {
+    return tt.depth >= depth && tt.score != NoScore &&
+           (((tt.bound & BoundLower) && tt.score >= beta) || ((tt.bound & BoundUpper) && tt.score <= alpha));
+}
+
+// The static evaluation, or the stored score where its bound shows the evaluation is off on that side.
+int EvalWithTTBound(int staticEval, const TTProbe& tt) {
+    if (tt.score != NoScore && (((tt.bound & BoundUpper) && tt.score < staticEval) ||
+                                ((tt.bound & BoundLower) && tt.score > staticEval)))
+        return tt.score;
+    return staticEval;
+}
+
 // Static evaluation of a node not in check: from the hash entry, from the parent's after its
 // null move, from the stack cache, or computed.
 int NodeStaticEval(int ply, int ttEval) {
@@ -193,25 +208,22 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
     // Step: transposition table
     const uint64_t ttKey = ExcludedKey(pos.key, excluded);
     TTProbe tt = ReadTT(ttKey, ply);
-    Move ttMove = tt.move;
-    int ttScore = tt.score, ttBound = tt.bound, ttDepth = tt.depth, ttEval = tt.eval;
-    bool ttFound = tt.found;
+    Move ttMove = tt.move;  // cleared when the pickers find it unusable here
     const Move prev = SearchStack[ply - 1].currentMove;
 
     // Step: hash cut-off, with the statistics the hash move would have earned
-    if (!pvNode && ttDepth >= depth && ttScore != NoScore &&
-        (((ttBound & BoundLower) && ttScore >= beta) || ((ttBound & BoundUpper) && ttScore <= alpha))) {
-        if (ttMove != 0 && ttScore >= beta) {
+    if (!pvNode && TTCutsOff(tt, depth, alpha, beta)) {
+        if (ttMove != 0 && tt.score >= beta) {
             if (IsQuiet(ttMove)) UpdateQuietStats(ttMove, prev, depth, ply, 0, nullptr, 0);
             if (SearchStack[ply - 1].moveNumber < 3 && prev != 0 && IsQuiet(prev))
                 UpdateContinuation(ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), -HistoryBonus[depth + 1]);
         }
-        if (ttMove != 0 && IsQuiet(ttMove) && ttScore < beta) {
+        if (ttMove != 0 && IsQuiet(ttMove) && tt.score < beta) {
             int piece = pos.board[FromSquare(ttMove)];
             UpdateHistory(piece, ToSquare(ttMove), -HistoryBonus[depth]);
             UpdateContinuationAt(ply, piece, ToSquare(ttMove), -HistoryBonus[depth]);
         }
-        return ttScore;
+        return tt.score;
     }
 
     // Step: static evaluation
@@ -228,11 +240,8 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
         ss.staticEval = NoScore;
         ss.evalKey = pos.key;
     } else {
-        staticEval = NodeStaticEval(ply, ttEval);
-        eval = staticEval;
-        if (ttFound && ttScore != NoScore &&
-            (((ttBound & BoundUpper) && ttScore < eval) || ((ttBound & BoundLower) && ttScore > eval)))
-            eval = ttScore;
+        staticEval = NodeStaticEval(ply, tt.eval);
+        eval = EvalWithTTBound(staticEval, tt);
         improving = ss.staticEval >= SearchStack[ply - 2].staticEval || ss.staticEval == NoScore ||
                     SearchStack[ply - 2].staticEval == NoScore;
     }
@@ -304,10 +313,8 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
             if (v != NoScore) {
                 TTProbe again = ReadTT(ttKey, ply);
                 if (again.found) {
+                    tt = again;
                     ttMove = again.move;
-                    ttScore = again.score;
-                    ttBound = again.bound;
-                    ttDepth = again.depth;
                 }
             }
         }
@@ -320,12 +327,12 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
     Move best = 0;
     int moveCount = 0, quietCount = 0, bestScore = NoScore;
     Move quiets[MaxMoves + 1];  // [1..quietCount]
-    const bool singularCandidate = depth >= 10 && ttMove != 0 && Abs(ttScore) < MateThreshold && excluded == 0 &&
-                                   (ttBound & BoundLower) && ttDepth >= depth - 3;
+    const bool singularCandidate = depth >= 10 && ttMove != 0 && Abs(tt.score) < MateThreshold && excluded == 0 &&
+                                   (tt.bound & BoundLower) && tt.depth >= depth - 3;
     Move killer1 = Killers[ply][0], killer2 = Killers[ply][1];
     Move counter = prev != 0 ? CounterMoves[pos.board[ToSquare(prev)] + 6][ToSquare(prev)] : 0;
     const bool ttNoisy = ttMove != 0 && !IsQuiet(ttMove);
-    const bool ttPvExact = ttBound == BoundExact || pvNode;
+    const bool ttPvExact = tt.bound == BoundExact || pvNode;
     bool singularQuiet = false, skipQuiets = false, lmpFlag = false;
 
     Move m;
@@ -359,7 +366,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
 
         // Step: extensions (singular hash move, safe checks)
         if (singularCandidate && m == ttMove) {
-            int sBeta = ttScore - 2 * depth + 100;
+            int sBeta = tt.score - 2 * depth + 100;
             int savedStage = ss.stage;
             int v = AlphaBeta(false, sBeta - 1, sBeta, depth / 2, ply, childPV, true, m, cutNode);
             ss.stage = savedStage;
@@ -469,23 +476,15 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv
 
     // Step: transposition table
     const int ttDepthQ = inCheck || qdepth >= 0 ? 0 : -1;
-    TTProbe tt = ReadTT(pos.key, ply);
+    const TTProbe tt = ReadTT(pos.key, ply);
     Move ttMove = tt.move;
-    int ttScore = tt.score, ttBound = tt.bound, ttDepth = tt.depth, ttEval = tt.eval;
-    bool ttFound = tt.found;
-    if (!pvNode && ttDepth >= ttDepthQ && ttScore != NoScore &&
-        (((ttBound & BoundLower) && ttScore >= beta) || ((ttBound & BoundUpper) && ttScore <= alpha)))
-        return ttScore;
+    if (!pvNode && TTCutsOff(tt, ttDepthQ, alpha, beta)) return tt.score;
 
     // Step: stand pat
     int staticEval = NoScore, bestScore = NoScore, futilityBase = NoScore;
     if (!inCheck) {
-        staticEval = NodeStaticEval(ply, ttEval);
-        bestScore = staticEval;
-        if (ttFound && ttScore != NoScore) {
-            if ((ttBound & BoundUpper) && ttScore < bestScore) bestScore = ttScore;
-            if ((ttBound & BoundLower) && ttScore > bestScore) bestScore = ttScore;
-        }
+        staticEval = NodeStaticEval(ply, tt.eval);
+        bestScore = EvalWithTTBound(staticEval, tt);
         if (bestScore > alpha) {
             if (bestScore >= beta) return bestScore;
             alpha = bestScore;
