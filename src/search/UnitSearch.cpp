@@ -89,6 +89,13 @@ bool IsAdvancedPawnMove(Move m) {
     return p.sideToMove == White ? piece == Pawn && rank >= 5 : piece == -Pawn && rank <= 4;
 }
 
+// After a quiet move by piece has been made: whether the piece, not a pawn or king, left a square
+// where it stood to lose material (moving it back would lose the exchange).
+bool EscapedCapture(int piece, Move m) {
+    const int type = Abs(piece);
+    return type != Pawn && type != King && See(MakeMoveCode(ToSquare(m), FromSquare(m))) < 0;
+}
+
 // What the transposition table holds for a key, with the score converted to this ply.
 struct TTProbe {
     bool found = false;
@@ -258,10 +265,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
             (ply >= nmpMinPly || nmpColor != us)) {
             int r = (77 * depth + 737) / 246 + Min((eval - beta) / 192, 3) + Min(2, (eval - beta) / 86);
             int nullDepth = depth - r;
-            MakeNullMove();
-            ss.contRow = EmptyContRow;
-            ss.currentMove = 0;
-            ss.moveNumber = 0;
+            MakeNullMove();  // the node's move fields are still clear: the child sees a null move
             int v = nullDepth > 0 ? -AlphaBeta(false, -beta, -alpha, nullDepth, ply + 1, childPV, true, 0, !cutNode)
                                   : -Quiescence(false, -beta, -alpha, 0, ply + 1, childPV);
             UnmakeNullMove(undo);
@@ -402,8 +406,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
                 } else {
                     if (ttNoisy) r += 1;
                     if (cutNode) r += 2;
-                    else if (Abs(piece) != Pawn && Abs(piece) != King && See(MakeMoveCode(to, FromSquare(m))) < 0)
-                        r -= 2;
+                    else if (EscapedCapture(piece, m)) r -= 2;
                     int s = QuietScore(ply, piece, to) - 4096;
                     r -= std::clamp(s / 16384, -2, 2);
                 }
@@ -598,8 +601,7 @@ int RootSearch(int alpha, int beta, int depth, Move& m) {
             bool doFull = true;
             if (depth >= 3 && i > 2 && IsQuiet(move)) {
                 int r = Reductions[1][depth][i + 1] - 2 + (firstNoisy ? 1 : 0);
-                int type = p < 0 ? -p : p;
-                if (type != Pawn && type != King && See(MakeMoveCode(t, FromSquare(move))) < 0) r -= 2;
+                if (EscapedCapture(p, move)) r -= 2;
                 if (r > 0) {
                     score = -AlphaBeta(false, -alpha - 1, -alpha, Max(newDepth - r, 1), 2, childPV, false, 0, true);
                     doFull = score > alpha;
@@ -688,10 +690,12 @@ void IterativeDeepening() {
         SearchLimits.timeLimit = m == prevBest ? SearchLimits.stableTime : SearchLimits.extendedTime;
         prevBest = m;
         if (SearchLimits.timeLimit != SearchLimits.extendedTime && ElapsedMs() > 0.7 * SearchLimits.timeLimit) return;
-        Move first = rootPV.length > 0 ? rootPV.moves[1] : 0;
-        if ((score >= 32695 && score <= 32696) || ((score == 32697 || score == 32698) && first == lastPrintedMove) ||
-            score <= -32697)
-            return;
+        // Short mates end the search: a mate in two, a mate in one already shown with this move,
+        // and being mated in one (as the info line counts moves).
+        const Move first = rootPV.length > 0 ? rootPV.moves[1] : 0;
+        const bool mateInTwo = score >= MateScore - 5 && score <= MateScore - 4;
+        const bool mateInOne = score >= MateScore - 3 && score <= MateScore - 2;
+        if (mateInTwo || (mateInOne && first == lastPrintedMove) || score <= 3 - MateScore) return;
     }
 }
 
