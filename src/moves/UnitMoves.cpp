@@ -63,6 +63,15 @@ inline Bitboard AttacksOfType(int type, Square s, Bitboard occ) {
 
 inline int TypeOf(int code) { return code < 0 ? -code : code; }
 
+// Whether a move of a piece of this type from..to is castling: the king steps two files.
+inline bool IsCastling(int type, Square from, Square to) { return type == King && (to - from == 2 || from - to == 2); }
+
+// The rook's squares when the king castles from..to.
+inline void CastlingRookSquares(Square from, Square to, Square& rookFrom, Square& rookTo) {
+    rookFrom = to > from ? to + 1 : to - 2;
+    rookTo = to > from ? from + 1 : from - 1;
+}
+
 // Moves from one square to every target, all with the same flags.
 inline int AddMoves(Square from, Bitboard targets, int flags, MoveEntry* list, int n) {
     while (targets) list[n++].move = MakeMoveCode(from, PopLowestBit(targets), flags);
@@ -465,9 +474,9 @@ bool GivesCheck(Move move, const CheckInfo& ci) {
         return (BishopAttacks(enemyKing, occ) & own & (p.pieces[Bishop] | p.pieces[Queen])) ||
                (RookAttacks(enemyKing, occ) & own & (p.pieces[Rook] | p.pieces[Queen]));
     }
-    if (type == King && (to - from == 2 || from - to == 2)) {
-        Square rookFrom = to > from ? from + 3 : from - 4;
-        Square rookTo = to > from ? from + 1 : from - 1;
+    if (IsCastling(type, from, to)) {
+        Square rookFrom, rookTo;
+        CastlingRookSquares(from, to, rookFrom, rookTo);
         if (!(RookPseudoAttacks[rookTo] & kingBB)) return false;
         Bitboard occ = (p.occupied ^ SquareBB(from) ^ SquareBB(rookFrom)) | SquareBB(to) | SquareBB(rookTo);
         return RookAttacks(rookTo, occ) & kingBB;
@@ -526,7 +535,7 @@ int See(Move move) {
     const PositionRecord& p = Position;
     const Square from = FromSquare(move), to = ToSquare(move);
     const int moverType = TypeOf(p.board[from]);
-    if (moverType == King && (to - from == 2 || from - to == 2)) return 0;
+    if (IsCastling(moverType, from, to)) return 0;
 
     int gain[32];
     gain[0] = PieceValue[TypeOf(p.board[to])];
@@ -583,8 +592,9 @@ uint64_t KeyAfter(Move move) {
     if (p.epSquare != NoSquare) k ^= EpKey[p.epSquare];
     const int castling = p.castling & CastleMask[from] & CastleMask[to];
     if (castling != p.castling) k ^= CastleKey[p.castling] ^ CastleKey[castling];
-    if (type == King && (to - from == 2 || from - to == 2)) {
-        const Square rookFrom = to > from ? to + 1 : to - 2, rookTo = to > from ? from + 1 : from - 1;
+    if (IsCastling(type, from, to)) {
+        Square rookFrom, rookTo;
+        CastlingRookSquares(from, to, rookFrom, rookTo);
         k ^= PieceKey[us][Rook][rookFrom] ^ PieceKey[us][Rook][rookTo];
     } else if (type == Pawn) {
         if (to - from == 16 || from - to == 16) k ^= EpKey[from + PawnPush[us]];
@@ -619,7 +629,7 @@ void MakeMove(Move move, UndoInfo& undo, bool givesCheck) {
 
     undo.captureFlag = IsCapture(move);
     undo.epFlag = undo.captureFlag && !captured;
-    undo.castleFlag = type == King && (to - from == 2 || from - to == 2);
+    undo.castleFlag = IsCastling(type, from, to);
 
     uint64_t k = p.key ^ SideKey;
     p.rule50++;
@@ -665,7 +675,8 @@ void MakeMove(Move move, UndoInfo& undo, bool givesCheck) {
     p.pstEg += PieceSquareEg[piece + 6][to] - PieceSquareEg[piece + 6][from];
 
     if (undo.castleFlag) {
-        const Square rookFrom = to > from ? to + 1 : to - 2, rookTo = to > from ? from + 1 : from - 1;
+        Square rookFrom, rookTo;
+        CastlingRookSquares(from, to, rookFrom, rookTo);
         const int rook = us == White ? Rook : -Rook;
         p.board[rookFrom] = 0;
         p.board[rookTo] = rook;
@@ -718,7 +729,8 @@ void UnmakeMove(Move move, const UndoInfo& undo) {
     int piece = p.board[to];
 
     if (undo.castleFlag) {
-        const Square rookFrom = to > from ? to + 1 : to - 2, rookTo = to > from ? from + 1 : from - 1;
+        Square rookFrom, rookTo;
+        CastlingRookSquares(from, to, rookFrom, rookTo);
         p.board[rookTo] = 0;
         p.board[rookFrom] = us == White ? Rook : -Rook;
         TogglePiece(p, us, Rook, SquareBB(rookFrom) | SquareBB(rookTo));
