@@ -45,6 +45,11 @@ inline constexpr char PieceChars[] = "kqrbnp PNBRQK";
 // Non-pawn material value by piece type.
 inline constexpr int NonPawnValue[7] = {0, 0, 372, 394, 604, 1227, 0};
 
+// Castling-rights bits of each colour: king side, queen side, either.
+inline constexpr int KingSideCastling[2] = {1, 4};
+inline constexpr int QueenSideCastling[2] = {2, 8};
+inline constexpr int CastlingOf[2] = {1 | 2, 4 | 8};
+
 // Castling rights that survive a move from or to each square.
 extern const int CastleMask[64];
 

@@ -62,6 +62,9 @@ constexpr Bitboard CenterFiles[2] = {0x3C3C3C3C3C3C3C3CULL, 0x3C3C3C3C3C3C3C3CUL
 constexpr int FileOf(Square s) { return (s & 7) + 1; }
 constexpr int RankOf(Square s) { return (s >> 3) + 1; }
 
+// Rank of a square counted from the colour's own side (1..8).
+constexpr int RelativeRank(int colour, Square s) { return colour == White ? RankOf(s) : 9 - RankOf(s); }
+
 extern const char* const SquareName[64];
 
 // Knight targets of every square.

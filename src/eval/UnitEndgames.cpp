@@ -104,9 +104,8 @@ int QueenPawnValue() {
     Square pawn = LowestBit(p.pieces[Pawn]);
     Square weakKing = p.kingSquare[strong ^ 1];
     int v = PushClose[KingDistance()];
-    int relativeRank = strong == White ? 9 - RankOf(pawn) : RankOf(pawn);
     int file = FileOf(pawn);
-    bool drawish = relativeRank == 7 && Distance[weakKing][pawn] == 1 &&
+    bool drawish = RelativeRank(strong ^ 1, pawn) == 7 && Distance[weakKing][pawn] == 1 &&
                    (file == 1 || file == 3 || file == 6 || file == 8);
     if (!drawish) v += 1187;
     return ForMover(strong == White ? v : -v);
@@ -122,7 +121,7 @@ void ScaleRookPawns(int colour, int& scale) {
     Square lead = colour == White ? HighestBit(pawns) : LowestBit(pawns);
     Square enemyKing = p.kingSquare[colour ^ 1];
     Square corner = fileA ? (colour == White ? A8 : A1) : (colour == White ? H8 : H1);
-    bool ahead = colour == White ? RankOf(enemyKing) > RankOf(lead) : RankOf(enemyKing) < RankOf(lead);
+    bool ahead = RelativeRank(colour, enemyKing) > RelativeRank(colour, lead);
     if ((ahead && Distance[enemyKing][lead + PawnPush[colour]] <= 1) || Distance[enemyKing][corner] <= 1)
         scale = 0;
 }
@@ -144,10 +143,9 @@ void ScaleBishopPawns(int colour, int& scale) {
 
     if (PopCount(p.pieces[Pawn]) == 1 && p.nonPawnMaterial[them] == NonPawnValue[Knight]) {
         Square pawn = LowestBit(p.pieces[Pawn]);
-        bool ahead = colour == White ? RankOf(enemyKing) > RankOf(pawn) : RankOf(enemyKing) < RankOf(pawn);
-        int relativeKingRank = colour == White ? RankOf(enemyKing) : 9 - RankOf(enemyKing);
+        bool ahead = RelativeRank(colour, enemyKing) > RelativeRank(colour, pawn);
         if (FileOf(enemyKing) == FileOf(pawn) && ahead &&
-            (relativeKingRank <= 6 || IsDark(enemyKing) != darkBishop))
+            (RelativeRank(colour, enemyKing) <= 6 || IsDark(enemyKing) != darkBishop))
             scale = 0;
     }
 }
@@ -203,9 +201,9 @@ void ScaleTwoPawnsAgainstOne(int colour, int& scale) {
     if (!(PassedPawnMask[colour][first] & theirPawns) || !(PassedPawnMask[colour][second] & theirPawns))
         return;
     Square lead = colour == White ? second : first;
-    int r = colour == White ? RankOf(lead) : 9 - RankOf(lead);
+    int r = RelativeRank(colour, lead);
     Square king = p.kingSquare[them];
-    bool ahead = colour == White ? RankOf(king) > RankOf(lead) : RankOf(king) < RankOf(lead);
+    bool ahead = RelativeRank(colour, king) > r;
     if (FileDistance[king][first] < 2 && FileDistance[king][second] < 2 && ahead) scale = TwoPawnsScale[r];
 }
 

@@ -47,9 +47,6 @@ constexpr Bitboard FileHBB = FileMask[7];
 // ranks 4-6 for White, 3-5 for Black.
 constexpr Bitboard OutpostRanks[2] = {InnerMidRanks, InnerMidRanks >> 8};
 
-// Castling-rights bits of each colour.
-constexpr int CastlingOf[2] = {1 | 2, 4 | 8};
-
 // Ranks 2-3 (White) and 7-6 (Black): pawns there count as low.
 constexpr Bitboard LowRanks[2] = {RankMask[1] | RankMask[2], RankMask[6] | RankMask[5]};
 
@@ -152,7 +149,7 @@ void InitRingAndOutposts(EvalInfo& ei, const PawnHashEntry& pe) {
     ei.mobilityArea[Us] &= ~ei.attacked[Them][Pawn];
 
     Bitboard ring = KingAttacks[king] | SquareBB(king);
-    if (RankOf(king) == (Us == White ? 1 : 8)) ring |= Forward<Us>(ring);
+    if (RelativeRank(Us, king) == 1) ring |= Forward<Us>(ring);
     if (FileOf(king) == 1) ring |= ring << 1;
     else if (FileOf(king) == 8) ring |= ring >> 1;
     ei.attackerCount[Them] = PopCount(ei.attacked[Them][Pawn] & ring);
@@ -205,7 +202,7 @@ void EvaluatePieces(EvalInfo& ei) {
         int fileIndex = FileOf(s) - 1;
         Bitboard ownPawns = p.pieces[Pawn] & own;
         Bitboard theirPawns = p.pieces[Pawn] & p.byColour[them];
-        bool lastRank = RankOf(s) == (us == White ? 8 : 1);
+        bool lastRank = RelativeRank(us, s) == 8;
         bool pawnInFront = !lastRank && (p.pieces[Pawn] & SquareBB(s + PawnPush[us]));
 
         if constexpr (Kind == Knight) {
@@ -238,10 +235,9 @@ void EvaluatePieces(EvalInfo& ei) {
                 if (!(file & theirPawns)) mg += 30, eg += 40;
                 else mg += 20, eg += 5;
             } else if (m < 4 && !(p.castling & CastlingOf[us])) {
-                int kf = FileOf(ownKing), kr = RankOf(ownKing), rf = FileOf(s);
-                int relativeKingRank = us == White ? kr : 9 - kr;
+                int kf = FileOf(ownKing), rf = FileOf(s);
                 if (((kf < 5 && rf < kf) || (kf >= 5 && rf > kf)) &&
-                    (relativeKingRank == 1 || kr == RankOf(s)))
+                    (RelativeRank(us, ownKing) == 1 || RankOf(ownKing) == RankOf(s)))
                     mg -= 50;
             }
         }

@@ -43,12 +43,6 @@ constexpr int OwnKingSecond[9]     = {0, 0,  0,  0,  2,   4,   6,   8, 0};
 constexpr int FreeAdvanceWeight[9] = {0, 0,  0,  0,  2,   4,   8,  12, 0};
 // clang-format on
 
-constexpr int CastlingOf[2] = {1 | 2, 4 | 8};
-constexpr int KingSideCastling[2] = {1, 4};
-constexpr int QueenSideCastling[2] = {2, 8};
-
-constexpr int RelativeRank(int colour, Square s) { return colour == White ? RankOf(s) : 9 - RankOf(s); }
-
 // Squares of the file of s strictly ahead of s for the colour.
 inline Bitboard FileAhead(int colour, Square s) { return ForwardRanks[colour][s] & FileMask[s & 7]; }
 

@@ -35,8 +35,8 @@ struct Side {
     static constexpr int UpH = Us == White ? 9 : -7;  // capture towards the h-file
     static constexpr Bitboard Rank3 = RankMask[Us == White ? 2 : 5];
     static constexpr Bitboard Rank7 = RankMask[Us == White ? 6 : 1];
-    static constexpr int KingSideRight = Us == White ? 1 : 4;
-    static constexpr int QueenSideRight = Us == White ? 2 : 8;
+    static constexpr int KingSideRight = KingSideCastling[Us];
+    static constexpr int QueenSideRight = QueenSideCastling[Us];
     static constexpr int KingSidePath = Us == White ? 0 : 2;  // index into CastlePath
     static constexpr int QueenSidePath = KingSidePath + 1;
 };
@@ -514,7 +514,7 @@ bool IsPseudoLegal(Move move) {
         } else {
             const int up = PawnPush[us];
             bool single = to == from + up && !p.board[to];
-            bool twice = to == from + 2 * up && RankOf(from) == (us == White ? 2 : 7) && !p.board[from + up] &&
+            bool twice = to == from + 2 * up && RelativeRank(us, from) == 2 && !p.board[from + up] &&
                          !p.board[to];
             if (!single && !twice) return false;
         }
