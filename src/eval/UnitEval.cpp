@@ -199,18 +199,18 @@ void EvaluatePieces(EvalInfo& ei) {
         if constexpr (Kind == Queen) continue;
 
         int mg = 0, eg = 0;
-        int fileIndex = FileOf(s) - 1;
-        Bitboard ownPawns = p.pieces[Pawn] & own;
-        Bitboard theirPawns = p.pieces[Pawn] & p.byColour[them];
-        bool lastRank = RelativeRank(us, s) == 8;
-        bool pawnInFront = !lastRank && (p.pieces[Pawn] & SquareBB(s + PawnPush[us]));
+        const Bitboard ownPawns = p.pieces[Pawn] & own;
+
+        if constexpr (Kind == Knight || Kind == Bishop) {
+            // A pawn in front shields the minor piece; distance from the own king costs.
+            if (RelativeRank(us, s) != 8 && (p.pieces[Pawn] & SquareBB(s + PawnPush[us]))) mg += 20;
+            mg -= 25 * Distance[s][ownKing];
+            eg -= 10 * Distance[s][ownKing];
+        }
 
         if constexpr (Kind == Knight) {
             if (ei.outposts[us] & SquareBB(s)) mg += 30, eg += 15;
             else if (a & ei.outposts[us] & ~own) mg += 30, eg += 10;
-            if (pawnInFront) mg += 20;
-            mg -= 25 * Distance[s][ownKing];
-            eg -= 10 * Distance[s][ownKing];
         } else if constexpr (Kind == Bishop) {
             Bitboard pawnOnlyAttacks = BishopAttacks(s, p.pieces[Pawn]);
             if (!ringAttack && (pawnOnlyAttacks & ei.kingRing[them])) mg += 20;
@@ -224,15 +224,12 @@ void EvaluatePieces(EvalInfo& ei) {
             mg -= 10 * n * x;
             eg -= 5 * n * x;
             if (PopCount(pawnOnlyAttacks & CenterSquares) > 1) mg += 25;
-            if (pawnInFront) mg += 20;
-            mg -= 25 * Distance[s][ownKing];
-            eg -= 10 * Distance[s][ownKing];
         } else if constexpr (Kind == Rook) {
-            Bitboard file = FileMask[fileIndex];
+            Bitboard file = FileMask[FileOf(s) - 1];
             if (file & p.pieces[Queen]) mg += 10, eg += 15;
             if (!ringAttack && (file & ei.kingRing[them])) mg += 15;
             if (!(file & ownPawns)) {
-                if (!(file & theirPawns)) mg += 30, eg += 40;
+                if (!(file & p.pieces[Pawn] & p.byColour[them])) mg += 30, eg += 40;
                 else mg += 20, eg += 5;
             } else if (m < 4 && !(p.castling & CastlingOf[us])) {
                 int kf = FileOf(ownKing), rf = FileOf(s);
