@@ -44,6 +44,10 @@ enum QuiescenceStage : int32_t {
 
 constexpr int GoodEvasionScore = 1048576;
 
+// Gravity divisors: the bound that history and continuation entries approach.
+constexpr int HistoryLimit = 16384;
+constexpr int ContinuationLimit = 49152;
+
 void GravityUpdate(int32_t& value, int bonus, int divisor) {
     value -= value * (bonus < 0 ? -bonus : bonus) / divisor;
     value += bonus;
@@ -60,32 +64,30 @@ Move SelectBest(MoveEntry* list, SearchStackEntry& ss) {
     return list[ss.listIndex++].move;
 }
 
-int GenerateScoredCaptures(MoveEntry* list) {
+// Capture ordering score: most valuable victim first, then least valuable attacker.
+int CaptureScore(Move m) { return MvvLva[Position.board[ToSquare(m)] + 6][PieceOf(m) + 6]; }
+
+void GenerateScoredCaptures(MoveEntry* list, SearchStackEntry& ss) {
     const PositionRecord& p = Position;
-    int count = GenerateCaptures(0, p.byColour[p.sideToMove ^ 1], list);
-    for (int i = 0; i < count; i++) {
-        Move m = list[i].move;
-        list[i].score = MvvLva[p.board[ToSquare(m)] + 6][p.board[FromSquare(m)] + 6];
-    }
-    return count;
+    ss.listCount = GenerateCaptures(0, p.byColour[p.sideToMove ^ 1], list);
+    for (int i = 0; i < ss.listCount; i++) list[i].score = CaptureScore(list[i].move);
+    ss.listIndex = 0;
 }
 
 void GenerateScoredEvasions(MoveEntry* list, SearchStackEntry& ss) {
-    const PositionRecord& p = Position;
     ss.listCount = GenerateEvasions(0, list);
     if (ss.listCount > 1)
         for (int i = 0; i < ss.listCount; i++) {
             Move m = list[i].move;
             int see = SeeSign(m);
             if (see < 0) list[i].score = see - GoodEvasionScore;
-            else if (IsCapture(m))
-                list[i].score = MvvLva[p.board[ToSquare(m)] + 6][p.board[FromSquare(m)] + 6] + GoodEvasionScore;
+            else if (IsCapture(m)) list[i].score = CaptureScore(m) + GoodEvasionScore;
             else list[i].score = History[PieceOf(m) + 6][ToSquare(m)];
         }
     ss.listIndex = 0;
 }
 
-// Stage 11 of both pickers: sorted evasions, the hash move skipped.
+// The evasion stage of both pickers: sorted evasions, the hash move skipped.
 Move NextEvasion(MoveEntry* list, SearchStackEntry& ss, Move ttMove) {
     while (ss.listIndex < ss.listCount) {
         Move m = SelectBest(list, ss);
@@ -119,17 +121,17 @@ void ClearHistory() {
     for (SearchStackEntry& e : SearchStackStorage) e.contRow = EmptyContRow;
 }
 
-void UpdateHistory(int piece, Square to, int bonus) { GravityUpdate(History[piece + 6][to], bonus, 16384); }
+void UpdateHistory(int piece, Square to, int bonus) { GravityUpdate(History[piece + 6][to], bonus, HistoryLimit); }
 
 void UpdateContinuationAt(int ply, int piece, Square to, int bonus) {
-    GravityUpdate(ContEntry(SearchStack[ply].contRow, piece, to), bonus, 49152);
+    GravityUpdate(ContEntry(SearchStack[ply].contRow, piece, to), bonus, ContinuationLimit);
 }
 
 void UpdateContinuation(int ply, int piece, Square to, int bonus) {
     assert(ply - 4 >= SearchStackLow && ply <= SearchStackHigh);
     for (int k : {1, 2, 4})
         if (SearchStack[ply - k].currentMove != 0)
-            GravityUpdate(ContEntry(SearchStack[ply - k].contRow, piece, to), bonus, 49152);
+            GravityUpdate(ContEntry(SearchStack[ply - k].contRow, piece, to), bonus, ContinuationLimit);
 }
 
 int QuietScore(int ply, int piece, Square to) {
@@ -180,8 +182,7 @@ Move NextMove(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer2, Move&
 
         case StageGenerateCaptures:
             ss.stage = StageGoodCaptures;
-            ss.listCount = GenerateScoredCaptures(list);
-            ss.listIndex = 0;
+            GenerateScoredCaptures(list, ss);
             ss.badCaptures = 0;
             break;
 
@@ -279,8 +280,7 @@ Move NextQuiescenceMove(MoveEntry* list, const CheckInfo& ci, Move& ttMove, int 
 
         case StageGenerateCaptures:
             ss.stage = StageGoodCaptures;
-            ss.listCount = GenerateScoredCaptures(list);
-            ss.listIndex = 0;
+            GenerateScoredCaptures(list, ss);
             break;
 
         case StageGoodCaptures:
@@ -336,8 +336,7 @@ Move NextProbCutMove(MoveEntry* list, Move& ttMove, int ply, int threshold) {
 
         case StageGenerateCaptures:
             ss.stage = StageGoodCaptures;
-            ss.listCount = GenerateScoredCaptures(list);
-            ss.listIndex = 0;
+            GenerateScoredCaptures(list, ss);
             break;
 
         case StageGoodCaptures:
