@@ -43,6 +43,12 @@ constexpr int OwnKingSecond[9]     = {0, 0,  0,  0,  2,   4,   6,   8, 0};
 constexpr int FreeAdvanceWeight[9] = {0, 0,  0,  0,  2,   4,   8,  12, 0};
 // clang-format on
 
+// Empties both shelter caches of an entry.
+void ClearShelterCache(PawnHashEntry& e) {
+    e.kingSquare[White] = e.kingSquare[Black] = -1;
+    e.castlingBits[White] = e.castlingBits[Black] = 255;
+}
+
 // Squares of the file of s strictly ahead of s for the colour.
 inline Bitboard FileAhead(int colour, Square s) { return ForwardRanks[colour][s] & FileMask[s & 7]; }
 
@@ -174,10 +180,7 @@ void InitPawnHash() {
     pawnTable.assign(size_t(PawnHashEntries), PawnHashEntry{});
     // Zero bytes everywhere, but the shelter caches start empty: a pawnless position
     // (pawn key 0) matches a fresh entry and must not read a shelter cached for a1.
-    for (PawnHashEntry& e : pawnTable) {
-        e.kingSquare[White] = e.kingSquare[Black] = -1;
-        e.castlingBits[White] = e.castlingBits[Black] = 255;
-    }
+    for (PawnHashEntry& e : pawnTable) ClearShelterCache(e);
     PawnHash = pawnTable.data();
     pawnMask = uint64_t(PawnHashEntries - 1);
 }
@@ -195,8 +198,7 @@ PawnHashEntry& ProbePawns() {
     e.key = p.pawnKey;
     e.mg = int16_t(mg);
     e.eg = int16_t(eg);
-    e.kingSquare[White] = e.kingSquare[Black] = -1;
-    e.castlingBits[White] = e.castlingBits[Black] = 255;
+    ClearShelterCache(e);
     return e;
 }
 
