@@ -47,11 +47,7 @@ bool HttpGet(const std::string& url, const HttpLimits& limits, std::string& body
         error = "empty URL";
         return false;
     }
-    if (!CurlReady()) {
-        error = "HTTP library not available";
-        return false;
-    }
-    CURL* curl = curl_easy_init();
+    CURL* curl = CurlReady() ? curl_easy_init() : nullptr;
     if (!curl) {
         error = "HTTP library not available";
         return false;

@@ -89,7 +89,7 @@ int MarkDrawingMoves(std::string moveText, bool marked[]) {
 // Draw: keeps the drawing root moves in their order and gives the search a short budget.
 // A draw that names none of the root moves is no usable answer: the search runs as usual.
 void ApplyDraw(const std::string& moveText) {
-    bool marked[256];
+    bool marked[MaxMoves];
     if (MarkDrawingMoves(moveText, marked) == 0) return;
     int kept = 0;
     for (int i = 0; i < rootMoveCount; i++)

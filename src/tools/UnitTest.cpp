@@ -72,8 +72,6 @@ std::string Decimal(uint64_t q, int decimals) {
 
 std::string TwoDigits(uint64_t v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
 
-int64_t PerftCachedLeaves(MoveEntry* list);
-
 // Leaf count below each move of the current position, which has its legal moves in list.
 int64_t PerftMoves(const MoveEntry* list, int count, int depth) {
     UndoInfo undo;
@@ -517,8 +515,6 @@ void RunTestSuite() {
         if (Trim(line).empty()) continue;  // blank lines carry no position
         positions++;
         const TestSuiteLine parts = SplitSuiteLine(line);
-        solutionCount = 0;
-        std::fill(std::begin(solutionMoves), std::end(solutionMoves), 0);
         NewGame();
 
         StartTable(("TestSuite position #" + std::to_string(positions) + ": " + parts.ops).substr(0, 74), {false});
