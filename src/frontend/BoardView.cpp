@@ -85,18 +85,17 @@ void DrawBoard(BoardCell (&canvas)[BoardRows][BoardColumns]) {
         }
 
     auto put = [&canvas](int r, int c, char ch) { canvas[r][c] = {ch, NormalColour}; };
-    put(0, 0, Box::TopLeft);
-    put(0, 77, Box::TopRight);
-    put(53, 0, Box::BottomLeft);
-    put(53, 77, Box::BottomRight);
-    for (int c = 1; c <= 76; c++) put(0, c, Box::Horizontal), put(53, c, Box::Horizontal);
-    for (int r = 1; r <= 52; r++) put(r, 0, Box::Vertical), put(r, 77, Box::Vertical);
-    put(2, 2, Box::TopLeft);
-    put(2, 75, Box::TopRight);
-    put(51, 2, Box::BottomLeft);
-    put(51, 75, Box::BottomRight);
-    for (int c = 3; c <= 74; c++) put(2, c, Box::Horizontal), put(51, c, Box::Horizontal);
-    for (int r = 3; r <= 50; r++) put(r, 2, Box::Vertical), put(r, 75, Box::Vertical);
+    // A single-line frame with its corners on these rows and columns.
+    auto frame = [&put](int top, int left, int bottom, int right) {
+        put(top, left, Box::TopLeft);
+        put(top, right, Box::TopRight);
+        put(bottom, left, Box::BottomLeft);
+        put(bottom, right, Box::BottomRight);
+        for (int c = left + 1; c < right; c++) put(top, c, Box::Horizontal), put(bottom, c, Box::Horizontal);
+        for (int r = top + 1; r < bottom; r++) put(r, left, Box::Vertical), put(r, right, Box::Vertical);
+    };
+    frame(0, 0, 53, 77);  // the picture
+    frame(2, 2, 51, 75);  // the board, inside the coordinates
     const std::string files = "      a        b        c        d        e        f        g        h     ";
     const std::string ranks = "    8     7     6     5     4     3     2     1    ";
     for (int c = 1; c <= 75; c++) put(1, c, files[size_t(c - 1)]), put(52, c, files[size_t(c - 1)]);
