@@ -227,10 +227,10 @@ std::string PositionToFen() {
 }
 
 int NonPawnMaterialOf(int colour) {
-    const PositionRecord& p = Position;
-    Bitboard own = p.byColour[colour];
-    return 1227 * PopCount(p.pieces[Queen] & own) + 604 * PopCount(p.pieces[Rook] & own) +
-           394 * PopCount(p.pieces[Bishop] & own) + 372 * PopCount(p.pieces[Knight] & own);
+    int material = 0;
+    for (int type = Knight; type <= Queen; type++)
+        material += NonPawnValue[type] * PopCount(Position.pieces[type] & Position.byColour[colour]);
+    return material;
 }
 
 int PieceFromChar(char ch) {

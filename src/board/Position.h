@@ -70,7 +70,7 @@ bool SetPosition(std::string_view text, bool report);
 // FEN of the global position (the sixth field is always 0).
 std::string PositionToFen();
 
-// 1227 x queens + 604 x rooks + 394 x bishops + 372 x knights of a colour.
+// Knights, bishops, rooks and queens of a colour, each at its NonPawnValue.
 int NonPawnMaterialOf(int colour);
 
 // Attackers of both colours of square s for occupancy occ.

@@ -59,21 +59,19 @@ std::vector<std::string> SanForMoves(const MoveEntry* list, int n) {
         SanWork& w = work[size_t(i)];
         w.from = FromSquare(m);
         w.to = ToSquare(m);
-        char letter = PieceChars[Position.board[w.from] + 6];
-        std::string fromName = SquareName[w.from], toName = SquareName[w.to];
-        bool castle = (letter == 'K' && fromName == "e1" && (toName == "g1" || toName == "c1")) ||
-                      (letter == 'k' && fromName == "e8" && (toName == "g8" || toName == "c8"));
+        const int piece = Position.board[w.from];
+        const bool castle = (piece == King && w.from == E1 && (w.to == G1 || w.to == C1)) ||
+                            (piece == -King && w.from == E8 && (w.to == G8 || w.to == C8));
         if (castle) {
             w.letter = 'O';
-            w.san = toName[0] == 'g' ? "O-O" : "O-O-O";
+            w.san = FileOf(w.to) == 7 ? "O-O" : "O-O-O";
         } else {
-            w.letter = ToUpper(std::string(1, letter))[0];
-            w.san = toName;
+            w.letter = PieceChars[6 + (piece < 0 ? -piece : piece)];  // the White letter
+            w.san = SquareName[w.to];
             if (IsCapture(m)) w.san = "x" + w.san;
             if (w.letter != 'P') w.san = w.letter + w.san;
-            else if (IsCapture(m)) w.san = fromName[0] + w.san;
-            std::string coordinates = MoveToText(m);
-            if (coordinates.size() == 5) w.san += "=" + ToUpper(coordinates.substr(4));
+            else if (IsCapture(m)) w.san = SquareName[w.from][0] + w.san;
+            if (PromotionType(m)) w.san += std::string("=") + PieceChars[6 + PromotionType(m)];
         }
         MakeMove(m, undo, GivesCheck(m, ci));
         if (Position.checkers) {
