@@ -147,6 +147,16 @@ std::string PadText(std::string_view text, int width) {
     return std::string(target - text.size(), ' ') + std::string(text);
 }
 
+std::string RuleLine(char left, const std::vector<size_t>& widths, char middle, char right) {
+    std::string line(1, left);
+    for (size_t c = 0; c < widths.size(); c++) {
+        if (c) line += middle;
+        line += Repeat(Box::Horizontal, widths[c]);
+    }
+    line += right;
+    return line;
+}
+
 void StartTable(std::string_view title, const std::vector<bool>& right) {
     table = PendingTable{};
     table.title = std::string(title);
@@ -168,21 +178,21 @@ void PrintTable() {
     for (const auto& row : table.rows)
         for (size_t c = 0; c < n && c < row.size(); c++) w[c] = std::max(w[c], row[c].size());
     auto cell = [](const std::vector<std::string>& row, size_t c) { return c < row.size() ? row[c] : std::string(); };
+    std::vector<size_t> rules(n);  // each column's cell with its two margins
     size_t d = n + 1;
-    for (size_t c = 0; c < n; c++) d += w[c] + 2;
+    for (size_t c = 0; c < n; c++) {
+        rules[c] = w[c] + 2;
+        d += rules[c];
+    }
     size_t e = table.title.size() + 4;
     size_t width = std::max(d, e);
 
     WriteRawLine(Framed(Box::TopLeft, Repeat(Box::Horizontal, width - 2), Box::TopRight));
     WriteRawLine(Framed(Box::Vertical, " " + PadText(table.title, int(width - 3)), Box::Vertical));
-    std::string line(1, Box::LeftTee);
-    for (size_t c = 0; c < n; c++) {
-        if (c) line += Box::TopTee;
-        line += Repeat(Box::Horizontal, w[c] + 2);
-    }
-    if (d >= e) line += Box::RightTee;
-    else line += Box::TopTee + Repeat(Box::Horizontal, e - d - 1) + Box::BottomRight;
-    WriteRawLine(line);
+    // Under a title wider than the columns, the rule goes on to the title's right edge.
+    if (d >= e) WriteRawLine(RuleLine(Box::LeftTee, rules, Box::TopTee, Box::RightTee));
+    else WriteRawLine(RuleLine(Box::LeftTee, rules, Box::TopTee, Box::TopTee) + Repeat(Box::Horizontal, e - d - 1) +
+                      Box::BottomRight);
 
     if (table.headerRow >= 0) {
         std::string header(1, Box::Vertical);
@@ -193,12 +203,7 @@ void PrintTable() {
         }
         WriteRaw(header);
         WriteTextLine("");
-        std::string separator(1, Box::LeftTee);
-        for (size_t c = 0; c < n; c++) {
-            if (c) separator += Box::Cross;
-            separator += Repeat(Box::Horizontal, w[c] + 2);
-        }
-        WriteRawLine(separator + Box::RightTee);
+        WriteRawLine(RuleLine(Box::LeftTee, rules, Box::Cross, Box::RightTee));
     }
 
     if (table.rows.empty()) {
@@ -220,12 +225,7 @@ void PrintTable() {
             WriteRaw(text);
             WriteTextLine("");
         }
-        std::string bottom(1, Box::BottomLeft);
-        for (size_t c = 0; c < n; c++) {
-            if (c) bottom += Box::BottomTee;
-            bottom += Repeat(Box::Horizontal, w[c] + 2);
-        }
-        WriteRawLine(bottom + Box::BottomRight);
+        WriteRawLine(RuleLine(Box::BottomLeft, rules, Box::BottomTee, Box::BottomRight));
     }
     table.rows.clear();
     table.headerRow = -1;

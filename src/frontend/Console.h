@@ -43,6 +43,10 @@ void SetTextColour(int index);
 // Writes text in a one-line box, optionally highlighted.
 void WriteBox(std::string_view text, bool highlight);
 
+// A rule of a box-drawn table: left, runs of horizontal lines of the given widths joined by
+// middle, then right.
+std::string RuleLine(char left, const std::vector<size_t>& widths, char middle, char right);
+
 // Pads to width: positive left-justifies, negative right-justifies.
 std::string PadText(std::string_view text, int width);
 

@@ -38,22 +38,8 @@ static_assert(sizeof(PerftEntry) == 16);
 void* cacheMapping = nullptr;  // the whole mapping; PerftCache is its first 2 MiB boundary
 size_t cacheMappingBytes = 0;
 
-// Box-drawing pieces of the perft tables (code page 437 bytes).
-std::string Repeat(char c, size_t n) { return std::string(n, c); }
+// The column separator of the perft tables (a code page 437 byte).
 const std::string V(1, Box::Vertical);
-
-// ├ or └, then runs of ─ of the given widths joined by the middle character, then the end character.
-std::string RuleLine(char left, std::initializer_list<size_t> widths, char middle, char right) {
-    std::string line(1, left);
-    bool first = true;
-    for (size_t w : widths) {
-        if (!first) line += middle;
-        line += Repeat(Box::Horizontal, w);
-        first = false;
-    }
-    line += right;
-    return line;
-}
 
 // v / d rounded to the nearest integer, exact halves to the even neighbour.
 uint64_t RoundDiv(uint64_t v, uint64_t d) {
