@@ -236,8 +236,6 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
     // Step: static evaluation
     UndoInfo undo;
     SaveState(undo);
-    CheckInfo ci;
-    FillCheckInfo(ci);
     MoveList list;
     PVLine childPV;
     childPV.length = 0;
@@ -253,7 +251,8 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
                     SearchStack[ply - 2].staticEval == NoScore;
     }
 
-    if (!inCheck && !noNull && pos.nonPawnMaterial[us] > 0) {
+    const bool mayPrune = !inCheck && !noNull && pos.nonPawnMaterial[us] > 0;
+    if (mayPrune) {
         // Step: razoring
         if (depth < 3 && eval <= alpha - 260) return Quiescence(beta - alpha > 1, alpha, beta, 0, ply, pvOut);
 
@@ -283,7 +282,13 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
                 if (w >= beta) return v;
             }
         }
+    }
 
+    // The check facts, needed from here on; nodes cut off above do without them.
+    CheckInfo ci;
+    FillCheckInfo(ci);
+
+    if (mayPrune) {
         // Step: ProbCut
         int rbeta = beta - 32 * improving + 256;
         if (!pvNode && depth >= 7 && Abs(beta) < MateThreshold) {
