@@ -12,18 +12,12 @@
 #include "frontend/Startup.h"
 #include "frontend/UnitOutput.h"
 #include "search/UnitHash.h"
+#include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
 
 namespace {
 
 const char* const StartFenOut = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0";
-
-// Lines printed for one command fed to the dispatcher.
-std::string Dispatch(const std::string& line) {
-    StartOutputCapture();
-    DispatchCommand(line);
-    return StopOutputCapture();
-}
 
 // ---------------------------------------------------------------- the binary
 

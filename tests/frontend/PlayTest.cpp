@@ -11,6 +11,7 @@
 #include "board/Position.h"
 #include "frontend/Notation.h"
 #include "frontend/UnitOutput.h"
+#include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
 
 namespace {
@@ -19,8 +20,6 @@ int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // Debug and sanitizer builds search too slowly for the clock checks.
 #ifdef NORVEX_SLOW_BUILD

@@ -8,6 +8,7 @@
 #include "frontend/Startup.h"
 #include "frontend/UnitOutput.h"
 #include "search/UnitSearch.h"
+#include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
 
 namespace {
@@ -20,8 +21,6 @@ std::vector<std::string> Search(const std::string& fen, const std::string& go) {
     DispatchCommand("go " + go);
     return SplitLines(StopOutputCapture());
 }
-
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 // The value after a word in an info line ("" if absent).
 std::string Field(const std::string& line, const std::string& word) {

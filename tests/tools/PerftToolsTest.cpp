@@ -14,41 +14,18 @@
 #include "frontend/Console.h"
 #include "frontend/UnitOutput.h"
 #include "moves/UnitMoves.h"
+#include "support/ConsoleSupport.h"
 #include "tools/UnitTest.h"
 
 namespace {
 
 const char* const KiwipeteFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-// Output of one command line fed to the dispatcher.
-std::string Dispatch(const std::string& line) {
-    StartOutputCapture();
-    DispatchCommand(line);
-    return StopOutputCapture();
-}
-
 // Code page 437 text as the console shows it.
 std::string Shown(const std::string& raw) {
     StartOutputCapture();
     WriteRaw(raw);
     return StopOutputCapture();
-}
-
-// Text split at line feeds (carriage returns stay visible).
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
-// The three lines of a one-line box around text.
-std::string Boxed(const std::string& text) {
-    std::string rule;
-    for (size_t i = 0; i < text.size() + 2; i++) rule += "─";
-    return "┌" + rule + "┐\n│ " + text + " │\n└" + rule + "┘\n";
 }
 
 // ------------------------------------------------------------------ perft and divide tables
@@ -244,7 +221,7 @@ TEST(Formatting, NodesPerSecond) {
 // ------------------------------------------------------------------ prompts and the suite
 
 // Standard input replaced by a pipe the test writes, and a scratch directory.
-class PipedPrompt : public ::testing::Test {
+class PipedPrompt : public PipedInput {
   protected:
     void SetUp() override {
         char pattern[] = "/tmp/norvex-perft-XXXXXX";
@@ -252,36 +229,14 @@ class PipedPrompt : public ::testing::Test {
         dir = pattern;
     }
     void TearDown() override {
-        ClosePipe();
-        if (previous >= 0) SetInputDescriptor(previous);
+        PipedInput::TearDown();
         std::filesystem::remove_all(dir);
-    }
-    // Standard input becomes a new pipe holding these bytes and then its end.
-    void Feed(const std::string& bytes) {
-        ClosePipe();
-        ASSERT_EQ(pipe(fds), 0);
-        int replaced = SetInputDescriptor(fds[0]);
-        if (previous < 0) previous = replaced;
-        ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
-        close(fds[1]);
-    }
-    void ClosePipe() {
-        if (fds[0] >= 0) close(fds[0]);
-        fds[0] = -1;
     }
     std::string MakeFile(const std::string& name, const std::string& text = "") {
         std::string path = dir + "/" + name;
         std::ofstream(path) << text;
         return path;
     }
-    // What the rest of the input holds after the tool has finished.
-    std::string Unread() {
-        std::string rest;
-        while (int n = InputAvailable()) rest += ReadInput(n) + "|";
-        return rest;
-    }
-    int fds[2] = {-1, -1};  // fds[0] is standard input while a test runs
-    int previous = -1;      // the descriptor to restore
     std::string dir;
 };
 

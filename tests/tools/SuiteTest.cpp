@@ -2,7 +2,6 @@
 // histogram, the prompts, and whole runs over small files with answers fed through a pipe.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -14,6 +13,7 @@
 #include "frontend/UnitOutput.h"
 #include "moves/UnitMoves.h"
 #include "search/UnitSearch.h"
+#include "support/ConsoleSupport.h"
 #include "tools/UnitTest.h"
 
 namespace {
@@ -21,23 +21,6 @@ namespace {
 const std::string TestSuiteFile = std::string(NORVEX_TEST_DATA) + "/testsuite-small.epd";
 const std::string EvalSuiteFile = std::string(NORVEX_TEST_DATA) + "/evalsuite-small.epd";
 const std::string SecondsPrompt = "\r\nSeconds per position (1-3600), <ENTER> to abort: ";
-
-// The three lines of a one-line box around text, as the console shows them.
-std::string Boxed(const std::string& text) {
-    std::string rule;
-    for (size_t i = 0; i < text.size() + 2; i++) rule += "─";
-    return "┌" + rule + "┐\n│ " + text + " │\n└" + rule + "┘\n";
-}
-
-// Text split at line feeds (carriage returns stay visible).
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
 
 int Occurrences(const std::string& text, const std::string& part) {
     int n = 0;
@@ -204,39 +187,15 @@ TEST(TestSuiteTimes, SolvingTimesRoundHalvesToEvenSeconds) {
 // ------------------------------------------------------------------ whole runs
 
 // Standard input replaced by a pipe holding the answers; settings restored afterwards.
-class SuiteRun : public ::testing::Test {
+class SuiteRun : public PipedInput {
   protected:
     void TearDown() override {
-        if (fd >= 0) close(fd);
-        if (previous >= 0) SetInputDescriptor(previous);
+        PipedInput::TearDown();
         MinTimeToShowStats = shown;
         TestsuiteIterations = iterations;
         HashSizeMb = hashMb;
         SearchLimits.testSuiteMode = false;
     }
-    // Standard input becomes a pipe with these bytes and then its end.
-    void Feed(const std::string& bytes) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        if (fd >= 0) close(fd);
-        fd = fds[0];
-        const int replaced = SetInputDescriptor(fd);
-        if (previous < 0) previous = replaced;
-        ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
-        close(fds[1]);
-    }
-    std::string Run(const std::string& command) {
-        StartOutputCapture();
-        DispatchCommand(command);
-        return StopOutputCapture();
-    }
-    std::string Unread() {
-        std::string rest;
-        while (int n = InputAvailable()) rest += ReadInput(n) + "|";
-        return rest;
-    }
-    int fd = -1;
-    int previous = -1;
     int shown = MinTimeToShowStats;
     int iterations = TestsuiteIterations;
     int hashMb = HashSizeMb;
@@ -254,14 +213,14 @@ TEST_F(SuiteRun, SecondsAreAskedAgainUntilValidAndAnEmptyAnswerAborts) {
     };
     for (const Case& c : cases) {
         Feed(TestSuiteFile + "\n" + c.answers);
-        const std::string out = Run("t");
+        const std::string out = Dispatch("t");
         EXPECT_EQ(Occurrences(out, SecondsPrompt), c.prompts) << c.answers;
         EXPECT_EQ(out.find("TestSuite position"), std::string::npos);
         EXPECT_EQ(out.find("Tests solved by time"), std::string::npos);
         EXPECT_EQ(Unread(), c.unread);
     }
     Feed("\n");  // no file name
-    EXPECT_EQ(Run("testsuite").find("Seconds"), std::string::npos);
+    EXPECT_EQ(Dispatch("testsuite").find("Seconds"), std::string::npos);
 }
 
 TEST_F(SuiteRun, TestSuiteSolvesSkipsFailsAndSummarises) {
@@ -269,7 +228,7 @@ TEST_F(SuiteRun, TestSuiteSolvesSkipsFailsAndSummarises) {
     TestsuiteIterations = 3;
     HashSizeMb = 16;  // every position starts a new game, which clears the table
     Feed(TestSuiteFile + "\n0\n-5\n4000\n1\n");
-    const std::string out = Run("t");
+    const std::string out = Dispatch("t");
     EXPECT_EQ(Occurrences(out, SecondsPrompt), 4);
     EXPECT_FALSE(SearchLimits.testSuiteMode);
 
@@ -338,7 +297,7 @@ TEST_F(SuiteRun, EvalSuiteStepsThroughThePositionsUntilQ) {
     for (const Case& c : cases) {
         SetPosition(StartFen, false);
         Feed(EvalSuiteFile + "\n" + c.answers);
-        const std::string out = Run("valsuite");
+        const std::string out = Dispatch("valsuite");
         EXPECT_EQ(Occurrences(out, "│ Press <Enter> (Q to finish) │"), c.prompts) << c.answers;
         EXPECT_EQ(Occurrences(out, "Static Eval"), c.prompts) << c.answers;  // a board before each prompt
         EXPECT_EQ(out.find("setboard error"), std::string::npos) << out;
@@ -347,7 +306,7 @@ TEST_F(SuiteRun, EvalSuiteStepsThroughThePositionsUntilQ) {
         EXPECT_EQ(Unread(), c.unread) << c.answers;
     }
     Feed("\n");  // no file name
-    EXPECT_EQ(Run("v").find("Press"), std::string::npos);
+    EXPECT_EQ(Dispatch("v").find("Press"), std::string::npos);
 }
 
 }  // namespace
