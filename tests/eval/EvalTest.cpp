@@ -316,19 +316,7 @@ TEST(Evaluate, ColourFlipSymmetry) {
             board[s] = placed == 0 ? 'k' : pieces[rng() % (sizeof(pieces) - 1)];
             placed++;
         }
-        std::string fen;
-        for (int r = 7; r >= 0; r--) {
-            int empty = 0;
-            for (int f = 0; f < 8; f++) {
-                char c = board[r * 8 + f];
-                if (c == '.') { empty++; continue; }
-                if (empty) fen += char('0' + empty), empty = 0;
-                fen += c;
-            }
-            if (empty) fen += char('0' + empty);
-            if (r) fen += '/';
-        }
-        fens.push_back(fen + (rng() % 2 ? " w - - 0 1" : " b - - 0 1"));
+        fens.push_back(evaltest::PlacementOf(board) + (rng() % 2 ? " w - - 0 1" : " b - - 0 1"));
     }
     for (const std::string& fen : fens) ExpectSymmetric(fen);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the evaluation tests: FEN set-up, colour-flipped FENs, EPD positions.
+// Helpers shared by the evaluation tests: FEN set-up, FEN placements of drawn boards,
+// colour-flipped FENs, EPD positions.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,26 @@ namespace evaltest {
 
 // Sets the global position; fails the test on an invalid FEN.
 inline void Set(const std::string& fen) { ASSERT_TRUE(SetPosition(fen, false)) << fen; }
+
+// The placement field of a FEN for a board of piece letters, '.' for an empty square, a1..h8.
+inline std::string PlacementOf(const char (&board)[64]) {
+    std::string fen;
+    for (int r = 7; r >= 0; r--) {
+        int empty = 0;
+        for (int f = 0; f < 8; f++) {
+            char c = board[r * 8 + f];
+            if (c == '.') {
+                empty++;
+                continue;
+            }
+            if (empty) fen += char('0' + empty), empty = 0;
+            fen += c;
+        }
+        if (empty) fen += char('0' + empty);
+        if (r) fen += '/';
+    }
+    return fen;
+}
 
 // The same position with colours exchanged and the board turned upside down.
 inline std::string FlipFen(const std::string& fen) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/Position.h"
+#include "eval/EvalTestSupport.h"
 #include "eval/UnitEval.h"
 #include "eval/UnitInitEndgames.h"
 
@@ -204,25 +205,13 @@ TEST(Kpk, EvaluatorAgreesWithSolverOnRandomPositions) {
         if (!Solver::Legal(stm, pawn, wk, bk)) continue;
         bool blackPawn = rng() % 2;
         // Board of the drawn placement, mirrored vertically with colours swapped for a black pawn.
-        std::string rows[8];
         char board[64];
         for (char& c : board) c = '.';
         int m = blackPawn ? 56 : 0;
         board[pawn ^ m] = blackPawn ? 'p' : 'P';
         board[wk ^ m] = blackPawn ? 'k' : 'K';
         board[bk ^ m] = blackPawn ? 'K' : 'k';
-        std::string fen;
-        for (int r = 7; r >= 0; r--) {
-            int empty = 0;
-            for (int f = 0; f < 8; f++) {
-                char c = board[r * 8 + f];
-                if (c == '.') { empty++; continue; }
-                if (empty) fen += char('0' + empty), empty = 0;
-                fen += c;
-            }
-            if (empty) fen += char('0' + empty);
-            if (r) fen += '/';
-        }
+        std::string fen = evaltest::PlacementOf(board);
         bool pawnSideToMove = stm == 0;
         bool whiteToMove = blackPawn ? !pawnSideToMove : pawnSideToMove;
         fen += whiteToMove ? " w - - 0 1" : " b - - 0 1";
