@@ -38,13 +38,13 @@ bool IsDark(Square s) { return (DarkSquares & SquareBB(s)) != 0; }
 
 int KingDistance() { return Distance[Position.kingSquare[White]][Position.kingSquare[Black]]; }
 
-// Codes 1 and 4: drive the lone (or rook side's) king to the edge and approach it.
+// MateTheKing and QueenVsRook: drive the lone (or rook side's) king to the edge and approach it.
 int PushToEdgeValue(int strong, int egImbalance) {
     int push = PushToEdge[Position.kingSquare[strong ^ 1]] + PushClose[KingDistance()];
     return ForMover(egImbalance + (strong == White ? push : -push));
 }
 
-// Code 3: bishop and knight mate; the lone king belongs in a corner of the bishop's colour.
+// BishopKnight: bishop and knight mate; the lone king belongs in a corner of the bishop's colour.
 int BishopKnightValue() {
     const PositionRecord& p = Position;
     int weak = p.nonPawnMaterial[Black] == 0 ? Black : White;
@@ -59,7 +59,7 @@ int BishopKnightValue() {
     return ForMover(weak == Black ? v : -v);
 }
 
-// Code 9: king and pawn against king, from the bitbase.
+// KingPawn: king and pawn against king, from the bitbase.
 int KingPawnValue() {
     const PositionRecord& p = Position;
     Square pawn = LowestBit(p.pieces[Pawn]);
@@ -73,7 +73,7 @@ int KingPawnValue() {
     return f > 0 ? 500 - 5 * f : -(500 + 5 * f);
 }
 
-// Code 10: rook against pawn.
+// RookVsPawn: rook against pawn.
 int RookPawnValue() {
     const PositionRecord& p = Position;
     int strong = (p.pieces[Rook] & p.byColour[White]) ? White : Black;
@@ -96,7 +96,7 @@ int RookPawnValue() {
     return ForMover(strong == White ? v : -v);
 }
 
-// Code 11: queen against pawn; a pawn on the seventh on files a, c, f or h with its king
+// QueenVsPawn: queen against pawn; a pawn on the seventh on files a, c, f or h with its king
 // next to it may draw.
 int QueenPawnValue() {
     const PositionRecord& p = Position;
@@ -111,7 +111,7 @@ int QueenPawnValue() {
     return ForMover(strong == White ? v : -v);
 }
 
-// Code 5 for one colour: rook pawns against a king in front of them.
+// RookPawns, for one colour: rook pawns against a king in front of them.
 void ScaleRookPawns(int colour, int& scale) {
     const PositionRecord& p = Position;
     Bitboard pawns = p.pieces[Pawn] & p.byColour[colour];
@@ -126,7 +126,7 @@ void ScaleRookPawns(int colour, int& scale) {
         scale = 0;
 }
 
-// Codes 7 and 8: a single bishop with pawns (wrong rook pawn, or a knight blockading).
+// BishopPawnsWhite and BishopPawnsBlack: a single bishop with pawns (wrong rook pawn, or a knight blockading).
 void ScaleBishopPawns(int colour, int& scale) {
     const PositionRecord& p = Position;
     int them = colour ^ 1;
@@ -150,7 +150,7 @@ void ScaleBishopPawns(int colour, int& scale) {
     }
 }
 
-// Code 12: queen against rook and pawns, the rook defended by a pawn next to its king.
+// QueenVsRookPawns: queen against rook and pawns, the rook defended by a pawn next to its king.
 void ScaleQueenRookPawns(int& scaleWhite, int& scaleBlack) {
     const PositionRecord& p = Position;
     Square rook = LowestBit(p.pieces[Rook]);
@@ -164,7 +164,7 @@ void ScaleQueenRookPawns(int& scaleWhite, int& scaleBlack) {
     }
 }
 
-// Codes 13 and 14: rook and rook pawn against bishop.
+// RookPawnVsBishopWhite and RookPawnVsBishopBlack: rook and rook pawn against bishop.
 void ScaleRookPawnBishop(int colour, int& scale) {
     const PositionRecord& p = Position;
     Square pawn = LowestBit(p.pieces[Pawn]);
@@ -191,7 +191,8 @@ void ScaleRookPawnBishop(int colour, int& scale) {
         scale = 12;
 }
 
-// Codes 15 and 16: rook and two pawns against rook and pawn, neither pawn passed.
+// TwoPawnsVsOneWhite and TwoPawnsVsOneBlack: rook and two pawns against rook and pawn, neither
+// pawn passed.
 void ScaleTwoPawnsAgainstOne(int colour, int& scale) {
     const PositionRecord& p = Position;
     int them = colour ^ 1;
@@ -212,30 +213,32 @@ void ScaleTwoPawnsAgainstOne(int colour, int& scale) {
 int EvaluateSpecialEndgame(int code, int egImbalance) {
     const PositionRecord& p = Position;
     switch (code) {
-    case 1: return PushToEdgeValue(p.nonPawnMaterial[Black] == 0 ? White : Black, egImbalance);
-    case 2: return 0;
-    case 3: return BishopKnightValue();
-    case 4: return PushToEdgeValue((p.pieces[Queen] & p.byColour[White]) ? White : Black, egImbalance);
-    case 9: return KingPawnValue();
-    case 10: return RookPawnValue();
-    case 11: return QueenPawnValue();
+    case EndgameCode::MateTheKing:
+        return PushToEdgeValue(p.nonPawnMaterial[Black] == 0 ? White : Black, egImbalance);
+    case EndgameCode::TwoKnights: return 0;
+    case EndgameCode::BishopKnight: return BishopKnightValue();
+    case EndgameCode::QueenVsRook:
+        return PushToEdgeValue((p.pieces[Queen] & p.byColour[White]) ? White : Black, egImbalance);
+    case EndgameCode::KingPawn: return KingPawnValue();
+    case EndgameCode::RookVsPawn: return RookPawnValue();
+    case EndgameCode::QueenVsPawn: return QueenPawnValue();
     default: return 0;
     }
 }
 
 void ScaleSpecialEndgame(int code, int& scaleWhite, int& scaleBlack) {
     switch (code) {
-    case 5:
+    case EndgameCode::RookPawns:
         ScaleRookPawns(White, scaleWhite);
         ScaleRookPawns(Black, scaleBlack);
         break;
-    case 7: ScaleBishopPawns(White, scaleWhite); break;
-    case 8: ScaleBishopPawns(Black, scaleBlack); break;
-    case 12: ScaleQueenRookPawns(scaleWhite, scaleBlack); break;
-    case 13: ScaleRookPawnBishop(White, scaleWhite); break;
-    case 14: ScaleRookPawnBishop(Black, scaleBlack); break;
-    case 15: ScaleTwoPawnsAgainstOne(White, scaleWhite); break;
-    case 16: ScaleTwoPawnsAgainstOne(Black, scaleBlack); break;
+    case EndgameCode::BishopPawnsWhite: ScaleBishopPawns(White, scaleWhite); break;
+    case EndgameCode::BishopPawnsBlack: ScaleBishopPawns(Black, scaleBlack); break;
+    case EndgameCode::QueenVsRookPawns: ScaleQueenRookPawns(scaleWhite, scaleBlack); break;
+    case EndgameCode::RookPawnVsBishopWhite: ScaleRookPawnBishop(White, scaleWhite); break;
+    case EndgameCode::RookPawnVsBishopBlack: ScaleRookPawnBishop(Black, scaleBlack); break;
+    case EndgameCode::TwoPawnsVsOneWhite: ScaleTwoPawnsAgainstOne(White, scaleWhite); break;
+    case EndgameCode::TwoPawnsVsOneBlack: ScaleTwoPawnsAgainstOne(Black, scaleBlack); break;
     default: break;
     }
 }

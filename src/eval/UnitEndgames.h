@@ -1,7 +1,29 @@
 #pragma once
 // Evaluators and scaling functions of the special endgames.
 
-// Score for the side to move of a recognised endgame (codes 1..11); 0 for other codes.
+// Special-endgame codes of the material table (0 = none): evaluators, which replace the
+// general evaluation, and scaling functions, which lower the endgame scale factors.
+namespace EndgameCode {
+// Evaluators.
+constexpr int MateTheKing = 1;          // a side with at least a rook's worth against a bare king
+constexpr int TwoKnights = 2;           // two knights against a bare king: a draw
+constexpr int BishopKnight = 3;         // bishop and knight against a bare king
+constexpr int QueenVsRook = 4;          // queen against rook, no pawns
+constexpr int KingPawn = 9;             // king and pawn against king, from the bitbase
+constexpr int RookVsPawn = 10;          // rook against a lone pawn
+constexpr int QueenVsPawn = 11;         // queen against a lone pawn
+// Scaling functions; each of the White/Black pairs lowers that colour's factor.
+constexpr int RookPawns = 5;            // pawns only: rook pawns against a king in front
+constexpr int BishopPawnsWhite = 7;     // a single bishop with pawns
+constexpr int BishopPawnsBlack = 8;
+constexpr int QueenVsRookPawns = 12;    // queen against rook and pawns
+constexpr int RookPawnVsBishopWhite = 13;
+constexpr int RookPawnVsBishopBlack = 14;
+constexpr int TwoPawnsVsOneWhite = 15;  // rook and two pawns against rook and pawn
+constexpr int TwoPawnsVsOneBlack = 16;
+}  // namespace EndgameCode
+
+// Score for the side to move of a recognised endgame (an evaluator's code); 0 for other codes.
 int EvaluateSpecialEndgame(int code, int egImbalance);
 
 // Lowers the scale factors (White's, Black's) of a recognised endgame.

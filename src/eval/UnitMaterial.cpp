@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "eval/UnitEndgames.h"
 #include "frontend/Startup.h"
 
 MaterialHashEntry* MaterialHash = nullptr;
@@ -20,12 +21,12 @@ constexpr int RookAdjust[9]   = {0, 0, 0, 0, 0, 0, -8, -16, -25};
 // clang-format on
 
 // Non-pawn material sums that the special-endgame rules test.
-constexpr int TwoKnights = 2 * NonPawnValue[Knight];                          // 744
-constexpr int KnightBishop = NonPawnValue[Knight] + NonPawnValue[Bishop];     // 766
-constexpr int RookValue = NonPawnValue[Rook];                                 // 604
-constexpr int BishopValue = NonPawnValue[Bishop];                             // 394
-constexpr int QueenValue = NonPawnValue[Queen];                               // 1227
-static_assert(TwoKnights == 744 && KnightBishop == 766);
+constexpr int TwoKnightsValue = 2 * NonPawnValue[Knight];                       // 744
+constexpr int KnightBishopValue = NonPawnValue[Knight] + NonPawnValue[Bishop];  // 766
+constexpr int RookValue = NonPawnValue[Rook];                                   // 604
+constexpr int BishopValue = NonPawnValue[Bishop];                               // 394
+constexpr int QueenValue = NonPawnValue[Queen];                                 // 1227
+static_assert(TwoKnightsValue == 744 && KnightBishopValue == 766);
 
 // Scale factor of a side without pawns whose material lead is at most a bishop.
 int PawnlessScale(int pawns, int own, int other) {
@@ -70,33 +71,34 @@ void ComputeMaterialEntry(MaterialHashEntry& e) {
     e.phase = uint8_t(Min(32, nw + nb + bw + bb + 3 * (rw + rb) + 6 * (qw + qb)));
 
     // Special endgames; a later rule overwrites the code an earlier one set.
+    using namespace EndgameCode;
     int evalCode = 0, scaleCode = 0;
     if (pw + pb == 0) {
         auto alone = [mw, mb](auto matches) {
             return (mw == 0 && matches(mb)) || (mb == 0 && matches(mw));
         };
-        if (alone([](int m) { return m == TwoKnights; })) evalCode = 2;
-        else if (alone([](int m) { return m == KnightBishop; })) evalCode = 3;
-        else if (alone([](int m) { return m >= RookValue; })) evalCode = 1;
+        if (alone([](int m) { return m == TwoKnightsValue; })) evalCode = TwoKnights;
+        else if (alone([](int m) { return m == KnightBishopValue; })) evalCode = BishopKnight;
+        else if (alone([](int m) { return m >= RookValue; })) evalCode = MateTheKing;
         else if ((mw == RookValue && mb == QueenValue) || (mb == RookValue && mw == QueenValue))
-            evalCode = 4;
+            evalCode = QueenVsRook;
     }
     if (mw + mb == 0) {
-        if (pw + pb == 1) evalCode = 9;
-        else scaleCode = 5;
+        if (pw + pb == 1) evalCode = KingPawn;
+        else scaleCode = RookPawns;
     }
-    if (mw == QueenValue && mb == RookValue && pw == 0 && pb >= 1) scaleCode = 12;
-    if (mw == RookValue && mb == 0 && pw == 0 && pb == 1) evalCode = 10;
-    if (mb == RookValue && mw == 0 && pb == 0 && pw == 1) evalCode = 10;
-    if (mw == QueenValue && mb == 0 && pw == 0 && pb == 1) evalCode = 11;
-    if (mw == RookValue && mb == BishopValue && pw == 1 && pb == 0) scaleCode = 13;
-    if (mw == BishopValue && bw == 1 && pw > 0) scaleCode = 7;
-    if (mb == QueenValue && mw == 0 && pb == 0 && pw == 1) evalCode = 11;
-    if (mb == RookValue && mw == BishopValue && pb == 1 && pw == 0) scaleCode = 14;
-    if (mw == RookValue && mb == RookValue && pw == 2 && pb == 1) scaleCode = 15;
-    if (mb == QueenValue && mw == RookValue && pb == 0 && pw >= 1) scaleCode = 12;
-    if (mb == BishopValue && bb == 1 && pb > 0) scaleCode = 8;
-    if (mw == RookValue && mb == RookValue && pw == 1 && pb == 2) scaleCode = 16;
+    if (mw == QueenValue && mb == RookValue && pw == 0 && pb >= 1) scaleCode = QueenVsRookPawns;
+    if (mw == RookValue && mb == 0 && pw == 0 && pb == 1) evalCode = RookVsPawn;
+    if (mb == RookValue && mw == 0 && pb == 0 && pw == 1) evalCode = RookVsPawn;
+    if (mw == QueenValue && mb == 0 && pw == 0 && pb == 1) evalCode = QueenVsPawn;
+    if (mw == RookValue && mb == BishopValue && pw == 1 && pb == 0) scaleCode = RookPawnVsBishopWhite;
+    if (mw == BishopValue && bw == 1 && pw > 0) scaleCode = BishopPawnsWhite;
+    if (mb == QueenValue && mw == 0 && pb == 0 && pw == 1) evalCode = QueenVsPawn;
+    if (mb == RookValue && mw == BishopValue && pb == 1 && pw == 0) scaleCode = RookPawnVsBishopBlack;
+    if (mw == RookValue && mb == RookValue && pw == 2 && pb == 1) scaleCode = TwoPawnsVsOneWhite;
+    if (mb == QueenValue && mw == RookValue && pb == 0 && pw >= 1) scaleCode = QueenVsRookPawns;
+    if (mb == BishopValue && bb == 1 && pb > 0) scaleCode = BishopPawnsBlack;
+    if (mw == RookValue && mb == RookValue && pw == 1 && pb == 2) scaleCode = TwoPawnsVsOneBlack;
     e.evalCode = uint8_t(evalCode);
     e.scaleCode = uint8_t(scaleCode);
 }
