@@ -162,7 +162,7 @@ int StartUp(int argc, const char* const* argv) {
             NewGame();
             std::string fen = argc > 3 ? JoinArguments(argc, argv, 3) : std::string(StartFen);
             SetPosition(fen, true);
-            SetFixedTimeLimits(int(std::min<int64_t>(int64_t(seconds) * 1000, 2147483647)));
+            SetFixedTimeLimits(int(std::clamp<int64_t>(seconds, -2147483, 2147483) * 1000));
             StartSearch();
             break;
         }
