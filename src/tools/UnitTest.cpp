@@ -392,6 +392,7 @@ void RunBenchmark() {
     };
     // clang-format on
     uint64_t times[4], total = 0;
+    int64_t nodes = 0;
     Move moves[4];
     WriteTextLine("");
     for (int i = 0; i < 4; i++) {
@@ -400,6 +401,7 @@ void RunBenchmark() {
         DispatchCommand("go depth " + std::to_string(Positions[i].depth));
         times[i] = ElapsedMs();
         total += times[i];
+        nodes += SearchLimits.nodes;
         moves[i] = bestMove;
     }
     WriteTextLine("");
@@ -414,6 +416,9 @@ void RunBenchmark() {
     }
     AddRow({"", FormatElapsed(total), "", "", std::to_string(correct) + "/4"});
     PrintTable();
+    // The plain total that testing frameworks read, always the last line.
+    const int64_t nps = total == 0 ? 0 : nodes * 1000 / int64_t(total);
+    WriteRawLine(std::to_string(nodes) + " nodes " + std::to_string(nps) + " nps");
 }
 
 void PerftSuite() {
