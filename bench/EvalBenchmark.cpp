@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "board/Position.h"
-#include "eval/UnitEval.h"
-#include "eval/UnitMaterial.h"
-#include "eval/UnitPawns.h"
-#include "frontend/Startup.h"
+#include "eval/Evaluate.h"
+#include "eval/Material.h"
+#include "eval/Pawns.h"
+#include "app/Startup.h"
 
 namespace {
 

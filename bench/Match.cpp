@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "board/Position.h"
-#include "frontend/Notation.h"
-#include "frontend/Startup.h"
+#include "moves/Notation.h"
+#include "app/Startup.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <charconv>
 
-#include "eval/UnitEval.h"
-#include "frontend/Console.h"
-#include "frontend/Notation.h"
-#include "search/UnitHistory.h"
+#include "eval/Evaluate.h"
+#include "ui/Console.h"
+#include "moves/Notation.h"
+#include "search/History.h"
 
 PositionRecord Position;
 

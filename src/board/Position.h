@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "board/UnitBitBoard.h"
+#include "board/Bitboards.h"
 
 // The one board of the program. Written only by set-up, make/unmake and null moves.
 struct PositionRecord {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "board/UnitBitBoard.h"
+#include "board/Bitboards.h"
 
 namespace {
 

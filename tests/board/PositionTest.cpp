@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "board/Position.h"
-#include "eval/UnitEval.h"
-#include "frontend/Console.h"
+#include "eval/Evaluate.h"
+#include "ui/Console.h"
 
 namespace {
 

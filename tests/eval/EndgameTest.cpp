@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "eval/EvalTestSupport.h"
-#include "eval/UnitEndgames.h"
-#include "eval/UnitEval.h"
-#include "eval/UnitMaterial.h"
+#include "eval/Endgames.h"
+#include "eval/Evaluate.h"
+#include "eval/Material.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "eval/EvalTestSupport.h"
-#include "eval/UnitEndgames.h"
-#include "eval/UnitEval.h"
-#include "eval/UnitMaterial.h"
-#include "eval/UnitPawns.h"
-#include "moves/UnitMoves.h"
+#include "eval/Endgames.h"
+#include "eval/Evaluate.h"
+#include "eval/Material.h"
+#include "eval/Pawns.h"
+#include "moves/MoveGen.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "board/Position.h"
 #include "eval/EvalTestSupport.h"
-#include "eval/UnitEval.h"
-#include "eval/UnitInitEndgames.h"
+#include "eval/Evaluate.h"
+#include "eval/Kpk.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "eval/EvalTestSupport.h"
-#include "eval/UnitMaterial.h"
+#include "eval/Material.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "eval/EvalTestSupport.h"
-#include "eval/UnitPawns.h"
+#include "eval/Pawns.h"
 
 namespace {
 

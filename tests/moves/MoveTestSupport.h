@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/Position.h"
-#include "moves/UnitMoves.h"
+#include "moves/MoveGen.h"
 
 namespace movetest {
 

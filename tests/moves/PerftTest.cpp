@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "moves/MoveTestSupport.h"
-#include "tools/UnitTest.h"
+#include "tools/Perft.h"
 
 using namespace movetest;
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "eval/UnitEval.h"
+#include "eval/Evaluate.h"
 #include "moves/MoveTestSupport.h"
 
 using namespace movetest;

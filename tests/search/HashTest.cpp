@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/UnitOutput.h"
-#include "moves/UnitMoves.h"
-#include "search/UnitHash.h"
+#include "app/CommandLoop.h"
+#include "moves/MoveGen.h"
+#include "search/TranspositionTable.h"
 
 namespace {
 

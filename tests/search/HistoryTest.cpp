@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "board/Position.h"
-#include "search/UnitHistory.h"
-#include "search/UnitSearch.h"
+#include "search/History.h"
+#include "search/Search.h"
 
 namespace {
 

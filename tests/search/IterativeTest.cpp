@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "board/Position.h"
-#include "frontend/Console.h"
-#include "frontend/Notation.h"
-#include "frontend/Startup.h"
-#include "frontend/UnitOutput.h"
-#include "search/UnitSearch.h"
+#include "ui/Console.h"
+#include "moves/Notation.h"
+#include "app/Startup.h"
+#include "app/CommandLoop.h"
+#include "search/Search.h"
 #include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
 

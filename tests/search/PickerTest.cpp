@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/Position.h"
-#include "search/UnitHistory.h"
+#include "search/History.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "board/Position.h"
-#include "eval/UnitEval.h"
-#include "frontend/Startup.h"
-#include "frontend/UnitOutput.h"
-#include "search/UnitHash.h"
-#include "search/UnitHistory.h"
-#include "search/UnitSearch.h"
+#include "eval/Evaluate.h"
+#include "app/Startup.h"
+#include "app/CommandLoop.h"
+#include "search/TranspositionTable.h"
+#include "search/History.h"
+#include "search/Search.h"
 #include "search/SearchDriver.h"
 
 namespace {

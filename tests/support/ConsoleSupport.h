@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/Console.h"
-#include "frontend/UnitOutput.h"
+#include "ui/Console.h"
+#include "app/CommandLoop.h"
 
 // Output of one command line fed to the dispatcher.
 inline std::string Dispatch(const std::string& line) {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "eval/UnitMaterial.h"
-#include "eval/UnitPawns.h"
-#include "frontend/Console.h"
-#include "frontend/Startup.h"
-#include "search/UnitHash.h"
+#include "eval/Material.h"
+#include "eval/Pawns.h"
+#include "ui/Console.h"
+#include "app/Startup.h"
+#include "search/TranspositionTable.h"
 
 namespace {
 

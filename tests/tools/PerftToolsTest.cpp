@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "board/Position.h"
-#include "frontend/Console.h"
-#include "frontend/UnitOutput.h"
-#include "moves/UnitMoves.h"
+#include "ui/Console.h"
+#include "app/CommandLoop.h"
+#include "moves/MoveGen.h"
 #include "support/ConsoleSupport.h"
-#include "tools/UnitTest.h"
+#include "tools/Perft.h"
 
 namespace {
 

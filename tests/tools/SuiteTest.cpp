@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "board/Position.h"
-#include "frontend/Console.h"
-#include "frontend/Startup.h"
-#include "frontend/UnitOutput.h"
-#include "moves/UnitMoves.h"
-#include "search/UnitSearch.h"
+#include "ui/Console.h"
+#include "app/Startup.h"
+#include "app/CommandLoop.h"
+#include "moves/MoveGen.h"
+#include "search/Search.h"
 #include "support/ConsoleSupport.h"
-#include "tools/UnitTest.h"
+#include "tools/Perft.h"
 
 namespace {
 

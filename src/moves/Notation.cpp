@@ -1,0 +1,158 @@
+// Standard algebraic notation, playing moves named by text, the game record and
+// the legal-move list.
+
+#include "moves/Notation.h"
+
+#include "eval/Evaluate.h"
+#include "ui/Console.h"
+#include "search/History.h"
+
+std::vector<GameRecordEntry> GameRecord;
+
+namespace {
+
+struct SanWork {
+    char letter;  // upper-case piece letter, 'O' for castling
+    Square from, to;
+    std::string san;
+};
+
+// Whether some other move of the list with the same piece letter reaches the same square
+// from a square for which same(from, other) holds.
+bool Clashes(const std::vector<SanWork>& work, size_t i, bool (*same)(Square, Square)) {
+    for (size_t j = 0; j < work.size(); j++)
+        if (j != i && work[j].letter == work[i].letter && work[j].to == work[i].to && same(work[i].from, work[j].from))
+            return true;
+    return false;
+}
+
+bool AnySquare(Square, Square) { return true; }
+bool SameFile(Square a, Square b) { return FileOf(a) == FileOf(b); }
+bool SameRank(Square a, Square b) { return RankOf(a) == RankOf(b); }
+
+// Index of the move whose SAN or coordinate text equals text (the last such move), or -1.
+int FindMove(const MoveEntry* list, const std::vector<std::string>& san, int n, const std::string& text,
+             bool ignoreCase) {
+    int found = -1;
+    std::string wanted = ignoreCase ? ToLower(text) : text;
+    for (int i = 0; i < n; i++) {
+        std::string a = san[size_t(i)], b = MoveToText(list[i].move);
+        if (ignoreCase) {
+            a = ToLower(a);
+            b = ToLower(b);
+        }
+        if (a == wanted || b == wanted) found = i;
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<std::string> SanForMoves(const MoveEntry* list, int n) {
+    UndoInfo undo;
+    SaveState(undo);
+    CheckInfo ci;
+    FillCheckInfo(ci);
+    std::vector<SanWork> work(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++) {
+        Move m = list[i].move;
+        SanWork& w = work[size_t(i)];
+        w.from = FromSquare(m);
+        w.to = ToSquare(m);
+        const int piece = Position.board[w.from];
+        const bool castle = (piece == King && w.from == E1 && (w.to == G1 || w.to == C1)) ||
+                            (piece == -King && w.from == E8 && (w.to == G8 || w.to == C8));
+        if (castle) {
+            w.letter = 'O';
+            w.san = FileOf(w.to) == 7 ? "O-O" : "O-O-O";
+        } else {
+            w.letter = PieceChars[6 + (piece < 0 ? -piece : piece)];  // the White letter
+            w.san = SquareName[w.to];
+            if (IsCapture(m)) w.san = "x" + w.san;
+            if (w.letter != 'P') w.san = w.letter + w.san;
+            else if (IsCapture(m)) w.san = SquareName[w.from][0] + w.san;
+            if (PromotionType(m)) w.san += std::string("=") + PieceChars[6 + PromotionType(m)];
+        }
+        MakeMove(m, undo, GivesCheck(m, ci));
+        if (Position.checkers) {
+            MoveList replies;
+            w.san += GenerateLegal(0, replies) == 0 ? "#" : "+";
+        }
+        UnmakeMove(m, undo);
+    }
+    for (size_t i = 0; i < work.size(); i++) {
+        SanWork& w = work[i];
+        if (w.letter != 'N' && w.letter != 'B' && w.letter != 'R' && w.letter != 'Q') continue;
+        if (!Clashes(work, i, AnySquare)) continue;
+        std::string from = SquareName[w.from];
+        if (!Clashes(work, i, SameFile)) w.san.insert(1, 1, from[0]);
+        else if (!Clashes(work, i, SameRank)) w.san.insert(1, 1, from[1]);
+        else w.san.insert(1, from);
+    }
+    std::vector<std::string> san;
+    san.reserve(work.size());
+    for (SanWork& w : work) san.push_back(std::move(w.san));
+    return san;
+}
+
+bool PlayMoveText(const std::string& text) {
+    MoveList list;
+    int n = GenerateLegal(0, list);
+    if (n == 0) return false;
+    std::vector<std::string> san = SanForMoves(list, n);
+    int found = FindMove(list, san, n, text, false);
+    if (found < 0) found = FindMove(list, san, n, text, true);
+    if (found < 0) return false;
+
+    Move m = list[found].move;
+    GameRecordEntry entry{m, {}};
+    SaveState(entry.undo);
+    CheckInfo ci;
+    FillCheckInfo(ci);
+    uint64_t keyBefore = Position.key;
+    MakeMove(m, entry.undo, GivesCheck(m, ci));
+    SearchStack[-1].positionKey = 0;
+    SearchStack[0].positionKey = keyBefore;
+    GameRecord.push_back(entry);
+    return true;
+}
+
+void UndoLastMove() {
+    if (GameRecord.empty()) return;
+    GameRecordEntry entry = GameRecord.back();
+    GameRecord.pop_back();
+    UnmakeMove(entry.move, entry.undo);
+}
+
+void ShowMoveList() {
+    MoveList list;
+    int n = GenerateLegal(0, list);
+    StartTable("Legal moves: " + std::to_string(n), {true, false, false, true});
+    AddHeaderRow({"#", "ean", "san", "score"});
+    if (n == 0) {
+        WriteTextLine("No moves");
+        PrintTable();
+        return;
+    }
+    UndoInfo undo;
+    SaveState(undo);
+    CheckInfo ci;
+    FillCheckInfo(ci);
+    for (int i = 0; i < n; i++) {
+        Move m = list[i].move;
+        MakeMove(m, undo, GivesCheck(m, ci));
+        list[i].score = -Evaluate();
+        UnmakeMove(m, undo);
+    }
+    // Stable insertion sort, best score first.
+    for (int i = 1; i < n; i++) {
+        MoveEntry e = list[i];
+        int j = i - 1;
+        for (; j >= 0 && list[j].score < e.score; j--) list[j + 1] = list[j];
+        list[j + 1] = e;
+    }
+    std::vector<std::string> san = SanForMoves(list, n);
+    for (int i = 0; i < n; i++)
+        AddRow({std::to_string(i + 1), MoveToText(list[i].move), san[size_t(i)], std::to_string(list[i].score)});
+    PrintTable();
+}

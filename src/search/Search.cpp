@@ -1,0 +1,790 @@
+// Alpha-beta and quiescence search with their pruning, reduction and extension rules,
+// the search tables built at start-up, iterative deepening and the search output.
+
+#include "search/Search.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "eval/Evaluate.h"
+#include "ui/Console.h"
+#include "app/Startup.h"
+#include "engine/OnlineTablebase.h"
+#include "app/CommandLoop.h"
+#include "search/TranspositionTable.h"
+#include "search/History.h"
+#include "tools/Perft.h"
+
+Move bestMove = 0;
+MoveList rootMoves;
+int32_t rootMoveCount = 0;
+bool tablebaseDraw = false;
+PVLine rootPV;
+int32_t iterationDepth = 0;
+int32_t iterationScore = NoScore;
+int32_t lastPrintedDepth = 0;
+int32_t lastPrintedMove = 0;
+int32_t lastPrintedScore = 0;
+
+namespace {
+PVLine completedPV;  // principal variation of the last completed iteration
+}
+int32_t nmpMinPly = 0;
+int32_t nmpColor = -1;
+
+int32_t ReverseFutilityMargin[2][17];
+int32_t FutilityMargin[17];
+int32_t MoveCountLimit[2][18];
+int32_t ReductionLog[65];
+int32_t Reductions[2][128][256];
+
+// clang-format off
+// Index order: piece code -6 (black king) .. 6 (white king).
+const int32_t DeltaValue[13] = {
+    0,  1287,  715,  419,  413,  100,    0,  100,  413,  419,  715, 1287,    0,
+};
+// clang-format on
+
+namespace {
+
+// Nodes at this ply or deeper are not searched; they return the static evaluation.
+constexpr int PlyLimit = 126;
+
+// Integer division x / 1024 rounded to the nearest integer, halves to the even neighbour.
+int RoundDiv1024(int x) {
+    int q = x / 1024, r = x % 1024;
+    if (r > 512 || (r == 512 && (q & 1))) q++;
+    return q;
+}
+
+int Abs(int x) { return x < 0 ? -x : x; }
+
+// Key under which a search that leaves out the excluded move stores its result.
+uint64_t ExcludedKey(uint64_t key, Move excluded) {
+    int32_t term = int32_t(uint32_t(excluded) << 16);
+    return key ^ uint64_t(int64_t(term));
+}
+
+bool HasLegalMove() {
+    MoveList list;
+    return GenerateLegal(0, list) > 0;
+}
+
+// Draw by the fifty-move rule (unless the side to move is mated) or by repetition on the search path.
+bool IsDrawn(int ply, bool inCheck) {
+    const PositionRecord& p = Position;
+    if (p.rule50 >= 100 && (!inCheck || HasLegalMove())) return true;
+    int reach = ply - Min(p.rule50, p.pliesFromNull);
+    for (int i = ply - 2; i >= reach && i >= -1; i -= 2)
+        if (SearchStack[i].positionKey == p.key) return true;
+    return false;
+}
+
+// A pawn move into the opponent's half (ranks 5..8 for White, 1..4 for Black).
+bool IsAdvancedPawnMove(Move m) {
+    const PositionRecord& p = Position;
+    int piece = p.board[FromSquare(m)];
+    int rank = RankOf(ToSquare(m));
+    return p.sideToMove == White ? piece == Pawn && rank >= 5 : piece == -Pawn && rank <= 4;
+}
+
+// After a quiet move by piece has been made: whether the piece, not a pawn or king, left a square
+// where it stood to lose material (moving it back would lose the exchange).
+bool EscapedCapture(int piece, Move m) {
+    const int type = Abs(piece);
+    return type != Pawn && type != King && See(MakeMoveCode(ToSquare(m), FromSquare(m))) < 0;
+}
+
+// What the transposition table holds for a key, with the score converted to this ply.
+struct TTProbe {
+    bool found = false;
+    Move move = 0;
+    int score = NoScore, bound = 0, depth = -127, eval = NoScore;
+};
+
+TTProbe ReadTT(uint64_t key, int ply) {
+    TTProbe t;
+    int64_t entry = ProbeTT(key);
+    if (entry >= 0) {
+        const HashEntry& e = TT[entry];
+        t = {true, e.move, ScoreFromTT(e.score, ply), e.boundAge & 3, e.depth, e.eval};
+    }
+    return t;
+}
+
+// Whether the stored result, searched to at least depth, already decides the node: a lower
+// bound at or above beta, or an upper bound at or below alpha.
+bool TTCutsOff(const TTProbe& tt, int depth, int alpha, int beta) {
+    return tt.depth >= depth && tt.score != NoScore &&
+           (((tt.bound & BoundLower) && tt.score >= beta) || ((tt.bound & BoundUpper) && tt.score <= alpha));
+}
+
+// The static evaluation, or the stored score where its bound shows the evaluation is off on that side.
+int EvalWithTTBound(int staticEval, const TTProbe& tt) {
+    if (tt.score != NoScore && (((tt.bound & BoundUpper) && tt.score < staticEval) ||
+                                ((tt.bound & BoundLower) && tt.score > staticEval)))
+        return tt.score;
+    return staticEval;
+}
+
+// Static evaluation of a node not in check: from the hash entry, from the parent's after its
+// null move, from the stack cache, or computed.
+int NodeStaticEval(int ply, int ttEval) {
+    SearchStackEntry& ss = SearchStack[ply];
+    int staticEval;
+    if (ttEval != NoScore) staticEval = ttEval;
+    else if (ply > 1 && SearchStack[ply - 1].currentMove == 0) staticEval = -SearchStack[ply - 1].staticEval + 24;
+    else if (ss.evalKey == Position.key) staticEval = ss.staticEval;
+    else staticEval = Evaluate();
+    ss.staticEval = staticEval;
+    ss.evalKey = Position.key;
+    return staticEval;
+}
+
+}  // namespace
+
+void InitSearchTables() {
+    for (int d = 0; d <= 16; d++) {
+        ReverseFutilityMargin[0][d] = 95 * d;
+        ReverseFutilityMargin[1][d] = 100 * d;
+        FutilityMargin[d] = 75 * d + 140;
+    }
+    for (int d = 0; d <= 17; d++) {
+        MoveCountLimit[0][d] = (d * d + 5) / 2;
+        MoveCountLimit[1][d] = d * d + 5;
+    }
+    ReductionLog[0] = 0;
+    for (int n = 1; n <= 64; n++) ReductionLog[n] = int(28.0 * std::log(n + 0.4 * std::log(double(n))));
+    for (int improving = 0; improving <= 1; improving++)
+        for (int d = 0; d < 128; d++)
+            for (int m = 0; m < 256; m++) {
+                if (d == 0 || m == 0) {
+                    Reductions[improving][d][m] = 0;
+                    continue;
+                }
+                int c = ReductionLog[Min(d, 63)] * ReductionLog[Min(m, 63)];
+                int b = improving == 0 && c > 950 ? 1 : 0;
+                Reductions[improving][d][m] = RoundDiv1024(c + 1000 + 1024 * b);
+            }
+}
+
+void AppendPV(Move move, PVLine& dst, const PVLine& src) {
+    int length = src.length >= 0 && src.length <= 126 ? src.length : 0;
+    dst.moves[1] = move;
+    for (int i = 1; i <= length; i++) dst.moves[i + 1] = src.moves[i];
+    dst.length = length + 1;
+}
+
+int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOut, bool noNull, Move excluded,
+              bool cutNode) {
+    // Step: quiescence at the horizon
+    if (depth < 1) return Quiescence(pvNode, alpha, beta, 0, ply, pvOut);
+    assert(ply >= 1 && ply <= PlyLimit && depth < 128);
+
+    PositionRecord& pos = Position;
+    SearchStackEntry& ss = SearchStack[ply];
+    const int us = pos.sideToMove;
+
+    // Step: node bookkeeping and the input poll
+    pvOut.length = 0;
+    SearchLimits.nodes++;
+    SearchLimits.pollCountdown--;
+    ss.currentMove = 0;
+    ss.contRow = EmptyContRow;
+    ss.moveNumber = 0;
+    ss.positionKey = pos.key;
+    Killers[ply + 2][0] = Killers[ply + 2][1] = 0;
+    if (SearchLimits.pollCountdown <= 0) {
+        SearchLimits.pollCountdown = SearchLimits.pollInterval;
+        PollInput();
+    }
+
+    // Step: stop, ply limit and draws
+    const bool inCheck = pos.checkers != 0;
+    if (stopSearch) return 0;
+    if (ply >= PlyLimit) return inCheck ? 0 : Evaluate();
+    if (IsDrawn(ply, inCheck)) return 0;
+
+    // Step: mate-distance pruning; no line from here ends earlier than being mated now or
+    // later than mating on the next move.
+    alpha = Max(ply - MateScore, alpha);
+    beta = Min(MateScore - ply - 1, beta);
+    if (alpha >= beta) return alpha;
+
+    // Step: transposition table
+    const uint64_t ttKey = ExcludedKey(pos.key, excluded);
+    TTProbe tt = ReadTT(ttKey, ply);
+    Move ttMove = tt.move;  // cleared when the pickers find it unusable here
+    const Move prev = SearchStack[ply - 1].currentMove;
+
+    // Step: hash cut-off, with the statistics the hash move would have earned
+    if (!pvNode && TTCutsOff(tt, depth, alpha, beta)) {
+        if (ttMove != 0 && tt.score >= beta) {
+            if (IsQuiet(ttMove)) UpdateQuietStats(ttMove, prev, depth, ply, 0, nullptr, 0);
+            if (SearchStack[ply - 1].moveNumber < 3 && prev != 0 && IsQuiet(prev))
+                UpdateContinuation(ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), -HistoryBonus[depth + 1]);
+        }
+        if (ttMove != 0 && IsQuiet(ttMove) && tt.score < beta) {
+            int piece = pos.board[FromSquare(ttMove)];
+            UpdateHistory(piece, ToSquare(ttMove), -HistoryBonus[depth]);
+            UpdateContinuationAt(ply, piece, ToSquare(ttMove), -HistoryBonus[depth]);
+        }
+        return tt.score;
+    }
+
+    // Step: static evaluation
+    UndoInfo undo;
+    SaveState(undo);
+    MoveList list;
+    PVLine childPV;
+    childPV.length = 0;
+    int staticEval = NoScore, eval = NoScore;
+    bool improving = false;
+    if (inCheck) {
+        ss.staticEval = NoScore;
+        ss.evalKey = pos.key;
+    } else {
+        staticEval = NodeStaticEval(ply, tt.eval);
+        eval = EvalWithTTBound(staticEval, tt);
+        improving = ss.staticEval >= SearchStack[ply - 2].staticEval || ss.staticEval == NoScore ||
+                    SearchStack[ply - 2].staticEval == NoScore;
+    }
+
+    const bool mayPrune = !inCheck && !noNull && pos.nonPawnMaterial[us] > 0;
+    if (mayPrune) {
+        // Step: razoring
+        if (depth < 3 && eval <= alpha - 260) return Quiescence(beta - alpha > 1, alpha, beta, 0, ply, pvOut);
+
+        // Step: reverse futility pruning
+        if (!pvNode && depth < 9 && eval - ReverseFutilityMargin[improving][depth] >= beta) return eval;
+
+        // Step: null move, verified at high depth
+        if (!pvNode && excluded == 0 && eval >= beta && eval >= staticEval && staticEval >= beta - 28 * depth + 90 &&
+            (ply >= nmpMinPly || nmpColor != us)) {
+            int r = (77 * depth + 737) / 246 + Min((eval - beta) / 192, 3) + Min(2, (eval - beta) / 86);
+            int nullDepth = depth - r;
+            MakeNullMove();  // the node's move fields are still clear: the child sees a null move
+            int v = nullDepth > 0 ? -AlphaBeta(false, -beta, -alpha, nullDepth, ply + 1, childPV, true, 0, !cutNode)
+                                  : -Quiescence(false, -beta, -alpha, 0, ply + 1, childPV);
+            UnmakeNullMove(undo);
+            if (stopSearch) return 0;
+            if (v >= beta) {
+                if (v > MateThreshold) v = beta;  // an unproven mate is not returned
+                if (depth < 13 || nmpMinPly != 0) return v;
+                nmpMinPly = ply + (3 * nullDepth) / 4;
+                nmpColor = us;
+                int w = nullDepth > 0 ? AlphaBeta(false, alpha, beta, nullDepth, ply, childPV, true, 0, false)
+                                      : Quiescence(false, alpha, beta, 0, ply, childPV);
+                nmpMinPly = 0;
+                nmpColor = -1;
+                if (stopSearch) return 0;
+                if (w >= beta) return v;
+            }
+        }
+    }
+
+    // The check facts, needed from here on; nodes cut off above do without them.
+    CheckInfo ci;
+    FillCheckInfo(ci);
+
+    if (mayPrune) {
+        // Step: ProbCut
+        int rbeta = beta - 32 * improving + 256;
+        if (!pvNode && depth >= 7 && Abs(beta) < MateThreshold) {
+            rbeta = Min(rbeta, MateScore);
+            ss.stage = 0;
+            // The picker clears a hash move that is no good capture here; the node then goes on without it.
+            int searched = 0, limit = cutNode ? 4 : 2;
+            Move m;
+            while (searched < limit && (m = NextProbCutMove(list, ttMove, ply, rbeta - staticEval)) != 0) {
+                if (m == excluded || !IsLegal(m, ci.pinned)) continue;
+                searched++;
+                bool givesCheck = GivesCheck(m, ci);
+                MakeMove(m, undo, givesCheck);
+                ss.currentMove = m;
+                ss.contRow = &ContHistory[pos.board[ToSquare(m)] + 6][ToSquare(m)];
+                ss.moveNumber = 0;
+                int v = -Quiescence(false, -rbeta, -rbeta + 1, 0, ply + 1, childPV);
+                if (v >= rbeta)
+                    v = -AlphaBeta(false, -rbeta, -rbeta + 1, depth - 6, ply + 1, childPV, false, 0, !cutNode);
+                UnmakeMove(m, undo);
+                if (stopSearch) return 0;
+                if (v >= rbeta) return v;
+            }
+        }
+
+        // Step: internal iterative deepening
+        if (pvNode && depth >= 6 && ttMove == 0) depth -= 2;
+        if (depth >= 11 && ttMove == 0) {
+            int v = AlphaBeta(pvNode, alpha, beta, depth - 10, ply, pvOut, true, excluded, cutNode);
+            if (stopSearch) return 0;
+            if (v != NoScore) {
+                TTProbe again = ReadTT(ttKey, ply);
+                if (again.found) {
+                    tt = again;
+                    ttMove = again.move;
+                }
+            }
+        }
+    }
+
+    // Step: move loop set-up
+    pvOut.length = 0;
+    childPV.length = 0;
+    ss.stage = 0;
+    Move best = 0;
+    int moveCount = 0, quietCount = 0, bestScore = NoScore;
+    Move quiets[MaxMoves + 1];  // [1..quietCount]
+    const bool singularCandidate = depth >= 10 && ttMove != 0 && Abs(tt.score) < MateThreshold && excluded == 0 &&
+                                   (tt.bound & BoundLower) && tt.depth >= depth - 3;
+    Move killer1 = Killers[ply][0], killer2 = Killers[ply][1];
+    Move counter = prev != 0 ? CounterMoves[pos.board[ToSquare(prev)] + 6][ToSquare(prev)] : 0;
+    const bool ttNoisy = ttMove != 0 && !IsQuiet(ttMove);
+    const bool ttPvExact = tt.bound == BoundExact || pvNode;
+    bool singularQuiet = false, skipQuiets = false, lmpFlag = false;
+
+    Move m;
+    while ((m = NextMove(list, ttMove, killer1, killer2, counter, ply, depth, skipQuiets)) != 0) {
+        if (m == excluded || !IsLegal(m, ci.pinned)) continue;
+        moveCount++;
+        const bool givesCheck = GivesCheck(m, ci);
+        const bool quiet = IsQuiet(m);
+        const int piece = pos.board[FromSquare(m)];
+        const Square to = ToSquare(m);
+        int ext = 0;
+        int newDepth = depth - 1;
+
+        // Step: shallow pruning by move count, history, futility and exchange value
+        if (bestScore > -MateThreshold && pos.nonPawnMaterial[us] > 0) {
+            lmpFlag = depth < 18 && moveCount >= MoveCountLimit[improving][depth];
+            if (quiet && !givesCheck) {
+                if (lmpFlag) {
+                    skipQuiets = true;
+                    continue;
+                }
+                int lmrDepth = Max(newDepth - Reductions[improving][depth][moveCount], 0);
+                if (lmrDepth < 6 && ContEntry(SearchStack[ply - 1].contRow, piece, to) < 0 &&
+                    ContEntry(SearchStack[ply - 2].contRow, piece, to) < 0)
+                    continue;
+                if (lmrDepth < 9 && !inCheck && staticEval + FutilityMargin[lmrDepth] <= alpha) continue;
+            } else if (SeeSign(m) < -100 * depth) {
+                continue;
+            }
+        }
+
+        // Step: extensions (singular hash move, safe checks)
+        if (singularCandidate && m == ttMove) {
+            int sBeta = tt.score - 2 * depth + 100;
+            int savedStage = ss.stage;
+            int v = AlphaBeta(false, sBeta - 1, sBeta, depth / 2, ply, childPV, true, m, cutNode);
+            ss.stage = savedStage;
+            if (stopSearch) return 0;
+            if (v < sBeta) {
+                ext = 1;
+                singularQuiet = !ttNoisy;
+            } else if (sBeta > beta) {
+                return sBeta;
+            }
+        } else if (givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(m))) || SeeSign(m) >= 0)) {
+            ext = 1;
+        }
+        newDepth = depth + ext - 1;
+
+        // Step: make the move and search it, reduced where it is late and unpromising
+        MakeMove(m, undo, givesCheck);
+        ss.currentMove = m;
+        ss.contRow = &ContHistory[pos.board[to] + 6][to];
+        ss.moveNumber = moveCount;
+        int score = NoScore;
+        if (pvNode && moveCount == 1) {
+            score = -AlphaBeta(true, -beta, -alpha, newDepth, ply + 1, childPV, false, 0, false);
+        } else {
+            bool doFull = true;
+            if (depth >= 3 && moveCount > 1 && (quiet || lmpFlag)) {
+                int r = Reductions[improving][depth][moveCount];
+                if (ttPvExact) r -= 2;
+                if (singularQuiet) r -= 1;
+                if (SearchStack[ply - 1].moveNumber > 15) r -= 1;
+                if (!quiet) {
+                    r = givesCheck ? 0 : 1;
+                } else {
+                    if (ttNoisy) r += 1;
+                    if (cutNode) r += 2;
+                    else if (EscapedCapture(piece, m)) r -= 2;
+                    int s = QuietScore(ply, piece, to) - 4096;
+                    r -= std::clamp(s / 16384, -2, 2);
+                }
+                if (r > 0) {
+                    score = -AlphaBeta(false, -alpha - 1, -alpha, Max(newDepth - r, 1), ply + 1, childPV, false, 0,
+                                       true);
+                    doFull = score > alpha;
+                }
+            }
+            if (doFull) {
+                score = -AlphaBeta(false, -alpha - 1, -alpha, newDepth, ply + 1, childPV, false, 0, !cutNode);
+                if (pvNode && score > alpha && score < beta)
+                    score = -AlphaBeta(true, -beta, -alpha, newDepth, ply + 1, childPV, false, 0, false);
+            }
+        }
+        UnmakeMove(m, undo);
+        if (stopSearch) break;
+
+        // Step: new best move
+        if (score > bestScore) {
+            bestScore = score;
+            if (score > alpha) {
+                best = m;
+                if (pvNode) AppendPV(m, pvOut, childPV);
+                if (!pvNode || score >= beta) break;
+                alpha = score;
+            }
+        }
+        if (quiet && m != best) quiets[++quietCount] = m;
+    }
+
+    // Step: result, statistics and the hash store
+    if (stopSearch) return 0;
+    if (moveCount == 0) {
+        bestScore = excluded != 0 ? alpha : inCheck ? ply - MateScore : 0;
+    } else if (best != 0) {
+        if (IsQuiet(best)) UpdateQuietStats(best, prev, depth, ply, quietCount, quiets, bestScore - beta);
+        if (SearchStack[ply - 1].moveNumber == 1 && prev != 0 && IsQuiet(prev))
+            UpdateContinuation(ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), -HistoryBonus[depth + 1]);
+    } else if ((depth >= 3 || pvNode) && prev != 0 && IsQuiet(prev)) {
+        UpdateContinuation(ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), HistoryBonus[depth]);
+    }
+    if (excluded == 0) {
+        int bound = bestScore >= beta ? BoundLower : pvNode && best != 0 ? BoundExact : BoundUpper;
+        StoreTT(ttKey, ScoreToTT(bestScore, ply), depth, bound, best, staticEval);
+    }
+    return bestScore;
+}
+
+int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pvOut) {
+    assert(ply >= 1 && ply <= PlyLimit);
+    PositionRecord& pos = Position;
+    SearchStackEntry& ss = SearchStack[ply];
+    const int us = pos.sideToMove;
+
+    // Step: node bookkeeping (the next alpha-beta node polls)
+    SearchLimits.nodes++;
+    SearchLimits.pollCountdown--;
+    ss.positionKey = pos.key;
+    ss.currentMove = 0;
+    PVLine childPV;
+    childPV.length = 0;
+    int oldAlpha = alpha;
+    if (pvNode) pvOut.length = 0;
+
+    // Step: ply limit and draws
+    const bool inCheck = pos.checkers != 0;
+    if (ply >= PlyLimit) return inCheck ? 0 : Evaluate();
+    if (IsDrawn(ply, inCheck)) return 0;
+
+    // Step: transposition table
+    const int ttDepthQ = inCheck || qdepth >= 0 ? 0 : -1;
+    const TTProbe tt = ReadTT(pos.key, ply);
+    Move ttMove = tt.move;
+    if (!pvNode && TTCutsOff(tt, ttDepthQ, alpha, beta)) return tt.score;
+
+    // Step: stand pat
+    int staticEval = NoScore, bestScore = NoScore, futilityBase = NoScore;
+    if (!inCheck) {
+        staticEval = NodeStaticEval(ply, tt.eval);
+        bestScore = EvalWithTTBound(staticEval, tt);
+        if (bestScore > alpha) {
+            if (bestScore >= beta) return bestScore;
+            alpha = bestScore;
+        }
+        futilityBase = bestScore + 220;
+    } else {
+        ss.staticEval = NoScore;
+        ss.evalKey = pos.key;
+    }
+
+    // Step: captures, early quiet checks or evasions
+    CheckInfo ci;
+    FillCheckInfo(ci);
+    UndoInfo undo;
+    SaveState(undo);
+    MoveList list;
+    ss.stage = 0;
+    Move best = 0;
+    const Move prev = SearchStack[ply - 1].currentMove;
+    Move m;
+    while ((m = NextQuiescenceMove(list, ci, ttMove, ply, qdepth, prev)) != 0) {
+        const bool givesCheck = GivesCheck(m, ci);
+
+        // Step: delta pruning
+        if (!inCheck && !givesCheck && futilityBase > -MateThreshold && !IsAdvancedPawnMove(m) &&
+            pos.nonPawnMaterial[us] > 0) {
+            int fv = futilityBase + DeltaValue[pos.board[ToSquare(m)] + 6];
+            if (pos.board[ToSquare(m)] == 0 && IsCapture(m)) fv += 2 * DeltaValue[Pawn + 6];
+            if (fv <= alpha) {
+                bestScore = Max(bestScore, fv);
+                continue;
+            }
+            if (futilityBase <= alpha && See(m) <= 0) {
+                bestScore = Max(bestScore, futilityBase);
+                continue;
+            }
+        }
+        if (!inCheck && SeeSign(m) < 0) continue;
+        if (!IsLegal(m, ci.pinned)) continue;
+
+        MakeMove(m, undo, givesCheck);
+        ss.currentMove = m;
+        int score = -Quiescence(pvNode, -beta, -alpha, qdepth - 1, ply + 1, childPV);
+        UnmakeMove(m, undo);
+
+        if (score > bestScore) {
+            bestScore = score;
+            if (score > alpha) {
+                if (pvNode) AppendPV(m, pvOut, childPV);
+                if (pvNode && score < beta) {
+                    best = m;
+                    alpha = score;
+                } else {
+                    StoreTT(pos.key, ScoreToTT(score, ply), ttDepthQ, BoundLower, m, staticEval);
+                    return score;
+                }
+            }
+        }
+    }
+
+    // Step: checkmate, or store the result
+    if (inCheck && bestScore == NoScore) return ply - MateScore;
+    int bound = pvNode && bestScore > oldAlpha ? BoundExact : BoundUpper;
+    StoreTT(pos.key, ScoreToTT(bestScore, ply), ttDepthQ, bound, best, staticEval);
+    return bestScore;
+}
+
+// ---------------------------------------------------------------- iterative deepening and output
+
+namespace {
+
+// The root move loop at ply 1; m receives the move that raised alpha (0 if none).
+int RootSearch(int alpha, int beta, int depth, Move& m) {
+    PVLine childPV;
+    Move quiets[MaxMoves];
+    int quietCount = 0;
+    rootPV.length = 0;
+    childPV.length = 0;
+    SearchStack[1].positionKey = Position.key;
+    nmpMinPly = 0;
+    nmpColor = -1;
+    CheckInfo ci;
+    FillCheckInfo(ci);
+    UndoInfo undo;
+    SaveState(undo);
+    int bestScore = NoScore;
+    m = 0;
+    SearchStack[-1].staticEval = SearchStack[0].staticEval = NoScore;
+    SearchStack[1].staticEval = Position.checkers ? NoScore : Evaluate();
+    bool firstNoisy = !IsQuiet(rootMoves[0].move);
+
+    for (int i = 0; i < rootMoveCount; i++) {
+        Move move = rootMoves[i].move;
+        int p = Position.board[FromSquare(move)], t = ToSquare(move);
+        if (MinTimeToShowMoveStats < 0 || ElapsedMs() >= uint64_t(MinTimeToShowMoveStats))
+            WriteRawLine("info depth " + std::to_string(iterationDepth) + " currmovenumber " + std::to_string(i + 1) +
+                         " info currmove " + MoveToText(move));
+        bool givesCheck = GivesCheck(move, ci);
+        int ext = givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(move))) || SeeSign(move) >= 0) ? 1 : 0;
+        int newDepth = depth + ext - 1;
+        searchPly = 0;
+        MakeMove(move, undo, givesCheck);
+        SearchStack[1].currentMove = move;
+        SearchStack[1].moveNumber = i + 1;
+        SearchStack[1].contRow = &ContHistory[p + 6][t];
+
+        int score;
+        if (i == 0) {
+            score = -AlphaBeta(true, -beta, -alpha, newDepth, 2, childPV, false, 0, false);
+        } else {
+            bool doFull = true;
+            if (depth >= 3 && i > 2 && IsQuiet(move)) {
+                int r = Reductions[1][depth][i + 1] - 2 + (firstNoisy ? 1 : 0);
+                if (EscapedCapture(p, move)) r -= 2;
+                if (r > 0) {
+                    score = -AlphaBeta(false, -alpha - 1, -alpha, Max(newDepth - r, 1), 2, childPV, false, 0, true);
+                    doFull = score > alpha;
+                }
+            }
+            if (doFull) {
+                score = -AlphaBeta(false, -alpha - 1, -alpha, newDepth, 2, childPV, false, 0, true);
+                if (score > alpha) {
+                    SearchLimits.timeLimit = SearchLimits.extendedTime;
+                    score = -AlphaBeta(true, -beta, -alpha, newDepth, 2, childPV, false, 0, false);
+                }
+            }
+        }
+        UnmakeMove(move, undo);
+        if (stopSearch) break;
+        if (i == 0 || score > alpha) {
+            iterationScore = score;
+            bestMove = move;
+            rootPV.length = 1;
+            rootPV.moves[1] = move;
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            if (score > alpha) {
+                m = move;
+                AppendPV(move, rootPV, childPV);
+                if (score >= beta) break;
+                alpha = score;
+            }
+        }
+        if (IsQuiet(move) && move != m) quiets[++quietCount] = move;
+    }
+    if (stopSearch) return 0;
+    if (m != 0 && IsQuiet(m)) UpdateQuietStats(m, 0, depth, 1, quietCount, quiets, bestScore - beta);
+    return bestScore;
+}
+
+void IterativeDeepening() {
+    bestMove = 0;
+    iterationScore = NoScore;
+    iterationDepth = 0;
+    Move prevBest = 0;
+    int score = NoScore, alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
+    while (iterationDepth < SearchLimits.depthLimit) {
+        iterationDepth++;
+        if (iterationDepth >= 4) {
+            delta = 32;
+            alpha = Max(score - 32, -InfiniteScore);
+            beta = Min(score + 32, InfiniteScore);
+        }
+        int failHighs = 0;
+        bool pendingUpper = false;
+        Move m = 0;
+        for (;;) {
+            int d = Max(iterationDepth - failHighs, 1);
+            if (pendingUpper) {
+                PrintInfo(score, rootPV, InfoUpper);
+                pendingUpper = false;
+            }
+            score = RootSearch(alpha, beta, d, m);
+            if (stopSearch) return;
+            if (m != 0) {
+                bestMove = m;
+                OrderRootMoves(m, 0, rootMoveCount - 1);
+                iterationScore = score;
+            }
+            if (score <= alpha) {
+                failHighs = 0;
+                pendingUpper = true;
+                beta = (alpha + beta) / 2;
+                alpha = Max(score - delta, -InfiniteScore);
+                SearchLimits.timeLimit = SearchLimits.extendedTime;
+            } else if (score >= beta) {
+                failHighs++;
+                PrintInfo(score, rootPV, InfoLower);
+                beta = Min(score + delta, InfiniteScore);
+                SearchLimits.timeLimit = SearchLimits.extendedTime;
+            } else {
+                break;
+            }
+            delta += delta / 4 + 5;
+        }
+        PrintInfo(score, rootPV, InfoExact);
+        iterationScore = score;
+        completedPV = rootPV;
+        SearchLimits.timeLimit = m == prevBest ? SearchLimits.stableTime : SearchLimits.extendedTime;
+        prevBest = m;
+        if (SearchLimits.timeLimit != SearchLimits.extendedTime && ElapsedMs() > 0.7 * SearchLimits.timeLimit) return;
+        // Short mates end the search: a mate in two, a mate in one already shown with this move,
+        // and being mated in one (as the info line counts moves).
+        const Move first = rootPV.length > 0 ? rootPV.moves[1] : 0;
+        const bool mateInTwo = score >= MateScore - 5 && score <= MateScore - 4;
+        const bool mateInOne = score >= MateScore - 3 && score <= MateScore - 2;
+        if (mateInTwo || (mateInOne && first == lastPrintedMove) || score <= 3 - MateScore) return;
+    }
+}
+
+}  // namespace
+
+int ScoreToCp(int score) {
+    if (tablebaseDraw) return 0;
+    double f = (Position.nonPawnMaterial[White] + Position.nonPawnMaterial[Black]) / 3820.0 + 0.5;
+    double x = score / f;
+    return int(std::nearbyint(score > 0 ? x * 1.15 : x / 1.25));
+}
+
+std::string PVToText(const PVLine& pv) {
+    std::string text;
+    UndoInfo undo[PVLine::Capacity];
+    Move played[PVLine::Capacity];
+    int made = 0;
+    for (int i = 1; i <= pv.length; i++) {
+        MoveList list;
+        int n = GenerateLegal(0, list);
+        Move found = 0;
+        for (int k = 0; k < n && !found; k++)
+            if ((list[k].move & 0xFFFF) == (pv.moves[i] & 0xFFFF)) found = list[k].move;
+        if (!found) break;
+        text += MoveToText(found) + " ";
+        CheckInfo ci;
+        FillCheckInfo(ci);
+        SaveState(undo[made]);
+        MakeMove(found, undo[made], GivesCheck(found, ci));
+        played[made++] = found;
+    }
+    while (made > 0) {
+        made--;
+        UnmakeMove(played[made], undo[made]);
+    }
+    return text;
+}
+
+void PrintInfo(int score, const PVLine& pv, int kind) {
+    if (score > MateThreshold || score < -MateThreshold) kind = InfoMate;
+    uint64_t elapsed = ElapsedMs();
+    if (kind != InfoMate && kind != InfoFinal && MinTimeToShowStats >= 0 && elapsed < uint64_t(MinTimeToShowStats))
+        return;
+    Move first = pv.length > 0 ? pv.moves[1] : 0;
+    if (iterationDepth == lastPrintedDepth && first == lastPrintedMove && score == lastPrintedScore &&
+        kind != InfoFinal)
+        return;
+    if (kind != InfoLower && kind != InfoUpper) {
+        lastPrintedDepth = iterationDepth;
+        lastPrintedMove = first;
+        lastPrintedScore = score;
+    }
+    if (SearchLimits.testSuiteMode && kind != InfoLower) CheckSolved();
+    int64_t nps = elapsed == 0 ? 9999999 : SearchLimits.nodes * 1000 / int64_t(elapsed);
+    std::string s = score < -MateThreshold  ? "mate -" + std::to_string((score + MateScore) / 2)
+                    : score > MateThreshold ? "mate " + std::to_string((MateScore - score) / 2)
+                                            : "cp " + std::to_string(ScoreToCp(score));
+    std::string b = kind == InfoLower ? " lowerbound" : kind == InfoUpper ? " upperbound" : "";
+    std::string h = kind == InfoFinal ? " hashfull " + std::to_string(TTFillPermill()) : "";
+    WriteRawLine("info depth " + std::to_string(iterationDepth) + " seldepth " + std::to_string(selDepth) + " score " +
+                 s + b + " time " + std::to_string(elapsed) + " nodes " + std::to_string(SearchLimits.nodes) +
+                 " nps " + std::to_string(nps) + h + " pv " + PVToText(pv));
+}
+
+void StartSearch() {
+    PrepareSearch();
+    selDepth = 0;
+    // A new search starts its own record of printed lines, so its first lines are never taken
+    // for repeats of the previous search's.
+    lastPrintedDepth = lastPrintedMove = lastPrintedScore = 0;
+    rootMoveCount = GenerateLegal(0, rootMoves);
+    iterationDepth = 0;
+    tablebaseDraw = false;
+    if (rootMoveCount == 0) {
+        WriteRawLine(std::string("info depth 0 score ") + (Position.checkers ? "mate" : "cp") + " 0");
+        WriteRawLine("bestmove (none)");
+        return;
+    }
+    if (rootMoveCount == 1) SearchLimits.timeLimit = SearchLimits.extendedTime = SearchLimits.stableTime = 0;
+    if (ProbeTablebaseAtRoot()) return;
+    completedPV.length = 0;
+    IterativeDeepening();
+    // A stop inside the first root move of an iteration leaves no line of its own: show the last one.
+    PrintInfo(iterationScore, rootPV.length > 0 ? rootPV : completedPV, InfoFinal);
+    if (bestMove == 0) bestMove = rootMoves[0].move;
+    WriteRawLine("bestmove " + MoveToText(bestMove));
+}

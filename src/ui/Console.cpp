@@ -1,0 +1,341 @@
+// Console layer for Linux terminals and pipes: output with code page 437 line
+// characters shown as UTF-8, ANSI colours on terminals, poll-based line input.
+
+#include "ui/Console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "board/Position.h"
+
+extern const long long BuildTimeStamp;
+
+bool IsConsole = false;
+
+namespace {
+
+constexpr int InputPeekSize = 8192;
+
+int inputFd = 0;
+std::string pendingInput;  // bytes read from standard input but not yet consumed
+bool inputEof = false;
+bool lastLineEndedWithCr = false;  // the last bytes consumed ended with a carriage return
+std::string* capture = nullptr;
+
+// UTF-8 text of the code page 437 bytes 128..255.
+// clang-format off
+const char* const Cp437High[128] = {
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " ",
+};
+// clang-format on
+
+// Console attribute of each colour index: foreground in the low four bits, background in
+// the high four; bit values 1 blue, 2 green, 4 red, 8 intense.
+constexpr int ColourAttribute[10] = {0x0A, 0x6F, 0x7F, 0x60, 0x70, 0x07, 0x79, 0x69, 0x0B, 0xF5};
+
+void WriteBytes(std::string_view bytes) {
+    if (capture) {
+        capture->append(bytes);
+        return;
+    }
+    while (!bytes.empty()) {
+        ssize_t n = write(1, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // output closed: nothing sensible left to do with the text
+        bytes.remove_prefix(size_t(n));
+    }
+}
+
+// Converts the code page 437 bytes of text to UTF-8.
+std::string ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 128) out.push_back(c);
+        else out += Cp437High[u - 128];
+    }
+    return out;
+}
+
+// ANSI colour number (0..7) of a console colour nibble's red, green and blue bits.
+int AnsiColour(int nibble) { return ((nibble & 4) ? 1 : 0) | ((nibble & 2) ? 2 : 0) | ((nibble & 1) ? 4 : 0); }
+
+// Reads whatever standard input holds now, without blocking, into pendingInput.
+void FillPendingInput() {
+    while (!inputEof && pendingInput.size() < InputPeekSize) {
+        pollfd pfd{inputFd, POLLIN, 0};
+        if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & (POLLIN | POLLHUP | POLLERR))) return;
+        char buffer[InputPeekSize];
+        ssize_t n = read(inputFd, buffer, InputPeekSize - pendingInput.size());
+        if (n > 0) pendingInput.append(buffer, size_t(n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN)) inputEof = true;
+    }
+}
+
+// The pending table.
+struct PendingTable {
+    std::string title;
+    std::vector<bool> right;
+    std::vector<std::vector<std::string>> rows;  // without the title row
+    int headerRow = -1;                          // index into rows
+};
+PendingTable table;
+
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+// left + middle + right.
+std::string Framed(char left, std::string_view middle, char right) {
+    std::string s(1, left);
+    s.append(middle);
+    s.push_back(right);
+    return s;
+}
+
+}  // namespace
+
+void SetUpConsole(bool consoleMode) {
+    IsConsole = isatty(0);
+    if (IsConsole) {
+        WriteTextLine("Norvex 0.6.5\r\n");
+        if (consoleMode) WriteTextLine("Type ? or HELP to get a list of commands\r\n");
+    }
+}
+
+void WriteRaw(std::string_view text) { WriteBytes(ToUtf8(text)); }
+
+void WriteRawLine(std::string_view text) { WriteBytes(ToUtf8(text) + "\n"); }
+
+void WriteTextLine(std::string_view text) { WriteBytes(ToUtf8(text) + "\r\n"); }
+
+void SetTextColour(int index) {
+    if (index < 0 || index > 9 || capture || !isatty(1)) return;
+    int attribute = ColourAttribute[index];
+    if (index == 5) {
+        WriteBytes("\x1b[0m");
+        return;
+    }
+    int fg = attribute & 15, bg = attribute >> 4;
+    std::string seq = "\x1b[0;" + std::to_string((fg & 8 ? 90 : 30) + AnsiColour(fg)) + ";" +
+                      std::to_string((bg & 8 ? 100 : 40) + AnsiColour(bg)) + "m";
+    WriteBytes(seq);
+}
+
+void WriteBox(std::string_view text, bool highlight) {
+    if (highlight) SetTextColour(0);
+    std::string line = Repeat(Box::Horizontal, text.size() + 2);
+    WriteRawLine(Framed(Box::TopLeft, line, Box::TopRight));
+    WriteRawLine(Framed(Box::Vertical, " " + std::string(text) + " ", Box::Vertical));
+    WriteRawLine(Framed(Box::BottomLeft, line, Box::BottomRight));
+    if (highlight) SetTextColour(5);
+}
+
+std::string PadText(std::string_view text, int width) {
+    size_t target = size_t(width < 0 ? -width : width);
+    if (text.size() >= target) return std::string(text);
+    if (width >= 0) return std::string(text) + std::string(target - text.size(), ' ');
+    return std::string(target - text.size(), ' ') + std::string(text);
+}
+
+std::string RuleLine(char left, const std::vector<size_t>& widths, char middle, char right) {
+    std::string line(1, left);
+    for (size_t c = 0; c < widths.size(); c++) {
+        if (c) line += middle;
+        line += Repeat(Box::Horizontal, widths[c]);
+    }
+    line += right;
+    return line;
+}
+
+void StartTable(std::string_view title, const std::vector<bool>& right) {
+    table = PendingTable{};
+    table.title = std::string(title);
+    table.right = right;
+}
+
+void AddHeaderRow(const std::vector<std::string>& cells) {
+    table.headerRow = int(table.rows.size());
+    table.rows.push_back(cells);
+}
+
+void AddRow(const std::vector<std::string>& cells) { table.rows.push_back(cells); }
+
+void ClearTable() { table = PendingTable{}; }
+
+void PrintTable() {
+    const size_t n = table.right.size();
+    std::vector<size_t> w(n, 0);
+    for (const auto& row : table.rows)
+        for (size_t c = 0; c < n && c < row.size(); c++) w[c] = std::max(w[c], row[c].size());
+    auto cell = [](const std::vector<std::string>& row, size_t c) { return c < row.size() ? row[c] : std::string(); };
+    std::vector<size_t> rules(n);  // each column's cell with its two margins
+    size_t d = n + 1;
+    for (size_t c = 0; c < n; c++) {
+        rules[c] = w[c] + 2;
+        d += rules[c];
+    }
+    size_t e = table.title.size() + 4;
+    size_t width = std::max(d, e);
+
+    WriteRawLine(Framed(Box::TopLeft, Repeat(Box::Horizontal, width - 2), Box::TopRight));
+    WriteRawLine(Framed(Box::Vertical, " " + PadText(table.title, int(width - 3)), Box::Vertical));
+    // Under a title wider than the columns, the rule goes on to the title's right edge.
+    if (d >= e) WriteRawLine(RuleLine(Box::LeftTee, rules, Box::TopTee, Box::RightTee));
+    else WriteRawLine(RuleLine(Box::LeftTee, rules, Box::TopTee, Box::TopTee) + Repeat(Box::Horizontal, e - d - 1) +
+                      Box::BottomRight);
+
+    if (table.headerRow >= 0) {
+        std::string header(1, Box::Vertical);
+        for (size_t c = 0; c < n; c++) {
+            header += ' ';
+            header += PadText(cell(table.rows[size_t(table.headerRow)], c), int(w[c] + 1));
+            header += Box::Vertical;
+        }
+        WriteRaw(header);
+        WriteTextLine("");
+        WriteRawLine(RuleLine(Box::LeftTee, rules, Box::Cross, Box::RightTee));
+    }
+
+    if (table.rows.empty()) {
+        WriteTextLine("");
+    } else {
+        for (size_t r = 0; r < table.rows.size(); r++) {
+            if (int(r) == table.headerRow) continue;
+            std::string text(1, Box::Vertical);
+            for (size_t c = 0; c < n; c++) {
+                if (table.right[c]) {
+                    text += PadText(cell(table.rows[r], c), -int(w[c] + 1));
+                    text += ' ';
+                } else {
+                    text += ' ';
+                    text += PadText(cell(table.rows[r], c), int(w[c] + 1));
+                }
+                text += Box::Vertical;
+            }
+            WriteRaw(text);
+            WriteTextLine("");
+        }
+        WriteRawLine(RuleLine(Box::BottomLeft, rules, Box::BottomTee, Box::BottomRight));
+    }
+    table.rows.clear();
+    table.headerRow = -1;
+}
+
+int InputAvailable() {
+    FillPendingInput();
+    size_t end = pendingInput.find_first_of("\r\n");
+    if (end != std::string::npos) return int(end + 1);
+    if (pendingInput.size() >= InputPeekSize) return InputPeekSize;
+    if (inputEof && !pendingInput.empty()) return int(pendingInput.size());  // last line without an end
+    return 0;
+}
+
+void WaitForInput(int timeoutMs) {
+    if (inputEof) return;
+    pollfd pfd{inputFd, POLLIN, 0};
+    poll(&pfd, 1, timeoutMs);
+}
+
+std::string ReadInput(int count) {
+    size_t n = std::min(pendingInput.size(), size_t(count < 0 ? 0 : count));
+    std::string bytes = pendingInput.substr(0, n);
+    pendingInput.erase(0, n);
+    if (n > 0) lastLineEndedWithCr = bytes.back() == '\r';
+    size_t zero = bytes.find('\0');
+    if (zero != std::string::npos) bytes.resize(zero);
+    return Trim(bytes);
+}
+
+bool InputEnded() { return inputEof && pendingInput.empty(); }
+
+std::string WaitForLine() {
+    for (;;) {
+        int n = InputAvailable();
+        if (lastLineEndedWithCr && !pendingInput.empty()) {
+            lastLineEndedWithCr = false;
+            if (pendingInput[0] == '\n') {
+                pendingInput.erase(0, 1);
+                continue;
+            }
+        }
+        if (n > 0) return ReadInput(n);
+        if (InputEnded()) return "";
+        WaitForInput(1000);
+    }
+}
+
+std::string FormatBuildTime(long long stamp) {
+    std::time_t t = std::time_t(stamp + 3600);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04d%02d%02d %02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return text;
+}
+
+std::string BannerText() { return "Norvex 0.6.5\r\n\r\nCompiled at " + FormatBuildTime(BuildTimeStamp); }
+
+void ShowHelpBanner() {
+    // clang-format off
+    static const char* const Logo[19] = {
+        "  ////////////////////////////////////////////////////////////////",
+        "   ##     ##   #######   ########   ##     ##  #########  ##     ##",
+        "   ###    ##  ##     ##  ##     ##  ##     ##  ##          ##   ##",
+        "   ####   ##  ##     ##  ##     ##  ##     ##  ##           ## ##",
+        "   ## ##  ##  ##     ##  ##     ##  ##     ##  ##            ###",
+        "   ##  ## ##  ##     ##  ########    ##   ##   #######       ###",
+        "   ##   ####  ##     ##  ##   ##     ##   ##   ##            ###",
+        "   ##    ###  ##     ##  ##    ##     ## ##    ##           ## ##",
+        "   ##     ##  ##     ##  ##     ##    ## ##    ##          ##   ##",
+        "   ##     ##   #######   ##     ##     ###     #########  ##     ##",
+        "    //     //   ///////   //     //     ///     /////////  //     //",
+        "     //     //   ///////   //     //     ///     /////////  //     //",
+        "  ////////////////////////////////////////////////////////////////",
+        "  //                                                            //",
+        "  //   a chess engine for the console and for UCI interfaces    //",
+        "  //                                                            //",
+        "  ////////////////////////////////////////////////////////////////",
+        "  ################################################################",
+        "  #/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/#/",
+    };
+    // clang-format on
+    SetTextColour(0);
+    WriteTextLine("");
+    for (const char* line : Logo) WriteTextLine(line);
+    SetTextColour(5);
+    WriteTextLine("\r\n\r\n" + BannerText());
+    WriteTextLine("\r\nNorvex is written and maintained by its developers.");
+    WriteTextLine("\r\nPlease report errors through the project's issue tracker.\r\n");
+}
+
+void StartOutputCapture() {
+    static std::string buffer;
+    buffer.clear();
+    capture = &buffer;
+}
+
+std::string StopOutputCapture() {
+    std::string text = capture ? *capture : std::string();
+    capture = nullptr;
+    return text;
+}
+
+int SetInputDescriptor(int fd) {
+    int previous = inputFd;
+    inputFd = fd;
+    pendingInput.clear();
+    inputEof = false;
+    lastLineEndedWithCr = false;
+    return previous;
+}

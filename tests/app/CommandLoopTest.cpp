@@ -1,0 +1,261 @@
+// The command language: UCI handshake, options, positions, go limits, and the
+// engine binary's behaviour on its standard input.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "board/Position.h"
+#include "ui/Console.h"
+#include "app/Startup.h"
+#include "app/CommandLoop.h"
+#include "search/TranspositionTable.h"
+#include "support/ConsoleSupport.h"
+#include "support/EngineProcess.h"
+
+namespace {
+
+const char* const StartFenOut = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0";
+
+// ---------------------------------------------------------------- the binary
+
+TEST(EngineBinary, UsageTextIsSixLines) {
+    int code = -1;
+    auto lines = SplitLines(RunEngine({"?"}, "", &code));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0].rfind("Usage: \"/", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 11), "\" [command]");
+    EXPECT_EQ(lines[1], "Commands: b[ench] ");
+    EXPECT_EQ(lines[2], "          go <seconds> [fen]");
+    EXPECT_EQ(lines[3], "          p[erft] <depth> [fen]");
+    EXPECT_EQ(lines[4], "          v[iew] <fen>");
+    EXPECT_EQ(lines[5], "Without a command, Norvex starts in console/UCI mode.");
+    EXPECT_EQ(code, 0);
+}
+
+TEST(EngineBinary, QuitAndEndOfInputEndTheProgramSilently) {
+    for (const char* input : {"quit\n", "q\n", "QUIT\r\n", ""}) {
+        int code = -1;
+        EXPECT_EQ(RunEngine({}, input, &code, "", 5000), "") << input;
+        EXPECT_EQ(code, 0) << input;
+    }
+}
+
+TEST(EngineBinary, UciHandshake) {
+    std::string out = RunEngine({}, "uci\nisready\nquit\n");
+    auto lines = SplitLines(out);
+    ASSERT_EQ(lines.size(), 10u) << out;
+    EXPECT_EQ(lines[0], "id name Norvex 0.6.5");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2].rfind("Compiled at ", 0), 0u);
+    EXPECT_EQ(lines[2].size(), std::string("Compiled at 20261215 130000").size());
+    EXPECT_EQ(lines[3], "id author Ostrevan");
+    EXPECT_EQ(lines[4], "option name Hash type spin default 128 min 16 max 2048");
+    EXPECT_EQ(lines[5], "option name OnlineSyzygy type check default true");
+    EXPECT_EQ(lines[6], "option name SyzygyMinTimeLeft type spin default 10 min 1 max 3600");
+    EXPECT_EQ(lines[7], "option name MoveOverhead type spin default 1 min 0 max 1000");
+    EXPECT_EQ(lines[8], "uciok");
+    EXPECT_EQ(lines[9], "readyok");
+    EXPECT_EQ(out.find('\r'), std::string::npos);
+}
+
+TEST(EngineBinary, OptionsAreReportedWithTheirCurrentValues) {
+    std::string out = RunEngine({},
+                                "setoption name Hash value 100\n"
+                                "setoption name MoveOverhead value 1001\n"
+                                "setoption name SyzygyMinTimeLeft value 60\n"
+                                "setoption name Hash value 8\n"
+                                "uci\nquit\n");
+    EXPECT_NE(out.find("option name Hash type spin default 64 min 16 max 2048\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("option name SyzygyMinTimeLeft type spin default 60 min 1 max 3600\n"), std::string::npos);
+    EXPECT_NE(out.find("option name MoveOverhead type spin default 1 min 0 max 1000\n"), std::string::npos);
+}
+
+TEST(EngineBinary, BadFenGivesOneErrorLineAndTheStartPosition) {
+    auto lines = SplitLines(RunEngine({}, "position fen 8/8/8/8 w - -\nfen\nquit\n"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "info setboard error Illegal board definition in FEN 8/8/8/8 w - -");
+    int errors = 0, starts = 0;
+    for (const auto& l : lines) {
+        errors += l.rfind("info setboard error", 0) == 0;
+        starts += l.find(StartFenOut) != std::string::npos;
+    }
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(starts, 1);
+}
+
+TEST(EngineBinary, UnknownWordsAreSilentAndQuitMustBeTheWholeLine) {
+    int code = -1;
+    std::string out = RunEngine({}, "foo\nponderhit\nstop\ndebug on\n\n   \nquit now\nisready\r\nq\nisready\n", &code);
+    EXPECT_EQ(out, "readyok\n");
+    EXPECT_EQ(code, 0);
+}
+
+TEST(EngineBinary, ReadsNorvexIniFromTheWorkingDirectory) {
+    char dir[] = "/tmp/norvex-ini-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string ini = std::string(dir) + "/Norvex.ini";
+    std::ofstream(ini) << "# test settings\nHASH_SIZE=100\nmove_overhead = \nSYZYGY_MIN_TIME_LEFT=77\n";
+    std::string out = RunEngine({}, "uci\nquit\n", nullptr, dir);
+    auto lines = SplitLines(out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Illegal ini null value for setting MOVE_OVERHEAD");
+    EXPECT_NE(out.find("option name Hash type spin default 64 min 16 max 2048\n"), std::string::npos);
+    EXPECT_NE(out.find("option name SyzygyMinTimeLeft type spin default 77 min 1 max 3600\n"), std::string::npos);
+    EXPECT_NE(out.find("option name MoveOverhead type spin default 0 min 0 max 1000\n"), std::string::npos);
+    std::remove(ini.c_str());
+    rmdir(dir);
+}
+
+// ---------------------------------------------------------------- in process
+
+TEST(Commands, SetOption) {
+    int hash = HashSizeMb, overhead = MoveOverhead, minLeft = SyzygyMinTimeLeft;
+    bool online = OnlineSyzygy;
+    struct Case {
+        const char* line;
+        int hash, overhead, minLeft;
+        bool online;
+    };
+    const Case cases[] = {
+        {"setoption name Hash value 100", 64, 1, 10, true},
+        {"setoption name Hash value 8", 64, 1, 10, true},
+        {"setoption name Hash value 64 value 5", 64, 1, 10, true},
+        {"setoption name Hash value 2049", 64, 1, 10, true},
+        {"setoption name hash value 32", 32, 1, 10, true},
+        {"setoption name OnlineSyzygy value False", 32, 1, 10, false},
+        {"setoption name OnlineSyzygy value true now", 32, 1, 10, false},
+        {"SETOPTION NAME ONLINESYZYGY VALUE TRUE", 32, 1, 10, true},
+        {"setoption name MoveOverhead value 1001", 32, 1, 10, true},
+        {"setoption name MoveOverhead value 250", 32, 250, 10, true},
+        {"setoption name SyzygyMinTimeLeft value 0", 32, 250, 10, true},
+        {"setoption name SyzygyMinTimeLeft value 3600", 32, 250, 3600, true},
+        {"setoption Hash value 16", 32, 250, 3600, true},
+        {"setoption name Hash 16", 32, 250, 3600, true},
+        {"setoption name Unknown value 16", 32, 250, 3600, true},
+    };
+    HashSizeMb = 128;
+    MoveOverhead = 1;
+    SyzygyMinTimeLeft = 10;
+    OnlineSyzygy = true;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Dispatch(c.line), "") << c.line;
+        EXPECT_EQ(HashSizeMb, c.hash) << c.line;
+        EXPECT_EQ(TTMask + 1, int64_t(c.hash) * 16384) << c.line;
+        EXPECT_EQ(MoveOverhead, c.overhead) << c.line;
+        EXPECT_EQ(SyzygyMinTimeLeft, c.minLeft) << c.line;
+        EXPECT_EQ(OnlineSyzygy, c.online) << c.line;
+    }
+    HashSizeMb = hash;
+    MoveOverhead = overhead;
+    SyzygyMinTimeLeft = minLeft;
+    OnlineSyzygy = online;
+    AllocateTT(16);
+}
+
+TEST(Commands, PositionAndFen) {
+    EXPECT_EQ(Dispatch("position fen 4k3/8/8/8/8/8/8/4K2R w K - 3 20"), "");
+    EXPECT_EQ(PositionToFen(), "4k3/8/8/8/8/8/8/4K2R w K - 3 0");
+    EXPECT_EQ(Dispatch("position startpos"), "");
+    EXPECT_EQ(PositionToFen(), StartFenOut);
+    Dispatch("setboard 4k3/8/8/8/8/8/8/4K3 b - -");
+    EXPECT_EQ(PositionToFen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 0");
+    EXPECT_EQ(Dispatch("position nothing 4k3/8/8/8/8/8/8/4K2R w K -"), "");
+    EXPECT_EQ(PositionToFen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 0");
+    std::string rule;
+    for (int i = 0; i < 31; i++) rule += "─";
+    EXPECT_EQ(Dispatch("FEN"), "┌" + rule + "┐\n"
+                               "│ FEN of current position       │\n"
+                               "├" + rule + "┤\n"
+                               "│ 4k3/8/8/8/8/8/8/4K3 b - - 0 0 │\r\n"
+                               "└" + rule + "┘\n");
+}
+
+TEST(Commands, HelpTables) {
+    std::string go = Dispatch("help go");
+    EXPECT_EQ(go.rfind("┌", 0), 0u);
+    EXPECT_NE(go.find("│ GO COMMAND"), std::string::npos);
+    EXPECT_NE(go.find("│ go nodes <nodes>    │ analyze the specified number of nodes (approximate) │"), std::string::npos);
+    EXPECT_EQ(go.find("COMMANDS"), std::string::npos);
+    for (const char* word : {"help", "h", "?", "HELP"}) {
+        std::string all = Dispatch(word);
+        EXPECT_NE(all.find("Compiled at "), std::string::npos) << word;
+        EXPECT_NE(all.find("│ COMMANDS"), std::string::npos) << word;
+        EXPECT_NE(all.find("│ ...or enter your move  │"), std::string::npos) << word;
+    }
+}
+
+struct GoCase {
+    const char* words;
+    bool search, unlimited;
+    int depth;
+    int64_t nodes;
+    int time, extended, stable, clock;
+};
+
+TEST(Commands, GoLimits) {
+    const int D = 500000000;
+    const GoCase cases[] = {
+        {"", true, true, 127, 2147483647, D, D, D, D},
+        {"infinite", true, true, 127, 2147483647, D, D, D, D},
+        {"depth 200", true, false, 127, 2147483647, D, D, D, D},
+        {"depth 0", false, false, 127, 2147483647, D, D, D, D},
+        {"depth x", false, false, 127, 2147483647, D, D, D, D},
+        {"nodes 0", false, false, 127, 2147483647, D, D, D, D},
+        {"nodes 100000", true, false, 127, 100000, D, D, D, D},
+        {"depth 5 wtime 1000", true, false, 5, 2147483647, D, D, D, D},
+        {"movetime 500", true, false, 127, 2147483647, 500, 500, 500, 500},
+        {"wtime 60000 btime 30000 winc 0 binc 0", true, false, 127, 2147483647, 1016, 1016, 1016, 60000},
+        {"wtime 1000 depth 5 ponder searchmoves e2e4 e7e5", true, false, 127, 2147483647, 16, 16, 16, 1000},
+        // White to move with no white clock: a zero budget.
+        {"btime 5000", true, false, 127, 2147483647, 0, -1, 0, 0},
+    };
+    ASSERT_EQ(ParseFen(StartFen), "");
+    for (const GoCase& c : cases) {
+        bool unlimited = false;
+        EXPECT_EQ(ParseGoCommand(c.words, unlimited), c.search) << c.words;
+        if (!c.search) continue;
+        EXPECT_EQ(unlimited, c.unlimited) << c.words;
+        EXPECT_EQ(SearchLimits.depthLimit, c.depth) << c.words;
+        EXPECT_EQ(SearchLimits.nodeLimit, c.nodes) << c.words;
+        EXPECT_EQ(SearchLimits.timeLimit, c.time) << c.words;
+        EXPECT_EQ(SearchLimits.extendedTime, c.extended) << c.words;
+        EXPECT_EQ(SearchLimits.stableTime, c.stable) << c.words;
+        EXPECT_EQ(SearchLimits.clockTime, c.clock) << c.words;
+    }
+}
+
+TEST(Commands, GoClockOfTheSideToMoveAndTheOverheadFloor) {
+    bool unlimited;
+    ASSERT_EQ(ParseFen("4k3/8/8/8/8/8/8/4K3 b - - 0 1"), "");
+    ASSERT_TRUE(ParseGoCommand("wtime 60000 btime 30000 winc 0 binc 0", unlimited));
+    EXPECT_EQ(SearchLimits.clockTime, 30000);
+
+    int overhead = MoveOverhead;
+    MoveOverhead = 600;
+    ASSERT_TRUE(ParseGoCommand("movetime 500", unlimited));
+    EXPECT_EQ(SearchLimits.timeLimit, 0);
+    EXPECT_EQ(SearchLimits.extendedTime, 0);
+    EXPECT_EQ(SearchLimits.stableTime, 0);
+    EXPECT_EQ(SearchLimits.clockTime, 500);
+    MoveOverhead = overhead;
+    ParseFen(StartFen);
+}
+
+TEST(Commands, TimeBudgetWorkedExample) {
+    ASSERT_EQ(ParseFen(StartFen), "");  // gamePly 2
+    int overhead = MoveOverhead;
+    MoveOverhead = 1;
+    AllocateTimeBudget(60000, 0, 0);
+    EXPECT_EQ(SearchLimits.timeLimit, 1016);
+    EXPECT_EQ(SearchLimits.extendedTime, 4233);
+    // With moves to go: ratio min(0.8 x 10000 / g, (2 / 128 + 0.8) / 10), factor 2.6.
+    AllocateTimeBudget(10000, 100, 10);
+    EXPECT_EQ(SearchLimits.timeLimit, 888);
+    EXPECT_EQ(SearchLimits.extendedTime, 2309);
+    MoveOverhead = overhead;
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Whole games through the UCI pipe: legal moves, clock safety, stop, quit and isready.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+#include "board/Position.h"
+#include "moves/Notation.h"
+#include "app/CommandLoop.h"
+#include "support/ConsoleSupport.h"
+#include "support/EngineProcess.h"
+
+namespace {
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Debug and sanitizer builds search too slowly for the clock checks.
+#ifdef NORVEX_SLOW_BUILD
+constexpr bool CheckClock = false;
+#else
+constexpr bool CheckClock = true;
+#endif
+
+// Why a game ended, judged in this process with the engine's own rules, or "" while it goes on.
+std::string GameOver(const std::map<uint64_t, int>& seen) {
+    MoveList list;
+    if (GenerateLegal(0, list) == 0) return Position.checkers ? "mate" : "stalemate";
+    if (Position.rule50 >= 100) return "fifty moves";
+    auto it = seen.find(Position.key);
+    if (it != seen.end() && it->second >= 3) return "repetition";
+    Bitboard heavy = Position.pieces[Pawn] | Position.pieces[Rook] | Position.pieces[Queen];
+    if (!heavy && PopCount(Position.pieces[Knight] | Position.pieces[Bishop]) <= 1) return "material";
+    return "";
+}
+
+// Plays one game of the engine against itself from fen at time + increment per side.
+void PlayGame(const std::string& fen, int timeMs, int incMs) {
+    EngineProcess engine;
+    engine.Send("uci");
+    engine.ReadUntil([](const std::string& l) { return l == "uciok"; }, 5000);
+    engine.Send("ucinewgame");
+    engine.Send("isready");
+    engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, 5000);
+
+    ASSERT_TRUE(SetPosition(fen, false)) << fen;
+    std::string moves;
+    int clock[2] = {timeMs, timeMs};
+    std::map<uint64_t, int> seen{{Position.key, 1}};
+    std::string result;
+    for (int ply = 0; ply < 600 && (result = GameOver(seen)).empty(); ply++) {
+        int us = Position.sideToMove;
+        std::string go = "go wtime " + std::to_string(clock[0]) + " btime " + std::to_string(clock[1]) +
+                         " winc " + std::to_string(incMs) + " binc " + std::to_string(incMs);
+        // The budget the engine gives itself for this move, computed in this process.
+        bool unlimited;
+        ASSERT_TRUE(ParseGoCommand(go.substr(3), unlimited));
+        int budget = SearchLimits.timeLimit;
+
+        engine.Send("position fen " + fen + (moves.empty() ? "" : " moves" + moves));
+        int64_t start = NowMs();
+        engine.Send(go);
+        bool timedOut = false;
+        auto lines = engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); },
+                                      clock[us] + 2000, &timedOut);
+        int64_t used = NowMs() - start;
+        ASSERT_FALSE(timedOut) << "no bestmove at ply " << ply;
+        if (CheckClock) {
+            // The search's own clock against its budget; the wall clock against the game clock.
+            ASSERT_GE(lines.size(), 2u);
+            const std::string& final = lines[lines.size() - 2];
+            size_t at = final.find(" time ");
+            ASSERT_NE(at, std::string::npos) << final;
+            EXPECT_LE(std::stoi(final.substr(at + 6)), budget + 100)
+                << "overran its budget of " << budget << " ms at ply " << ply << ": " << final;
+            ASSERT_LT(used, clock[us]) << "lost on time at ply " << ply;
+        }
+        if (CheckClock) clock[us] += incMs - int(used);
+
+        std::string best = lines.back().substr(9);
+        best = best.substr(0, best.find(' '));
+        ASSERT_TRUE(PlayMoveText(best)) << "illegal bestmove " << best << " in " << PositionToFen();
+        moves += " " + best;
+        seen[Position.key]++;
+    }
+    EXPECT_FALSE(result.empty()) << "game did not end: " << moves;
+    std::printf("game from %s: %s after %d plies\n", fen.c_str(), result.c_str(), int(seen.size()));
+    engine.Send("quit");
+    engine.ReadToExit(5000);
+    EXPECT_EQ(engine.ExitCode(), 0);
+}
+
+TEST(Play, SelfPlayGamesAtAFastClock) {
+    const char* const openings[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+        "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5",
+    };
+    for (const char* fen : openings) PlayGame(fen, 3000, 30);
+}
+
+TEST(Play, StopQuitAndIsReadyDuringASearch) {
+    {
+        EngineProcess engine;
+        engine.Send("position startpos");
+        engine.Send("go infinite");
+        usleep(300000);
+        engine.Send("isready");
+        auto ready = engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, 3000);
+        ASSERT_FALSE(ready.empty());
+        EXPECT_EQ(ready.back(), "readyok");
+        engine.Send("stop");
+        bool timedOut = false;
+        auto lines = engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); }, 3000, &timedOut);
+        ASSERT_FALSE(timedOut);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_TRUE(StartsWith(lines[lines.size() - 2], "info depth ")) << lines[lines.size() - 2];
+        engine.Send("quit");
+        engine.ReadToExit(3000);
+        EXPECT_EQ(engine.ExitCode(), 0);
+    }
+    {
+        EngineProcess engine;
+        engine.Send("go infinite");
+        usleep(300000);
+        engine.Send("quit");
+        std::string rest = engine.ReadToExit(3000);
+        EXPECT_EQ(engine.ExitCode(), 0);
+        EXPECT_EQ(rest.find("bestmove"), std::string::npos);
+    }
+}
+
+TEST(Play, MoveTimeIsKept) {
+    EngineProcess engine;
+    // As a GUI does: a new game first, so the hash table's pages are in place before the clock runs.
+    engine.Send("ucinewgame");
+    engine.Send("position startpos moves e2e4 c7c5");
+    engine.Send("go movetime 100");
+    bool timedOut = false;
+    auto lines = engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); }, 5000, &timedOut);
+    ASSERT_FALSE(timedOut);
+    ASSERT_GE(lines.size(), 2u);
+    // The search's own clock, free of the pipe's and the scheduler's delays.
+    const std::string& final = lines[lines.size() - 2];
+    size_t at = final.find(" time ");
+    ASSERT_NE(at, std::string::npos) << final;
+    if (CheckClock) {
+        EXPECT_GE(std::stoi(final.substr(at + 6)), 100);
+        EXPECT_LE(std::stoi(final.substr(at + 6)), 150) << final;
+    }
+}
+
+}  // namespace

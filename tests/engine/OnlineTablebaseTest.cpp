@@ -1,0 +1,247 @@
+// The online tablebase probe against a local server: when it asks, how it reads the reply,
+// and what the root does with a win, a loss, a draw or no answer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "board/Position.h"
+#include "ui/Console.h"
+#include "app/Startup.h"
+#include "engine/OnlineTablebase.h"
+#include "app/CommandLoop.h"
+#include "search/Search.h"
+#include "support/EngineProcess.h"
+#include "support/LocalHttpServer.h"
+
+namespace {
+
+// Seven pieces, black may castle short, en passant on d6, halfmove clock 5.
+const char* const SevenPieces = "4k2r/p7/8/3pP3/8/8/P7/4K3 w k d6 5 1";
+const char* const SevenPiecesInUrl = "/standard?fen=4k2r/p7/8/3pP3/8/8/P7/4K3%20w%20k%20d6%205%200";
+const char* const EightPieces = "4k2r/p7/8/3pP3/8/8/P6P/4K3 w k d6 5 1";
+const char* const OneLegalMove = "k7/8/8/8/8/8/1Q6/7K b - - 0 1";
+const char* const Checkmated = "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1";
+
+// A reply of the service: top-level category, then move objects of {uci, dtm text, category}.
+struct MoveObject {
+    const char* uci;
+    const char* dtm;
+    const char* category;
+};
+std::string Reply(const std::string& category, std::initializer_list<MoveObject> moves) {
+    std::string body = "{\"checkmate\":false,\"stalemate\":false,\"dtz\":5,\"dtm\":null,\"category\":\"" + category +
+                       "\",\"moves\":[";
+    bool first = true;
+    for (const MoveObject& m : moves) {
+        body += std::string(first ? "" : ",") + "{\"uci\":\"" + m.uci + "\",\"san\":\"x\",\"zeroing\":false," +
+                "\"dtz\":-4,\"dtm\":" + m.dtm + ",\"category\":\"" + m.category + "\"}";
+        first = false;
+    }
+    return body + "]}";
+}
+
+class Tablebase : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_GT(server.Port(), 0);
+        OnlineSyzygy = true;
+        SyzygyMinTimeLeft = 1;  // probes with budgets above 1 s: a search that runs by mistake ends soon
+        SyzygyUrl = server.Url("/standard?fen=");
+    }
+    void TearDown() override {
+        OnlineSyzygy = savedOnline;
+        SyzygyMinTimeLeft = savedMinTimeLeft;
+        SyzygyUrl = savedUrl;
+        tablebaseDraw = false;
+    }
+
+    // One search of fen to depth 2 with all three budgets at timeLimit; the raw output.
+    std::string Search(const char* fen, int timeLimit) {
+        const int hash = HashSizeMb;
+        HashSizeMb = 16;
+        NewGame();
+        HashSizeMb = hash;
+        EXPECT_EQ(ParseFen(fen), "") << fen;
+        SearchLimits.depthLimit = 2;
+        SearchLimits.nodeLimit = 2147483647;
+        SearchLimits.timeLimit = SearchLimits.extendedTime = SearchLimits.stableTime = timeLimit;
+        server.ClearRequests();
+        StartOutputCapture();
+        StartSearch();
+        return StopOutputCapture();
+    }
+
+    // The legal moves of fen as coordinate texts.
+    static std::set<std::string> RootMoveTexts() {
+        std::set<std::string> texts;
+        for (int i = 0; i < rootMoveCount; i++) texts.insert(MoveToText(rootMoves[i].move));
+        return texts;
+    }
+
+    LocalHttpServer server;
+    const bool savedOnline = OnlineSyzygy;
+    const int savedMinTimeLeft = SyzygyMinTimeLeft;
+    const std::string savedUrl = SyzygyUrl;
+};
+
+TEST_F(Tablebase, AsksOnlyWithFewPiecesAndTimeToSpare) {
+    server.SetReply(Reply("win", {{"e5d6", "-15", "loss"}}));
+    struct Case {
+        const char* fen;
+        int timeLimit;
+        bool online;
+        int minTimeLeft;
+        bool asks;
+    };
+    const Case cases[] = {
+        {SevenPieces, 10001, true, 10, true},   {SevenPieces, 10000, true, 10, false},
+        {EightPieces, 600000, true, 10, false}, {SevenPieces, 600000, false, 10, false},
+        {SevenPieces, 1001, true, 1, true},     {SevenPieces, 20000, true, 20, false},
+        {OneLegalMove, 600000, true, 10, false}, {Checkmated, 600000, true, 10, false},
+    };
+    for (const Case& c : cases) {
+        OnlineSyzygy = c.online;
+        SyzygyMinTimeLeft = c.minTimeLeft;
+        const std::string out = Search(c.fen, c.timeLimit);
+        const auto requests = server.Requests();
+        EXPECT_EQ(requests.size(), c.asks ? 1u : 0u) << c.fen << " " << c.timeLimit;
+        if (c.asks && requests.size() == 1) {
+            EXPECT_EQ(requests[0], std::string("GET ") + SevenPiecesInUrl + " HTTP/1.1");
+            EXPECT_EQ(out.rfind("info depth 1 seldepth 1 score mate 15 ", 0), 0u) << out;
+        } else {
+            EXPECT_EQ(out.find("score mate 15"), std::string::npos) << out;
+        }
+    }
+}
+
+TEST_F(Tablebase, ReadsTheReplyAsText) {
+    struct Case {
+        std::string body;
+        int status;
+        std::string score, move;
+        bool lossLine;
+    };
+    const Case cases[] = {
+        // A win takes the first move object with a distance; its sign is dropped, null means unknown.
+        {Reply("win", {{"e5d6", "-15", "loss"}, {"e1d2", "-17", "loss"}}), 200, "mate 15", "e5d6", false},
+        {Reply("win", {{"e1f2", "null", "loss"}}), 200, "mate 99", "e1f2", false},
+        {Reply("win", {{"e5e6", "0", "loss"}}), 200, "mate 0", "e5e6", false},
+        {Reply("win", {}), 200, "", "", false},
+        // A loss writes its line first, also without a distance.
+        {Reply("loss", {{"e1d2", "16", "win"}, {"e1f2", "12", "win"}}), 200, "mate -16", "e1d2", true},
+        {Reply("loss", {{"e1d2", "null", "win"}}), 200, "mate -99", "e1d2", true},
+        {Reply("loss", {}), 200, "", "", true},
+        // A draw lists every drawing move in the reply's order.
+        {Reply("draw", {{"e1d2", "null", "draw"}, {"a2a4", "null", "win"}, {"e1f2", "null", "draw"}}), 200,
+         "cp 0", "@e1d2@e1f2@", false},
+        {Reply("draw", {}), 200, "cp 0", "@", false},
+        // No answer: another category, a category only inside a move, no JSON, an HTTP error.
+        {Reply("maybe-win", {{"e1d2", "-3", "loss"}}), 200, "", "", false},
+        {Reply("unknown", {{"e1d2", "null", "draw"}}), 200, "", "", false},
+        {"Service Unavailable", 200, "", "", false},
+        {Reply("win", {{"e5d6", "-15", "loss"}}), 404, "", "", false},
+    };
+    for (const Case& c : cases) {
+        server.SetReply(c.body, c.status);
+        StartOutputCapture();
+        const TablebaseAnswer answer = ProbeOnlineTablebase("8/8/8/8/8/8/8/8 w - - 0 0");
+        const std::string out = StopOutputCapture();
+        EXPECT_EQ(answer.scoreText, c.score) << c.body;
+        EXPECT_EQ(answer.moveText, c.move) << c.body;
+        EXPECT_EQ(out, c.lossLine ? "loss\r\n" : "") << c.body;
+    }
+}
+
+TEST_F(Tablebase, WinOrLossIsPlayedWithoutASearch) {
+    struct Case {
+        std::string body;
+        std::string before;  // output before the info line
+        std::string score, move;
+    };
+    const Case cases[] = {
+        {Reply("win", {{"e5d6", "-15", "loss"}}), "", "mate 15", "e5d6"},
+        {Reply("loss", {{"e1f2", "16", "win"}}), "loss\r\n", "mate -16", "e1f2"},
+    };
+    for (const Case& c : cases) {
+        server.SetReply(c.body);
+        bestMove = 0;
+        const std::string out = Search(SevenPieces, 2000);
+        ASSERT_EQ(out.rfind(c.before + "info depth 1 seldepth 1 score " + c.score + " time ", 0), 0u) << out;
+        // "... time T nodes 1 nps N pv MOVE\nbestmove MOVE\n", line feeds only.
+        std::string rest = out.substr(c.before.size());
+        const size_t timeAt = rest.find(" time ") + 6, npsAt = rest.find(" nodes 1 nps ");
+        ASSERT_NE(npsAt, std::string::npos) << out;
+        const long long t = std::stoll(rest.substr(timeAt));
+        const long long nps = std::stoll(rest.substr(npsAt + 13));
+        EXPECT_EQ(nps, t == 0 ? 9999999 : 1000 / t) << out;
+        const std::string tail = " pv " + c.move + "\nbestmove " + c.move + "\n";
+        ASSERT_GE(rest.size(), tail.size());
+        EXPECT_EQ(rest.substr(rest.size() - tail.size()), tail) << out;
+        EXPECT_EQ(rest.find('\r'), std::string::npos) << out;
+        EXPECT_EQ(MoveToText(bestMove), c.move);
+    }
+}
+
+TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
+    struct Case {
+        std::string body;
+        std::set<std::string> kept;  // empty: the whole list
+        int budget;
+    };
+    const Case cases[] = {
+        {Reply("draw", {{"e1d2", "null", "draw"}, {"a2a4", "null", "win"}, {"e1f2", "null", "draw"}}),
+         {"e1d2", "e1f2"}, 500},
+        {Reply("draw", {{"e5d6", "null", "draw"}, {"e1d2", "null", "win"}}), {"e5d6"}, 0},
+        // A draw naming none of the root moves is no answer.
+        {Reply("draw", {{"h1h8", "null", "draw"}}), {}, 2000},
+    };
+    for (const Case& c : cases) {
+        server.SetReply(c.body);
+        const std::string out = Search(SevenPieces, 2000);
+        ASSERT_EQ(server.Requests().size(), 1u);
+        const std::set<std::string> moves = RootMoveTexts();
+        if (c.kept.empty()) {
+            EXPECT_GT(moves.size(), 3u);
+            EXPECT_FALSE(tablebaseDraw);
+        } else {
+            EXPECT_EQ(moves, c.kept);
+            EXPECT_TRUE(tablebaseDraw);
+        }
+        EXPECT_EQ(SearchLimits.timeLimit, c.budget);
+        EXPECT_EQ(SearchLimits.extendedTime, c.budget);
+        EXPECT_EQ(SearchLimits.stableTime, c.budget);
+        const auto lines = SplitLines(out);
+        ASSERT_GE(lines.size(), 2u) << out;
+        const std::string played = lines.back().substr(9);
+        EXPECT_TRUE(moves.count(played)) << out;
+        for (const std::string& line : lines) {
+            if (tablebaseDraw && line.rfind("info depth", 0) == 0) {
+                EXPECT_NE(line.find(" score cp 0 "), std::string::npos) << line;
+            }
+        }
+    }
+}
+
+TEST_F(Tablebase, NoAnswerLeavesANormalSearch) {
+    server.SetReplyFor("/error?fen=4k2r/p7/8/3pP3/8/8/P7/4K3%20w%20k%20d6%205%200", "{}", 500);
+    server.SetReply(Reply("cursed-win", {{"e5d6", "-15", "loss"}}));
+    const std::string urls[] = {
+        server.Url("/standard?fen="),                                               // unknown category
+        server.Url("/error?fen="),                                                  // HTTP error
+        "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/standard?fen=",  // no connection
+        "",                                                                         // no URL
+        "gopher://127.0.0.1/standard?fen=",                                         // another protocol
+    };
+    for (const std::string& url : urls) {
+        SyzygyUrl = url;
+        const auto lines = SplitLines(Search(SevenPieces, 2000));
+        ASSERT_EQ(lines.size(), 2u) << url;
+        EXPECT_EQ(lines[0].rfind("info depth 2 seldepth ", 0), 0u) << url << ": " << lines[0];
+        EXPECT_EQ(lines[1].rfind("bestmove ", 0), 0u) << url;
+        EXPECT_FALSE(tablebaseDraw);
+    }
+}
+
+}  // namespace

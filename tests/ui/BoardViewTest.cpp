@@ -1,0 +1,84 @@
+// The board picture: square colours, glyphs, frame and labels, and the statistics.
+
+#include <gtest/gtest.h>
+
+#include "board/Position.h"
+#include "ui/BoardView.h"
+#include "ui/Console.h"
+#include "app/Startup.h"
+
+namespace {
+
+BoardCell canvas[BoardRows][BoardColumns];
+
+// Whether the 6 x 9 block at (top, left) has background colour and detail colour as given,
+// with the glyph's first row drawn as in firstRow ('.' = background space).
+void ExpectBlock(int top, int left, int colour, const std::string& firstRow) {
+    for (int c = 0; c < 9; c++) {
+        const BoardCell& cell = canvas[top][left + c];
+        if (firstRow[size_t(c)] == '.') {
+            EXPECT_EQ(cell.ch, ' ') << top << "," << left + c;
+            EXPECT_EQ(cell.colour, colour) << top << "," << left + c;
+        }
+    }
+}
+
+TEST(BoardView, StartPositionSquaresAndGlyphs) {
+    ASSERT_EQ(ParseFen(StartFen), "");
+    DrawBoard(canvas);
+    // a8: light square with a black rook: colour 4, the rook's top row of lower half blocks.
+    ExpectBlock(3, 3, 4, ".L.LLL.L.");
+    EXPECT_EQ(canvas[3][4].ch, char(0xDC));
+    EXPECT_EQ(canvas[4][4].ch, char(0xCD));
+    EXPECT_EQ(canvas[4][4].colour, 8);  // detail of a black piece
+    // b8: dark square with a black knight, its "o" in the detail colour.
+    ExpectBlock(3, 12, 3, "..L......");
+    EXPECT_EQ(canvas[4][14].ch, 'o');
+    EXPECT_EQ(canvas[4][14].colour, 8);
+    // e1: dark square with the white king; its cross and double lines are in colour 9.
+    ExpectBlock(45, 39, 1, "....+....");
+    EXPECT_EQ(canvas[45][43].ch, char(0xC5));
+    EXPECT_EQ(canvas[45][43].colour, 9);
+    EXPECT_EQ(canvas[48][42].ch, char(0xCD));
+    EXPECT_EQ(canvas[48][42].colour, 9);
+    EXPECT_EQ(canvas[47][40].colour, 1);  // a full block keeps the square's colour
+    // Empty squares alternate: d4 (dark) and e4 (light).
+    EXPECT_EQ(canvas[30][32].colour, 1);
+    EXPECT_EQ(canvas[30][41].colour, 2);
+    EXPECT_EQ(canvas[35][32].colour, 2);  // d3 is light
+}
+
+TEST(BoardView, FrameAndLabels) {
+    ASSERT_EQ(ParseFen(StartFen), "");
+    DrawBoard(canvas);
+    EXPECT_EQ(canvas[0][0].ch, Box::TopLeft);
+    EXPECT_EQ(canvas[53][77].ch, Box::BottomRight);
+    EXPECT_EQ(canvas[2][2].ch, Box::TopLeft);
+    EXPECT_EQ(canvas[51][75].ch, Box::BottomRight);
+    EXPECT_EQ(canvas[3][0].ch, Box::Vertical);
+    EXPECT_EQ(canvas[3][1].ch, ' ');
+    EXPECT_EQ(canvas[3][2].ch, Box::Vertical);
+    for (int c = 0; c < 3; c++) EXPECT_EQ(canvas[3][c].colour, 5);
+    const int labels[][3] = {{5, 1, '8'}, {5, 76, '8'}, {47, 1, '1'}, {47, 76, '1'},
+                             {1, 7, 'a'}, {52, 7, 'a'}, {1, 70, 'h'}, {52, 70, 'h'}};
+    for (const auto& l : labels) EXPECT_EQ(canvas[l[0]][l[1]].ch, char(l[2])) << l[0] << "," << l[1];
+    EXPECT_EQ(canvas[52][1].ch, ' ');
+    EXPECT_EQ(canvas[1][76].ch, ' ');
+}
+
+TEST(BoardView, StatisticsWithDefaultSettings) {
+    ASSERT_EQ(ParseFen(StartFen), "");
+    int hash = HashSizeMb;
+    HashSizeMb = 128;
+    StartOutputCapture();
+    ShowBoard();
+    std::string out = StopOutputCapture();
+    HashSizeMb = hash;
+    EXPECT_NE(out.find("│ Ply           │  "), std::string::npos) << out.substr(out.size() - 600);
+    for (const char* row : {"│ Hash          │  128 │ MB │", "│ Pawn Hash     │ 1408 │ kB │",
+                            "│ Material Hash │  320 │ kB │", "│ Ply           │    2 │  # │"})
+        EXPECT_NE(out.find(row), std::string::npos) << row;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 54 + 3 + 6 + 1);
+}
+
+}  // namespace
