@@ -7,66 +7,55 @@
 #include <string>
 #include <vector>
 
-#include "board/Position.h"
-#include "eval/Evaluate.h"
-#include "eval/Material.h"
-#include "eval/Pawns.h"
 #include "app/Startup.h"
+#include "eval/Evaluate.h"
 
 namespace {
 
-// The positions of the suite, set up once and copied into the global position per call.
-const std::vector<PositionRecord>& Positions() {
-    static const std::vector<PositionRecord> positions = [] {
+// The positions of the suite, set up once.
+const std::vector<Position>& Positions() {
+    static const std::vector<Position> positions = [] {
         InitializeEngine();
-        InitPawnHash();
-        InitMaterialHash();
-        std::vector<PositionRecord> list;
+        std::vector<Position> list;
         std::ifstream in(NORVEX_BENCH_EPD);
         std::string line;
         while (std::getline(in, line)) {
             std::string fen;
-            size_t pos = 0;
-            for (int field = 0; field < 4 && pos < line.size(); field++) {
-                size_t end = line.find(' ', pos);
+            size_t at = 0;
+            for (int field = 0; field < 4 && at < line.size(); field++) {
+                size_t end = line.find(' ', at);
                 if (end == std::string::npos) end = line.size();
-                fen += (field ? " " : "") + line.substr(pos, end - pos);
-                pos = end + 1;
+                fen += (field ? " " : "") + line.substr(at, end - at);
+                at = end + 1;
             }
-            if (ParseFen(fen + " 0 1").empty()) list.push_back(Position);
+            Position pos;
+            if (pos.SetFen(fen + " 0 1").empty()) list.push_back(pos);
         }
         return list;
     }();
     return positions;
 }
 
-// Pawn and material entries stay in their tables, as they mostly do in a search.
-void EvaluateWarm(benchmark::State& state) {
-    const std::vector<PositionRecord>& positions = Positions();
+// Evaluates the positions in turn with caches of these sizes.
+void EvaluateAll(benchmark::State& state, int pawnEntries, int materialEntries) {
+    const std::vector<Position>& positions = Positions();
+    EvalCaches caches;
+    caches.Resize(pawnEntries, materialEntries);
     size_t i = 0;
     for (auto _ : state) {
-        Position = positions[i];
-        benchmark::DoNotOptimize(Evaluate());
+        benchmark::DoNotOptimize(Evaluate(positions[i], caches));
         if (++i == positions.size()) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["positions"] = double(positions.size());
 }
+
+// Pawn and material entries stay in their tables, as they mostly do in a search.
+void EvaluateWarm(benchmark::State& state) { EvaluateAll(state, 32768, 16384); }
 BENCHMARK(EvaluateWarm);
 
-// Every call misses both hash tables (the stored keys are spoiled first).
-void EvaluateCold(benchmark::State& state) {
-    const std::vector<PositionRecord>& positions = Positions();
-    size_t i = 0;
-    for (auto _ : state) {
-        Position = positions[i];
-        PawnHash[Position.pawnKey & uint64_t(PawnHashEntries - 1)].key ^= 1;
-        MaterialHash[Position.materialKey & uint64_t(MaterialHashEntries - 1)].key ^= 1;
-        benchmark::DoNotOptimize(Evaluate());
-        if (++i == positions.size()) i = 0;
-    }
-    state.SetItemsProcessed(state.iterations());
-}
+// Every call misses both hash tables: each holds a single entry, which the next position replaces.
+void EvaluateCold(benchmark::State& state) { EvaluateAll(state, 1, 1); }
 BENCHMARK(EvaluateCold);
 
 }  // namespace

@@ -2,22 +2,7 @@
 
 #include "board/Bitboards.h"
 
-#include <chrono>
-
-#include "eval/Kpk.h"
-
-// clang-format off
-const char* const SquareName[64] = {
-    "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1",
-    "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2",
-    "a3", "b3", "c3", "d3", "e3", "f3", "g3", "h3",
-    "a4", "b4", "c4", "d4", "e4", "f4", "g4", "h4",
-    "a5", "b5", "c5", "d5", "e5", "f5", "g5", "h5",
-    "a6", "b6", "c6", "d6", "e6", "f6", "g6", "h6",
-    "a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7",
-    "a8", "b8", "c8", "d8", "e8", "f8", "g8", "h8",
-};
-// clang-format on
+#include "util/Resources.h"
 
 Bitboard RookPseudoAttacks[64];
 Bitboard BishopPseudoAttacks[64];
@@ -40,9 +25,6 @@ Bitboard AdjacentFiles[64];
 Bitboard PassedPawnMask[2][64];
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-Clock::time_point searchStartTime = Clock::now();
 
 // Walks from s in the given (file, rank) steps, adding every square reached and
 // stopping a direction after the first square that is in occ.
@@ -84,13 +66,6 @@ void FillAttackTable(Square s, Bitboard mask, uint64_t magic, int shift, Bitboar
 
 }  // namespace
 
-void StartClock() { searchStartTime = Clock::now(); }
-
-uint64_t ElapsedMs() {
-    auto elapsed = Clock::now() - searchStartTime;
-    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
-
 void InitMagics() {
     LoadResource("R12", RookMagic, sizeof(RookMagic));
     LoadResource("R13", BishopMagic, sizeof(BishopMagic));
@@ -104,7 +79,7 @@ void InitMagics() {
     }
 }
 
-void InitTables() {
+void InitBitboards() {
     // King and pawn attacks.
     for (Square s = 0; s < 64; s++) {
         KingAttacks[s] = PawnAttacks[White][s] = PawnAttacks[Black][s] = 0;
@@ -175,6 +150,4 @@ void InitTables() {
         for (int c = White; c <= Black; c++)
             PassedPawnMask[c][s] = (AdjacentFiles[s] | FileMask[f]) & ForwardRanks[c][s];
     }
-
-    BuildKpkBitbase();
 }

@@ -1,24 +1,16 @@
-// The global position: Zobrist keys, FEN set-up with its validation, FEN output.
+// The position: Zobrist keys and piece-square sums kept while moves are made and unmade,
+// FEN set-up with its validation, and FEN output.
 
 #include "board/Position.h"
 
-#include <charconv>
+#include "board/PieceSquare.h"
+#include "board/Zobrist.h"
+#include "util/Text.h"
 
-#include "eval/Evaluate.h"
-#include "ui/Console.h"
-#include "moves/Notation.h"
-#include "search/History.h"
-
-PositionRecord Position;
-
-uint64_t PieceKey[2][7][64];
-uint64_t EpKey[64];
-uint64_t CastleKey[16];
-uint64_t MaterialKey[2][6][11];
-uint64_t SideKey;
+namespace {
 
 // clang-format off
-const int CastleMask[64] = {
+constexpr int CastleMask[64] = {
     253, 255, 255, 255, 252, 255, 255, 254,
     255, 255, 255, 255, 255, 255, 255, 255,
     255, 255, 255, 255, 255, 255, 255, 255,
@@ -30,16 +22,8 @@ const int CastleMask[64] = {
 };
 // clang-format on
 
-namespace {
-
-constexpr int KeyCount = 2 * 6 * 64 + 64 + 16 + 2 * 5 * 11 + 1;
-static_assert(KeyCount == 959);
-
-bool IsSpaceOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 // Keys, material and piece-square sums of the placement, from scratch.
-void ComputeDerivedFields() {
-    PositionRecord& p = Position;
+void ComputeDerivedFields(Position& p) {
     p.key = p.pawnKey = 0;
     p.pstMg = p.pstEg = 0;
     for (Square s = 0; s < 64; s++) {
@@ -58,13 +42,12 @@ void ComputeDerivedFields() {
     for (int colour = White; colour <= Black; colour++)
         for (int type = Pawn; type <= Queen; type++)
             p.materialKey ^= MaterialKey[colour][type][PopCount(p.pieces[type] & p.byColour[colour])];
-    p.nonPawnMaterial[White] = NonPawnMaterialOf(White);
-    p.nonPawnMaterial[Black] = NonPawnMaterialOf(Black);
+    p.nonPawnMaterial[White] = p.NonPawnMaterialOf(White);
+    p.nonPawnMaterial[Black] = p.NonPawnMaterialOf(Black);
 }
 
 // Reads the placement field into the board; returns an error message or "".
-std::string ReadPlacement(std::string_view field) {
-    PositionRecord& p = Position;
+std::string ReadPlacement(Position& p, std::string_view field) {
     std::string expanded;
     for (char c : field) {
         if (c >= '1' && c <= '8') expanded.append(size_t(c - '0'), ' ');
@@ -112,32 +95,21 @@ std::string ReadPlacement(std::string_view field) {
     return "";
 }
 
-}  // namespace
-
-void LoadZobristKeys() {
-    uint64_t keys[KeyCount];
-    LoadResource("R11", keys, sizeof(keys));
-    const uint64_t* k = keys;
-    for (int colour = 0; colour < 2; colour++)
-        for (int type = 1; type <= 6; type++)
-            for (Square s = 0; s < 64; s++) PieceKey[colour][type][s] = *k++;
-    for (Square s = 0; s < 64; s++) EpKey[s] = *k++;
-    for (int c = 0; c < 16; c++) CastleKey[c] = *k++;
-    for (int colour = 0; colour < 2; colour++)
-        for (int type = 1; type <= 5; type++)
-            for (int n = 0; n <= 10; n++) MaterialKey[colour][type][n] = *k++;
-    SideKey = *k++;
+// Toggles squares of a piece type and colour in the bitboards (not in board).
+inline void TogglePiece(Position& p, int colour, int type, Bitboard bb) {
+    p.byColour[colour] ^= bb;
+    p.occupied ^= bb;
+    p.pieces[type] ^= bb;
 }
 
-std::string ParseFen(std::string_view text) {
-    PositionRecord& p = Position;
-    p = PositionRecord{};
-    p.kingSquare[White] = p.kingSquare[Black] = NoSquare;
-    p.epSquare = NoSquare;
-    p.gamePly = 1;
+}  // namespace
+
+std::string Position::SetFen(std::string_view text) {
+    // Read into a fresh position, so that a bad FEN leaves this one as it was.
+    Position p;
 
     std::string rest(text);
-    std::string error = ReadPlacement(ExtractToken(rest, ' '));
+    std::string error = ReadPlacement(p, ExtractToken(rest, ' '));
     if (!error.empty()) return error;
 
     std::string side = ExtractToken(rest, ' ');
@@ -145,13 +117,13 @@ std::string ParseFen(std::string_view text) {
     else if (side == "b") p.sideToMove = Black;
     else return "Illegal side to move";
     int us = p.sideToMove, them = us ^ 1;
-    p.checkers = AttackersTo(p.kingSquare[us], p.occupied) & p.byColour[them];
-    if (AttackersTo(p.kingSquare[them], p.occupied) & p.byColour[us]) return "Side not to move is in check";
+    p.checkers = p.AttackersTo(p.kingSquare[us], p.occupied) & p.byColour[them];
+    if (p.AttackersTo(p.kingSquare[them], p.occupied) & p.byColour[us]) return "Side not to move is in check";
 
-    std::string castling = ExtractToken(rest, ' ');
-    if (castling != "-") {
-        if (castling.empty()) return "Illegal castling rights";
-        for (char c : castling) {
+    std::string rights = ExtractToken(rest, ' ');
+    if (rights != "-") {
+        if (rights.empty()) return "Illegal castling rights";
+        for (char c : rights) {
             int right = c == 'K' ? 1 : c == 'Q' ? 2 : c == 'k' ? 4 : c == 'q' ? 8 : 0;
             if (!right || (p.castling & right)) return "Illegal castling rights";
             p.castling |= right;
@@ -165,12 +137,12 @@ std::string ParseFen(std::string_view text) {
     }
 
     std::string ep = ExtractToken(rest, ' ');
-    Square epSquare = SquareFromName(ep);
-    if (ep != "-" && epSquare != NoSquare) {
-        Square pawnSquare = epSquare - PawnPush[us];
+    Square passed = SquareFromName(ep);
+    if (ep != "-" && passed != NoSquare) {
+        Square pawnSquare = passed - PawnPush[us];
         int pawnCode = us == White ? -Pawn : Pawn;
         if (pawnSquare < 0 || pawnSquare > 63 || p.board[pawnSquare] != pawnCode) return "Illegal en passant square";
-        p.epSquare = epSquare;
+        p.epSquare = passed;
     }
 
     std::string halfmoves = ExtractToken(rest, ' ');
@@ -178,27 +150,14 @@ std::string ParseFen(std::string_view text) {
     std::string moveNumber = ExtractToken(rest, ' ');
     if (!moveNumber.empty() && moveNumber != "-") p.gamePly = 2 * int(ParseInteger(moveNumber, 1)) + us;
 
-    ComputeDerivedFields();
+    ComputeDerivedFields(p);
     p.pliesFromNull = p.rule50;
-    SearchStack[-1].positionKey = 0;
-    SearchStack[0].positionKey = 0;
-    SearchStack[1].positionKey = p.key;
+    *this = p;
     return "";
 }
 
-bool SetPosition(std::string_view text, bool report) {
-    std::string fen = Trim(text);
-    if (fen.empty()) return false;
-    GameRecord.clear();
-    std::string error = ParseFen(fen);
-    if (error.empty()) return true;
-    if (report) WriteRawLine("info setboard error " + error + " in FEN " + std::string(text));
-    ParseFen(StartFen);
-    return false;
-}
-
-std::string PositionToFen() {
-    const PositionRecord& p = Position;
+std::string Position::Fen() const {
+    const Position& p = *this;
     std::string fen;
     for (int rank = 7; rank >= 0; rank--) {
         int empty = 0;
@@ -226,10 +185,10 @@ std::string PositionToFen() {
     return fen;
 }
 
-int NonPawnMaterialOf(int colour) {
+int Position::NonPawnMaterialOf(int colour) const {
     int material = 0;
     for (int type = Knight; type <= Queen; type++)
-        material += NonPawnValue[type] * PopCount(Position.pieces[type] & Position.byColour[colour]);
+        material += NonPawnValue[type] * PopCount(pieces[type] & byColour[colour]);
     return material;
 }
 
@@ -256,54 +215,258 @@ Square SquareFromName(std::string_view text) {
     return (text[1] - '1') * 8 + (text[0] - 'a');
 }
 
-std::string Trim(std::string_view text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsSpaceOrControl(text[begin])) begin++;
-    while (end > begin && IsSpaceOrControl(text[end - 1])) end--;
-    return std::string(text.substr(begin, end - begin));
-}
-
-std::string ExtractToken(std::string& rest, char delimiter) {
-    std::string text = Trim(rest);
-    if (delimiter == ' ') {
-        std::string collapsed;
-        for (char c : text)
-            if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed.push_back(c);
-        text = collapsed;
+uint64_t Position::KeyAfter(Move move) const {
+    const Position& p = *this;
+    const int us = p.sideToMove, them = us ^ 1;
+    const Square from = FromSquare(move), to = ToSquare(move);
+    const int type = TypeOf(p.board[from]), captured = p.board[to];
+    uint64_t k = p.key ^ SideKey ^ PieceKey[us][type][from] ^ PieceKey[us][type][to];
+    if (captured) k ^= PieceKey[them][TypeOf(captured)][to];
+    else if (IsCapture(move)) k ^= PieceKey[them][Pawn][to - PawnPush[us]];
+    if (p.epSquare != NoSquare) k ^= EpKey[p.epSquare];
+    const int rights = p.castling & CastleMask[from] & CastleMask[to];
+    if (rights != p.castling) k ^= CastleKey[p.castling] ^ CastleKey[rights];
+    if (IsCastling(type, from, to)) {
+        Square rookFrom, rookTo;
+        CastlingRookSquares(from, to, rookFrom, rookTo);
+        k ^= PieceKey[us][Rook][rookFrom] ^ PieceKey[us][Rook][rookTo];
+    } else if (type == Pawn) {
+        if (to - from == 16 || from - to == 16) k ^= EpKey[from + PawnPush[us]];
+        else if (const int promotion = PromotionType(move)) k ^= PieceKey[us][Pawn][to] ^ PieceKey[us][promotion][to];
     }
-    size_t at = text.find(delimiter);
-    if (at == std::string::npos) {
-        rest.clear();
-        return text;
+    return k;
+}
+
+void Position::SaveState(UndoInfo& undo) const {
+    const Position& p = *this;
+    undo.epSquare = p.epSquare;
+    undo.castling = p.castling;
+    undo.rule50 = p.rule50;
+    undo.checkers = p.checkers;
+    undo.capturedPiece = p.capturedPiece;
+    undo.key = p.key;
+    undo.pawnKey = p.pawnKey;
+    undo.materialKey = p.materialKey;
+    undo.nonPawnMaterial[White] = p.nonPawnMaterial[White];
+    undo.nonPawnMaterial[Black] = p.nonPawnMaterial[Black];
+    undo.pstMg = p.pstMg;
+    undo.pstEg = p.pstEg;
+    undo.pliesFromNull = p.pliesFromNull;
+}
+
+void Position::MakeMove(Move move, UndoInfo& undo, bool givesCheck) {
+    Position& p = *this;
+    const int us = p.sideToMove, them = us ^ 1;
+    const Square from = FromSquare(move), to = ToSquare(move);
+    const int piece = p.board[from], type = TypeOf(piece);
+    int captured = p.board[to];
+
+    undo.captureFlag = IsCapture(move);
+    undo.epFlag = undo.captureFlag && !captured;
+    undo.castleFlag = IsCastling(type, from, to);
+
+    uint64_t k = p.key ^ SideKey;
+    p.rule50++;
+
+    if (undo.captureFlag) {
+        p.rule50 = 0;
+        const Square square = undo.epFlag ? to - PawnPush[us] : to;
+        captured = p.board[square];
+        const int capturedType = TypeOf(captured);
+        const Bitboard bb = SquareBB(square);
+        if (capturedType == Pawn) p.pawnKey ^= PieceKey[them][Pawn][square];
+        else p.nonPawnMaterial[them] -= NonPawnValue[capturedType];
+        p.board[square] = 0;
+        TogglePiece(p, them, capturedType, bb);
+        const int left = PopCount(p.pieces[capturedType] & p.byColour[them]);
+        p.materialKey ^= MaterialKey[them][capturedType][left] ^ MaterialKey[them][capturedType][left + 1];
+        p.pstMg -= PieceSquareMg[captured + 6][square];
+        p.pstEg -= PieceSquareEg[captured + 6][square];
+        k ^= PieceKey[them][capturedType][square];
     }
-    std::string token = Trim(std::string_view(text).substr(0, at));
-    rest = Trim(std::string_view(text).substr(at + 1));
-    return token;
+
+    if (p.epSquare != NoSquare) {
+        k ^= EpKey[p.epSquare];
+        p.epSquare = NoSquare;
+    }
+
+    const int rights = p.castling & CastleMask[from] & CastleMask[to];
+    if (rights != p.castling) {
+        k ^= CastleKey[p.castling] ^ CastleKey[rights];
+        p.castling = rights;
+    }
+
+    // The moving piece.
+    const Bitboard fromTo = SquareBB(from) | SquareBB(to);
+    p.board[from] = 0;
+    p.board[to] = piece;
+    p.byColour[us] ^= fromTo;
+    p.occupied ^= fromTo;
+    if (type == King) p.kingSquare[us] = to;
+    else p.pieces[type] ^= fromTo;
+    k ^= PieceKey[us][type][from] ^ PieceKey[us][type][to];
+    p.pstMg += PieceSquareMg[piece + 6][to] - PieceSquareMg[piece + 6][from];
+    p.pstEg += PieceSquareEg[piece + 6][to] - PieceSquareEg[piece + 6][from];
+
+    if (undo.castleFlag) {
+        Square rookFrom, rookTo;
+        CastlingRookSquares(from, to, rookFrom, rookTo);
+        const int rook = us == White ? Rook : -Rook;
+        p.board[rookFrom] = 0;
+        p.board[rookTo] = rook;
+        TogglePiece(p, us, Rook, SquareBB(rookFrom) | SquareBB(rookTo));
+        k ^= PieceKey[us][Rook][rookFrom] ^ PieceKey[us][Rook][rookTo];
+        p.pstMg += PieceSquareMg[rook + 6][rookTo] - PieceSquareMg[rook + 6][rookFrom];
+        p.pstEg += PieceSquareEg[rook + 6][rookTo] - PieceSquareEg[rook + 6][rookFrom];
+    }
+
+    if (type == Pawn) {
+        p.rule50 = 0;
+        p.pawnKey ^= PieceKey[us][Pawn][from] ^ PieceKey[us][Pawn][to];
+        if (to - from == 16 || from - to == 16) {
+            p.epSquare = from + PawnPush[us];
+            k ^= EpKey[p.epSquare];
+        } else if (const int promotion = PromotionType(move)) {
+            const int promoted = us == White ? promotion : -promotion;
+            const Bitboard bb = SquareBB(to);
+            p.board[to] = promoted;
+            p.pieces[Pawn] ^= bb;
+            p.pieces[promotion] ^= bb;
+            k ^= PieceKey[us][Pawn][to] ^ PieceKey[us][promotion][to];
+            p.pawnKey ^= PieceKey[us][Pawn][to];
+            const Bitboard own = p.byColour[us];
+            const int pawnsLeft = PopCount(p.pieces[Pawn] & own), promotedNow = PopCount(p.pieces[promotion] & own);
+            p.materialKey ^= MaterialKey[us][Pawn][pawnsLeft] ^ MaterialKey[us][Pawn][pawnsLeft + 1] ^
+                             MaterialKey[us][promotion][promotedNow] ^ MaterialKey[us][promotion][promotedNow - 1];
+            p.nonPawnMaterial[us] += NonPawnValue[promotion];
+            p.pstMg += PieceSquareMg[promoted + 6][to] - PieceSquareMg[piece + 6][to];
+            p.pstEg += PieceSquareEg[promoted + 6][to] - PieceSquareEg[piece + 6][to];
+        }
+    }
+
+    p.key = k;
+    p.gamePly++;
+    p.sideToMove = them;
+    p.capturedPiece = undo.captureFlag ? captured : 0;
+    p.pliesFromNull++;
+    p.checkers = givesCheck ? p.AttackersTo(p.kingSquare[them], p.occupied) & p.byColour[us] : 0;
+    assert(IsConsistent());
 }
 
-std::string ToLower(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
+void Position::UnmakeMove(Move move, const UndoInfo& undo) {
+    Position& p = *this;
+    const int us = p.sideToMove ^ 1, them = us ^ 1;
+    const Square from = FromSquare(move), to = ToSquare(move);
+    p.sideToMove = us;
+    int piece = p.board[to];
+
+    if (undo.castleFlag) {
+        Square rookFrom, rookTo;
+        CastlingRookSquares(from, to, rookFrom, rookTo);
+        p.board[rookTo] = 0;
+        p.board[rookFrom] = us == White ? Rook : -Rook;
+        TogglePiece(p, us, Rook, SquareBB(rookFrom) | SquareBB(rookTo));
+    }
+    if (const int promotion = PromotionType(move)) {
+        const Bitboard bb = SquareBB(to);
+        p.pieces[promotion] ^= bb;
+        p.pieces[Pawn] ^= bb;
+        piece = us == White ? Pawn : -Pawn;
+    }
+
+    const Bitboard fromTo = SquareBB(from) | SquareBB(to);
+    const int type = TypeOf(piece);
+    p.board[to] = 0;
+    p.board[from] = piece;
+    p.byColour[us] ^= fromTo;
+    p.occupied ^= fromTo;
+    if (type == King) p.kingSquare[us] = from;
+    else p.pieces[type] ^= fromTo;
+
+    if (undo.captureFlag) {
+        const Square square = undo.epFlag ? to - PawnPush[us] : to;
+        const int captured = p.capturedPiece;
+        p.board[square] = captured;
+        TogglePiece(p, them, TypeOf(captured), SquareBB(square));
+    }
+
+    p.epSquare = undo.epSquare;
+    p.castling = undo.castling;
+    p.rule50 = undo.rule50;
+    p.checkers = undo.checkers;
+    p.capturedPiece = undo.capturedPiece;
+    p.key = undo.key;
+    p.pawnKey = undo.pawnKey;
+    p.materialKey = undo.materialKey;
+    p.nonPawnMaterial[White] = undo.nonPawnMaterial[White];
+    p.nonPawnMaterial[Black] = undo.nonPawnMaterial[Black];
+    p.pstMg = undo.pstMg;
+    p.pstEg = undo.pstEg;
+    p.pliesFromNull = undo.pliesFromNull;
+    p.gamePly--;
+    assert(IsConsistent());
 }
 
-std::string ToUpper(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
+void Position::MakeNullMove() {
+    Position& p = *this;
+    assert(!p.checkers);
+    if (p.epSquare != NoSquare) {
+        p.key ^= EpKey[p.epSquare];
+        p.epSquare = NoSquare;
+    }
+    p.key ^= SideKey;
+    p.pliesFromNull = 0;
+    p.sideToMove ^= 1;
+    assert(IsConsistent());
 }
 
-int64_t ParseInteger(std::string_view text, int64_t fallback) {
-    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-    int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return fallback;
-    return value;
+void Position::UnmakeNullMove(const UndoInfo& undo) {
+    Position& p = *this;
+    p.sideToMove ^= 1;
+    p.epSquare = undo.epSquare;
+    p.key = undo.key;
+    p.pliesFromNull = undo.pliesFromNull;
+    assert(IsConsistent());
 }
 
-int ParseInt(std::string_view text, int fallback) {
-    int64_t value = ParseInteger(text, fallback);
-    return value < INT32_MIN || value > INT32_MAX ? fallback : int(value);
+bool Position::IsConsistent() const {
+    const Position& p = *this;
+    Bitboard colours[2] = {0, 0}, types[6] = {0, 0, 0, 0, 0, 0};
+    int kings[2] = {0, 0};
+    uint64_t fullKey = 0, pawns = 0, material = 0;
+    int32_t mg = 0, eg = 0, nonPawn[2] = {0, 0};
+    for (Square s = 0; s < 64; s++) {
+        int code = p.board[s];
+        if (!code) continue;
+        int colour = code < 0 ? Black : White, type = TypeOf(code);
+        colours[colour] |= SquareBB(s);
+        if (type == King) {
+            kings[colour]++;
+            if (p.kingSquare[colour] != s) return false;
+        } else {
+            types[type] |= SquareBB(s);
+        }
+        fullKey ^= PieceKey[colour][type][s];
+        if (type == Pawn) pawns ^= PieceKey[colour][Pawn][s];
+        nonPawn[colour] += NonPawnValue[type];
+        mg += PieceSquareMg[code + 6][s];
+        eg += PieceSquareEg[code + 6][s];
+    }
+    if (kings[White] != 1 || kings[Black] != 1) return false;
+    for (int type = Pawn; type <= Queen; type++)
+        if (types[type] != p.pieces[type]) return false;
+    if (colours[White] != p.byColour[White] || colours[Black] != p.byColour[Black]) return false;
+    if (p.occupied != (colours[White] | colours[Black])) return false;
+    if (p.epSquare != NoSquare) fullKey ^= EpKey[p.epSquare];
+    fullKey ^= CastleKey[p.castling];
+    if (p.sideToMove == Black) fullKey ^= SideKey;
+    for (int colour = White; colour <= Black; colour++)
+        for (int type = Pawn; type <= Queen; type++)
+            material ^= MaterialKey[colour][type][PopCount(types[type] & colours[colour])];
+    int us = p.sideToMove;
+    Bitboard checkersNow = p.AttackersTo(p.kingSquare[us], p.occupied) & p.byColour[us ^ 1];
+    bool themInCheck = p.AttackersTo(p.kingSquare[us ^ 1], p.occupied) & p.byColour[us];
+    return fullKey == p.key && pawns == p.pawnKey && material == p.materialKey && mg == p.pstMg &&
+           eg == p.pstEg && nonPawn[White] == p.nonPawnMaterial[White] &&
+           nonPawn[Black] == p.nonPawnMaterial[Black] && checkersNow == p.checkers && !themInCheck;
 }

@@ -1,91 +1,99 @@
 #pragma once
-// The global position record, Zobrist keys, FEN input and output, and text helpers.
+// The position: pieces, keys and running sums; FEN input and output; making and unmaking moves.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "board/Bitboards.h"
+#include "board/Move.h"
 
-// The one board of the program. Written only by set-up, make/unmake and null moves.
-struct PositionRecord {
-    int32_t sideToMove;          // 0 white, 1 black
-    Bitboard pieces[6];          // [type 1..5] pawns..queens of both colours; [0] unused, no king set
-    Bitboard byColour[2];        // all pieces of each colour, kings included
-    int32_t board[64];           // piece code per square
-    int32_t kingSquare[2];       // -1 only while a FEN is read
-    Bitboard occupied;           // byColour[0] | byColour[1]
-    int32_t epSquare;            // square passed over by the last double step, or -1
-    int32_t castling;            // 1 white king side, 2 white queen side, 4 black king side, 8 black queen side
-    int32_t rule50;              // plies since the last capture or pawn move
-    int32_t gamePly;             // 2 x move number (+1 with black to move)
-    Bitboard checkers;           // enemy pieces giving check to the side to move
-    int32_t capturedPiece;       // code captured by the last move made
-    uint64_t key;                // main Zobrist key
-    uint64_t pawnKey;            // key of the pawns alone
-    uint64_t materialKey;        // material signature
-    int32_t nonPawnMaterial[2];  // knights, bishops, rooks and queens of each side
-    int32_t pstMg;               // running piece-square sums
+// What a move changes that cannot be recomputed on the way back.
+struct UndoInfo {
+    uint8_t captureFlag;
+    uint8_t castleFlag;
+    uint8_t epFlag;
+    int32_t epSquare;
+    int32_t castling;
+    int32_t rule50;
+    uint64_t checkers;
+    int32_t capturedPiece;
+    uint64_t key;
+    uint64_t pawnKey;
+    uint64_t materialKey;
+    int32_t nonPawnMaterial[2];
+    int32_t pstMg;
     int32_t pstEg;
-    int32_t pliesFromNull;  // plies since the last null move or set-up
+    int32_t pliesFromNull;
 };
 
-extern PositionRecord Position;
+// One chess position. The fields are read directly by move generation and evaluation; they are
+// written only by SetFen, the move and null-move procedures.
+class Position {
+  public:
+    int32_t sideToMove = White;       // 0 white, 1 black
+    Bitboard pieces[6] = {};          // [type 1..5] pawns..queens of both colours; [0] unused, no king set
+    Bitboard byColour[2] = {};        // all pieces of each colour, kings included
+    int32_t board[64] = {};           // piece code per square
+    int32_t kingSquare[2] = {NoSquare, NoSquare};
+    Bitboard occupied = 0;            // byColour[0] | byColour[1]
+    int32_t epSquare = NoSquare;      // square passed over by the last double step, or -1
+    int32_t castling = 0;             // 1 white king side, 2 white queen side, 4 black king side, 8 black queen side
+    int32_t rule50 = 0;               // plies since the last capture or pawn move
+    int32_t gamePly = 1;              // 2 x move number (+1 with black to move)
+    Bitboard checkers = 0;            // enemy pieces giving check to the side to move
+    int32_t capturedPiece = 0;        // code captured by the last move made
+    uint64_t key = 0;                 // main Zobrist key
+    uint64_t pawnKey = 0;             // key of the pawns alone
+    uint64_t materialKey = 0;         // material signature
+    int32_t nonPawnMaterial[2] = {};  // knights, bishops, rooks and queens of each side
+    int32_t pstMg = 0;                // running piece-square sums
+    int32_t pstEg = 0;
+    int32_t pliesFromNull = 0;        // plies since the last null move or set-up
 
-// Zobrist keys, loaded from the data block "R11".
-extern uint64_t PieceKey[2][7][64];      // [colour][type 1..6][square]
-extern uint64_t EpKey[64];               // [square]
-extern uint64_t CastleKey[16];           // [castling rights]
-extern uint64_t MaterialKey[2][6][11];   // [colour][type 1..5][count 0..10]
-extern uint64_t SideKey;
+    // Sets the position from FEN; returns "" or the first validation message, in which case the
+    // position is left as it was.
+    std::string SetFen(std::string_view text);
 
-// "kqrbnp PNBRQK", indexed by piece code + 6.
-inline constexpr char PieceChars[] = "kqrbnp PNBRQK";
+    // FEN of the position (the sixth field is always 0).
+    std::string Fen() const;
 
-// Non-pawn material value by piece type.
-inline constexpr int NonPawnValue[7] = {0, 0, 372, 394, 604, 1227, 0};
+    // Attackers of both colours of square s for occupancy occ.
+    Bitboard AttackersTo(Square s, Bitboard occ) const {
+        return (PawnAttacks[Black][s] & pieces[Pawn] & byColour[White]) |
+               (PawnAttacks[White][s] & pieces[Pawn] & byColour[Black]) | (KnightAttacks[s] & pieces[Knight]) |
+               (KingAttacks[s] & (SquareBB(kingSquare[White]) | SquareBB(kingSquare[Black]))) |
+               (BishopAttacks(s, occ) & (pieces[Bishop] | pieces[Queen])) |
+               (RookAttacks(s, occ) & (pieces[Rook] | pieces[Queen]));
+    }
 
-// Castling-rights bits of each colour: king side, queen side, either.
-inline constexpr int KingSideCastling[2] = {1, 4};
-inline constexpr int QueenSideCastling[2] = {2, 8};
-inline constexpr int CastlingOf[2] = {1 | 2, 4 | 8};
+    // 1 when the square holds a black piece, else 0.
+    int ColourOf(Square s) const { return board[s] < 0 ? 1 : 0; }
 
-// Castling rights that survive a move from or to each square.
-extern const int CastleMask[64];
+    // Knights, bishops, rooks and queens of a colour, each at its NonPawnValue.
+    int NonPawnMaterialOf(int colour) const;
 
-// Pawn step by colour.
-inline constexpr int PawnPush[2] = {8, -8};
+    // Main key of the position after a legal move, without making it.
+    uint64_t KeyAfter(Move move) const;
 
-inline constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    // Copies the restorable fields into undo.
+    void SaveState(UndoInfo& undo) const;
 
-// Copies the 959 Zobrist keys of "R11" into the key tables.
-void LoadZobristKeys();
+    // Plays a legal move; givesCheck must tell whether the move gives check.
+    void MakeMove(Move move, UndoInfo& undo, bool givesCheck);
 
-// Sets the global position from FEN; returns "" or the first validation message.
-std::string ParseFen(std::string_view text);
+    // Takes back the move last made with this undo.
+    void UnmakeMove(Move move, const UndoInfo& undo);
 
-// Sets the position from FEN; on failure reports (when asked) and falls back to StartFen.
-bool SetPosition(std::string_view text, bool report);
+    // Passes the turn; the side to move must not be in check.
+    void MakeNullMove();
 
-// FEN of the global position (the sixth field is always 0).
-std::string PositionToFen();
+    // Takes back a null move.
+    void UnmakeNullMove(const UndoInfo& undo);
 
-// Knights, bishops, rooks and queens of a colour, each at its NonPawnValue.
-int NonPawnMaterialOf(int colour);
-
-// Attackers of both colours of square s for occupancy occ.
-inline Bitboard AttackersTo(Square s, Bitboard occ) {
-    const PositionRecord& p = Position;
-    return (PawnAttacks[Black][s] & p.pieces[Pawn] & p.byColour[White]) |
-           (PawnAttacks[White][s] & p.pieces[Pawn] & p.byColour[Black]) |
-           (KnightAttacks[s] & p.pieces[Knight]) |
-           (KingAttacks[s] & (SquareBB(p.kingSquare[White]) | SquareBB(p.kingSquare[Black]))) |
-           (BishopAttacks(s, occ) & (p.pieces[Bishop] | p.pieces[Queen])) |
-           (RookAttacks(s, occ) & (p.pieces[Rook] | p.pieces[Queen]));
-}
-
-// 1 when the square holds a black piece, else 0.
-inline int ColourOf(Square s) { return Position.board[s] < 0 ? 1 : 0; }
+    // From-scratch recount of everything kept incrementally: whether it all agrees.
+    bool IsConsistent() const;
+};
 
 // Piece code of a FEN letter ("P" 1 .. "k" -6); 0 for anything else.
 int PieceFromChar(char ch);
@@ -93,20 +101,14 @@ int PieceFromChar(char ch);
 // Square of a two-character name like "e4", or -1.
 Square SquareFromName(std::string_view text);
 
-// Takes the next token off rest, up to the delimiter; both are trimmed.
-std::string ExtractToken(std::string& rest, char delimiter);
+// Whether a move of a piece of this type from..to is castling: the king steps two files.
+inline bool IsCastling(int type, Square from, Square to) { return type == King && (to - from == 2 || from - to == 2); }
 
-// Text without leading and trailing characters with codes up to 32.
-std::string Trim(std::string_view text);
+// The rook's squares when the king castles from..to.
+inline void CastlingRookSquares(Square from, Square to, Square& rookFrom, Square& rookTo) {
+    rookFrom = to > from ? to + 1 : to - 2;
+    rookTo = to > from ? from + 1 : from - 1;
+}
 
-// Lower-cased copy (ASCII letters only).
-std::string ToLower(std::string_view text);
-
-// Upper-cased copy (ASCII letters only).
-std::string ToUpper(std::string_view text);
-
-// Decimal integer value of a whole word; fallback when it is not one.
-int64_t ParseInteger(std::string_view text, int64_t fallback);
-
-// As ParseInteger, for a 32-bit value: fallback also when out of range.
-int ParseInt(std::string_view text, int fallback);
+// Type (1..6) of a piece code.
+inline int TypeOf(int code) { return code < 0 ? -code : code; }

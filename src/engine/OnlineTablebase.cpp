@@ -6,14 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "board/Position.h"
-#include "board/Bitboards.h"
-#include "ui/Console.h"
 #include "engine/HttpClient.h"
-#include "app/Startup.h"
-#include "app/CommandLoop.h"
-#include "moves/MoveGen.h"
-#include "search/Search.h"
+#include "util/Text.h"
 
 namespace {
 
@@ -24,8 +18,8 @@ constexpr size_t MaxReplyBytes = 1 << 20;
 constexpr int MaxProbePieces = 7;
 constexpr int DrawBudgetMs = 500;
 
-HttpLimits RequestLimits() {
-    const long total = std::min<long>(MaxRequestMs, long(SyzygyMinTimeLeft) * 1000 / 4);
+HttpLimits RequestLimits(int minTimeLeftSeconds) {
+    const long total = std::min<long>(MaxRequestMs, long(minTimeLeftSeconds) * 1000 / 4);
     return HttpLimits{total / 2, total, MaxReplyBytes};
 }
 
@@ -71,14 +65,15 @@ TablebaseAnswer ReadMateMove(std::string& body, bool win) {
 }
 
 // Root moves whose coordinate text is one of the "@"-separated words; marked[i] for each.
-int MarkDrawingMoves(std::string moveText, bool marked[]) {
+int MarkDrawingMoves(const Worker& worker, std::string moveText, bool marked[]) {
+    const int rootMoveCount = worker.rootMoveCount;
     std::fill(marked, marked + rootMoveCount, false);
     int count = 0;
     while (!moveText.empty()) {
         const std::string word = ExtractToken(moveText, '@');
         if (word.empty()) continue;
         for (int i = 0; i < rootMoveCount; i++) {
-            if (marked[i] || MoveToText(rootMoves[i].move) != word) continue;
+            if (marked[i] || MoveToText(worker.rootMoves[i].move) != word) continue;
             marked[i] = true;
             count++;
         }
@@ -88,46 +83,50 @@ int MarkDrawingMoves(std::string moveText, bool marked[]) {
 
 // Draw: keeps the drawing root moves in their order and gives the search a short budget.
 // A draw that names none of the root moves is no usable answer: the search runs as usual.
-void ApplyDraw(const std::string& moveText) {
+void ApplyDraw(Worker& worker, const std::string& moveText) {
     bool marked[MaxMoves];
-    if (MarkDrawingMoves(moveText, marked) == 0) return;
+    if (MarkDrawingMoves(worker, moveText, marked) == 0) return;
     int kept = 0;
-    for (int i = 0; i < rootMoveCount; i++)
-        if (marked[i]) rootMoves[kept++] = rootMoves[i];
-    rootMoveCount = kept;
-    tablebaseDraw = true;
+    for (int i = 0; i < worker.rootMoveCount; i++)
+        if (marked[i]) worker.rootMoves[kept++] = worker.rootMoves[i];
+    worker.rootMoveCount = kept;
+    worker.tablebaseDraw = true;
     const int budget = kept == 1 ? 0 : DrawBudgetMs;
-    SearchLimits.timeLimit = SearchLimits.extendedTime = SearchLimits.stableTime = budget;
+    worker.limits.timeLimit = worker.limits.extendedTime = worker.limits.stableTime = budget;
 }
 
 // Win or loss: plays the service's move without a search. A move that is not a legal root move
 // is no usable answer (false: the search runs).
-bool AnswerWithMove(const TablebaseAnswer& answer) {
+bool AnswerWithMove(Worker& worker, const TablebaseAnswer& answer, SearchListener& listener) {
     Move move = 0;
-    for (int i = 0; i < rootMoveCount && !move; i++)
-        if (MoveToText(rootMoves[i].move) == answer.moveText) move = rootMoves[i].move;
+    for (int i = 0; i < worker.rootMoveCount && !move; i++)
+        if (MoveToText(worker.rootMoves[i].move) == answer.moveText) move = worker.rootMoves[i].move;
     if (!move) return false;
-    bestMove = move;
-    rootPV.length = 1;
-    rootPV.moves[1] = move;
-    const uint64_t t = ElapsedMs();
-    const uint64_t nps = t == 0 ? 9999999 : 1000 / t;
-    WriteRawLine("info depth 1 seldepth 1 score " + answer.scoreText + " time " + std::to_string(t) +
-                 " nodes 1 nps " + std::to_string(nps) + " pv " + answer.moveText);
-    WriteRawLine("bestmove " + answer.moveText);
+    worker.bestMove = move;
+    worker.rootPV.length = 1;
+    worker.rootPV.moves[1] = move;
+    SearchInfo info;
+    info.depth = info.selDepth = 1;
+    info.mate = true;
+    // "mate N" or "mate -N"; the distance is 99 when the service gave none.
+    info.value = ParseInt(answer.scoreText.substr(5), 99);
+    info.timeMs = worker.ElapsedMs();
+    info.nodes = 1;
+    info.pv = {move};
+    listener.OnInfo(info);
     return true;
 }
 
 }  // namespace
 
-TablebaseAnswer ProbeOnlineTablebase(const std::string& fen) {
-    std::string url = SyzygyUrl;
+TablebaseAnswer ProbeOnlineTablebase(const std::string& serviceUrl, const std::string& fen, int minTimeLeftSeconds) {
+    std::string url = serviceUrl;
     for (char c : fen) {
         if (c == ' ') url += "%20";
         else url.push_back(c);
     }
     std::string body, error;
-    if (!HttpGet(url, RequestLimits(), body, error)) return TablebaseAnswer{};
+    if (!HttpGet(url, RequestLimits(minTimeLeftSeconds), body, error)) return TablebaseAnswer{};
 
     // The text before the first "{" (empty for a JSON object), then the top level up to the first move.
     std::string object = ExtractToken(body, '{');
@@ -136,24 +135,26 @@ TablebaseAnswer ProbeOnlineTablebase(const std::string& fen) {
         const std::string field = ExtractToken(object, ',');
         if (field == "\"category\":\"draw\"") return ReadDrawMoves(body);
         if (field == "\"category\":\"loss\"") {
-            WriteTextLine("loss");
-            return ReadMateMove(body, false);
+            TablebaseAnswer answer = ReadMateMove(body, false);
+            answer.loss = true;
+            return answer;
         }
         if (field == "\"category\":\"win\"") return ReadMateMove(body, true);
     }
     return TablebaseAnswer{};
 }
 
-bool ProbeTablebaseAtRoot() {
-    if (rootMoveCount == 0 || !OnlineSyzygy) return false;
-    if (int64_t(SearchLimits.timeLimit) <= int64_t(SyzygyMinTimeLeft) * 1000) return false;
-    if (PopCount(Position.occupied) > MaxProbePieces) return false;
-    StartClock();
-    const TablebaseAnswer answer = ProbeOnlineTablebase(PositionToFen());
+bool ProbeTablebaseAtRoot(Worker& worker, const Settings& settings, SearchListener& listener) {
+    if (worker.rootMoveCount == 0 || !settings.onlineSyzygy) return false;
+    if (int64_t(worker.limits.timeLimit) <= int64_t(settings.syzygyMinTimeLeft) * 1000) return false;
+    if (PopCount(worker.pos.occupied) > MaxProbePieces) return false;
+    worker.clock.Restart();
+    const TablebaseAnswer answer = ProbeOnlineTablebase(settings.syzygyUrl, worker.pos.Fen(), settings.syzygyMinTimeLeft);
+    if (answer.loss) listener.OnMessage("loss");
     if (answer.scoreText.empty()) return false;
     if (StartsWith(answer.moveText, "@")) {
-        ApplyDraw(answer.moveText);
+        ApplyDraw(worker, answer.moveText);
         return false;
     }
-    return AnswerWithMove(answer);
+    return AnswerWithMove(worker, answer, listener);
 }

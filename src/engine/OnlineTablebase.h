@@ -3,16 +3,22 @@
 
 #include <string>
 
+#include "engine/Settings.h"
+#include "search/Worker.h"
+
 // Answer of the online tablebase about one position.
 struct TablebaseAnswer {
     std::string scoreText;  // "" (no answer), "cp 0" (draw), "mate N" (win) or "mate -N" (loss)
     std::string moveText;   // win or loss: the move to play; draw: "@" + each drawing move + "@"
+    bool loss = false;      // the service called the position lost
 };
 
-// Asks the online tablebase at SyzygyUrl about fen; a failed request gives no answer.
-TablebaseAnswer ProbeOnlineTablebase(const std::string& fen);
+// Asks the service at serviceUrl about fen; a failed request gives no answer. The request takes
+// at most a quarter of minTimeLeftSeconds, and at most 4 s.
+TablebaseAnswer ProbeOnlineTablebase(const std::string& serviceUrl, const std::string& fen, int minTimeLeftSeconds);
 
-// Asks the online tablebase about the root when its conditions hold. Answers a won or lost
-// root itself (info and bestmove written: returns true); a drawn root keeps only the drawing
-// root moves and sets short budgets (returns false, the search goes on).
-bool ProbeTablebaseAtRoot();
+// Asks the online tablebase about the worker's root when the settings allow it and the budget is
+// long enough. Answers a won or lost root itself (the info line reported, bestMove set: returns
+// true); a drawn root keeps only the drawing root moves and sets short budgets (returns false,
+// the search goes on).
+bool ProbeTablebaseAtRoot(Worker& worker, const Settings& settings, SearchListener& listener);

@@ -3,7 +3,6 @@
 
 #include "eval/Endgames.h"
 
-#include "board/Position.h"
 #include "eval/Kpk.h"
 
 namespace {
@@ -32,36 +31,34 @@ constexpr Bitboard FileABB = FileMask[0];
 constexpr Bitboard FileHBB = FileMask[7];
 
 // A score from White's view turned to the side to move.
-int ForMover(int whiteView) { return Position.sideToMove == White ? whiteView : -whiteView; }
+int ForMover(const Position& p, int whiteView) { return p.sideToMove == White ? whiteView : -whiteView; }
 
 bool IsDark(Square s) { return (DarkSquares & SquareBB(s)) != 0; }
 
-int KingDistance() { return Distance[Position.kingSquare[White]][Position.kingSquare[Black]]; }
+int KingDistance(const Position& p) { return Distance[p.kingSquare[White]][p.kingSquare[Black]]; }
 
 // MateTheKing and QueenVsRook: drive the lone (or rook side's) king to the edge and approach it.
-int PushToEdgeValue(int strong, int egImbalance) {
-    int push = PushToEdge[Position.kingSquare[strong ^ 1]] + PushClose[KingDistance()];
-    return ForMover(egImbalance + (strong == White ? push : -push));
+int PushToEdgeValue(const Position& p, int strong, int egImbalance) {
+    int push = PushToEdge[p.kingSquare[strong ^ 1]] + PushClose[KingDistance(p)];
+    return ForMover(p, egImbalance + (strong == White ? push : -push));
 }
 
 // BishopKnight: bishop and knight mate; the lone king belongs in a corner of the bishop's colour.
-int BishopKnightValue() {
-    const PositionRecord& p = Position;
+int BishopKnightValue(const Position& p) {
     int weak = p.nonPawnMaterial[Black] == 0 ? Black : White;
     Square king = p.kingSquare[weak];
     Bitboard zone = KingZone[king];
     bool dark = (p.pieces[Bishop] & DarkSquares) != 0;
     int c = dark ? Min(Distance[king][A1], Distance[king][H8]) : Min(Distance[king][H1], Distance[king][A8]);
-    int k = KingDistance();
+    int k = KingDistance(p);
     int b = PopCount(BishopAttacks(king, p.occupied) & zone);
     int n = PopCount(KnightAttacks[king] & zone);
     int v = 256 * (8 - c) * (8 - c) + 32 * (7 - k) * (7 - k) * (7 - k) + 256 * b + 64 * n;
-    return ForMover(weak == Black ? v : -v);
+    return ForMover(p, weak == Black ? v : -v);
 }
 
 // KingPawn: king and pawn against king, from the bitbase.
-int KingPawnValue() {
-    const PositionRecord& p = Position;
+int KingPawnValue(const Position& p) {
     Square pawn = LowestBit(p.pieces[Pawn]);
     int pawnSide = p.board[pawn] > 0 ? White : Black;
     Square strong = p.kingSquare[pawnSide], lone = p.kingSquare[pawnSide ^ 1];
@@ -74,8 +71,7 @@ int KingPawnValue() {
 }
 
 // RookVsPawn: rook against pawn.
-int RookPawnValue() {
-    const PositionRecord& p = Position;
+int RookPawnValue(const Position& p) {
     int strong = (p.pieces[Rook] & p.byColour[White]) ? White : Black;
     // Seen from the rook side, which then plays up the board as White would.
     int flip = strong == White ? 0 : 56;
@@ -93,27 +89,25 @@ int RookPawnValue() {
         if (RankOf(wk) <= 3 && RankOf(sk) >= 4 && Distance[pawn][wk] == 1 && d > 2) v = 32 - 4 * d;
         else v = 80 - 4 * (Distance[sk][front] - Distance[wk][front] - Distance[pawn][queening]);
     }
-    return ForMover(strong == White ? v : -v);
+    return ForMover(p, strong == White ? v : -v);
 }
 
 // QueenVsPawn: queen against pawn; a pawn on the seventh on files a, c, f or h with its king
 // next to it may draw.
-int QueenPawnValue() {
-    const PositionRecord& p = Position;
+int QueenPawnValue(const Position& p) {
     int strong = (p.pieces[Queen] & p.byColour[White]) ? White : Black;
     Square pawn = LowestBit(p.pieces[Pawn]);
     Square weakKing = p.kingSquare[strong ^ 1];
-    int v = PushClose[KingDistance()];
+    int v = PushClose[KingDistance(p)];
     int file = FileOf(pawn);
     bool drawish = RelativeRank(strong ^ 1, pawn) == 7 && Distance[weakKing][pawn] == 1 &&
                    (file == 1 || file == 3 || file == 6 || file == 8);
     if (!drawish) v += 1187;
-    return ForMover(strong == White ? v : -v);
+    return ForMover(p, strong == White ? v : -v);
 }
 
 // RookPawns, for one colour: rook pawns against a king in front of them.
-void ScaleRookPawns(int colour, int& scale) {
-    const PositionRecord& p = Position;
+void ScaleRookPawns(const Position& p, int colour, int& scale) {
     Bitboard pawns = p.pieces[Pawn] & p.byColour[colour];
     if (!pawns) return;
     bool fileA = !(pawns & ~FileABB), fileH = !(pawns & ~FileHBB);
@@ -127,8 +121,7 @@ void ScaleRookPawns(int colour, int& scale) {
 }
 
 // BishopPawnsWhite and BishopPawnsBlack: a single bishop with pawns (wrong rook pawn, or a knight blockading).
-void ScaleBishopPawns(int colour, int& scale) {
-    const PositionRecord& p = Position;
+void ScaleBishopPawns(const Position& p, int colour, int& scale) {
     int them = colour ^ 1;
     Bitboard pawns = p.pieces[Pawn] & p.byColour[colour];
     Square bishop = LowestBit(p.pieces[Bishop] & p.byColour[colour]);
@@ -151,8 +144,7 @@ void ScaleBishopPawns(int colour, int& scale) {
 }
 
 // QueenVsRookPawns: queen against rook and pawns, the rook defended by a pawn next to its king.
-void ScaleQueenRookPawns(int& scaleWhite, int& scaleBlack) {
-    const PositionRecord& p = Position;
+void ScaleQueenRookPawns(const Position& p, int& scaleWhite, int& scaleBlack) {
     Square rook = LowestBit(p.pieces[Rook]);
     Square wk = p.kingSquare[White], bk = p.kingSquare[Black];
     if (p.board[rook] < 0) {
@@ -165,8 +157,7 @@ void ScaleQueenRookPawns(int& scaleWhite, int& scaleBlack) {
 }
 
 // RookPawnVsBishopWhite and RookPawnVsBishopBlack: rook and rook pawn against bishop.
-void ScaleRookPawnBishop(int colour, int& scale) {
-    const PositionRecord& p = Position;
+void ScaleRookPawnBishop(const Position& p, int colour, int& scale) {
     Square pawn = LowestBit(p.pieces[Pawn]);
     int file = FileOf(pawn);
     if (file != 1 && file != 8) return;
@@ -193,8 +184,7 @@ void ScaleRookPawnBishop(int colour, int& scale) {
 
 // TwoPawnsVsOneWhite and TwoPawnsVsOneBlack: rook and two pawns against rook and pawn, neither
 // pawn passed.
-void ScaleTwoPawnsAgainstOne(int colour, int& scale) {
-    const PositionRecord& p = Position;
+void ScaleTwoPawnsAgainstOne(const Position& p, int colour, int& scale) {
     int them = colour ^ 1;
     Bitboard pawns = p.pieces[Pawn] & p.byColour[colour];
     Bitboard theirPawns = p.pieces[Pawn] & p.byColour[them];
@@ -210,35 +200,34 @@ void ScaleTwoPawnsAgainstOne(int colour, int& scale) {
 
 }  // namespace
 
-int EvaluateSpecialEndgame(int code, int egImbalance) {
-    const PositionRecord& p = Position;
+int EvaluateSpecialEndgame(const Position& p, int code, int egImbalance) {
     switch (code) {
     case EndgameCode::MateTheKing:
-        return PushToEdgeValue(p.nonPawnMaterial[Black] == 0 ? White : Black, egImbalance);
+        return PushToEdgeValue(p, p.nonPawnMaterial[Black] == 0 ? White : Black, egImbalance);
     case EndgameCode::TwoKnights: return 0;
-    case EndgameCode::BishopKnight: return BishopKnightValue();
+    case EndgameCode::BishopKnight: return BishopKnightValue(p);
     case EndgameCode::QueenVsRook:
-        return PushToEdgeValue((p.pieces[Queen] & p.byColour[White]) ? White : Black, egImbalance);
-    case EndgameCode::KingPawn: return KingPawnValue();
-    case EndgameCode::RookVsPawn: return RookPawnValue();
-    case EndgameCode::QueenVsPawn: return QueenPawnValue();
+        return PushToEdgeValue(p, (p.pieces[Queen] & p.byColour[White]) ? White : Black, egImbalance);
+    case EndgameCode::KingPawn: return KingPawnValue(p);
+    case EndgameCode::RookVsPawn: return RookPawnValue(p);
+    case EndgameCode::QueenVsPawn: return QueenPawnValue(p);
     default: return 0;
     }
 }
 
-void ScaleSpecialEndgame(int code, int& scaleWhite, int& scaleBlack) {
+void ScaleSpecialEndgame(const Position& p, int code, int& scaleWhite, int& scaleBlack) {
     switch (code) {
     case EndgameCode::RookPawns:
-        ScaleRookPawns(White, scaleWhite);
-        ScaleRookPawns(Black, scaleBlack);
+        ScaleRookPawns(p, White, scaleWhite);
+        ScaleRookPawns(p, Black, scaleBlack);
         break;
-    case EndgameCode::BishopPawnsWhite: ScaleBishopPawns(White, scaleWhite); break;
-    case EndgameCode::BishopPawnsBlack: ScaleBishopPawns(Black, scaleBlack); break;
-    case EndgameCode::QueenVsRookPawns: ScaleQueenRookPawns(scaleWhite, scaleBlack); break;
-    case EndgameCode::RookPawnVsBishopWhite: ScaleRookPawnBishop(White, scaleWhite); break;
-    case EndgameCode::RookPawnVsBishopBlack: ScaleRookPawnBishop(Black, scaleBlack); break;
-    case EndgameCode::TwoPawnsVsOneWhite: ScaleTwoPawnsAgainstOne(White, scaleWhite); break;
-    case EndgameCode::TwoPawnsVsOneBlack: ScaleTwoPawnsAgainstOne(Black, scaleBlack); break;
+    case EndgameCode::BishopPawnsWhite: ScaleBishopPawns(p, White, scaleWhite); break;
+    case EndgameCode::BishopPawnsBlack: ScaleBishopPawns(p, Black, scaleBlack); break;
+    case EndgameCode::QueenVsRookPawns: ScaleQueenRookPawns(p, scaleWhite, scaleBlack); break;
+    case EndgameCode::RookPawnVsBishopWhite: ScaleRookPawnBishop(p, White, scaleWhite); break;
+    case EndgameCode::RookPawnVsBishopBlack: ScaleRookPawnBishop(p, Black, scaleBlack); break;
+    case EndgameCode::TwoPawnsVsOneWhite: ScaleTwoPawnsAgainstOne(p, White, scaleWhite); break;
+    case EndgameCode::TwoPawnsVsOneBlack: ScaleTwoPawnsAgainstOne(p, Black, scaleBlack); break;
     default: break;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Evaluators and scaling functions of the special endgames.
 
+#include "board/Position.h"
+
 // Special-endgame codes of the material table (0 = none): evaluators, which replace the
 // general evaluation, and scaling functions, which lower the endgame scale factors.
 namespace EndgameCode {
@@ -24,7 +26,7 @@ constexpr int TwoPawnsVsOneBlack = 16;
 }  // namespace EndgameCode
 
 // Score for the side to move of a recognised endgame (an evaluator's code); 0 for other codes.
-int EvaluateSpecialEndgame(int code, int egImbalance);
+int EvaluateSpecialEndgame(const Position& pos, int code, int egImbalance);
 
 // Lowers the scale factors (White's, Black's) of a recognised endgame.
-void ScaleSpecialEndgame(int code, int& scaleWhite, int& scaleBlack);
+void ScaleSpecialEndgame(const Position& pos, int code, int& scaleWhite, int& scaleBlack);

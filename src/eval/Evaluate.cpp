@@ -6,12 +6,8 @@
 #include <cstdlib>
 
 #include "eval/Endgames.h"
-#include "eval/Material.h"
-#include "eval/Pawns.h"
 #include "moves/MoveGen.h"
 
-int32_t PieceSquareMg[13][64];
-int32_t PieceSquareEg[13][64];
 int32_t MobilityMg[7][28];
 int32_t MobilityEg[7][28];
 
@@ -119,8 +115,7 @@ int CurvePoint(int i, int n, int lo, int hi) {
 // Pawn and king attack maps, pins and the mobility area (the enemy pawn attacks are taken out
 // later, once both colours' maps exist).
 template <int Us>
-void InitColour(EvalInfo& ei) {
-    const PositionRecord& p = Position;
+void InitColour(const Position& p, EvalInfo& ei) {
     Bitboard pawns = p.pieces[Pawn] & p.byColour[Us];
     Square king = p.kingSquare[Us];
 
@@ -132,7 +127,7 @@ void InitColour(EvalInfo& ei) {
     ei.doubleAttacked[Us] = ei.pawnDoubleAttacks[Us] | (KingAttacks[king] & pawnMap);
     for (int kind = Knight; kind <= Queen; kind++) ei.attacked[Us][kind] = 0;
 
-    ei.pinned[Us] = Blockers(Us, Us);
+    ei.pinned[Us] = Blockers(p, Us, Us);
     Bitboard lowPawns = pawns & (Backward<Us>(p.occupied) | LowRanks[Us]);
     ei.mobilityArea[Us] = ~(ei.pinned[Us] | lowPawns | SquareBB(king) |
                             (p.pieces[Queen] & p.byColour[Us]));
@@ -141,9 +136,8 @@ void InitColour(EvalInfo& ei) {
 // Once both colours' pawn maps exist: the mobility area without enemy pawn attacks, the king
 // ring with the enemy pawns attacking it, and the outpost squares.
 template <int Us>
-void InitRingAndOutposts(EvalInfo& ei, const PawnHashEntry& pe) {
+void InitRingAndOutposts(const Position& p, EvalInfo& ei, const PawnHashEntry& pe) {
     constexpr int Them = Us ^ 1;
-    const PositionRecord& p = Position;
     Square king = p.kingSquare[Us];
 
     ei.mobilityArea[Us] &= ~ei.attacked[Them][Pawn];
@@ -162,8 +156,7 @@ void InitRingAndOutposts(EvalInfo& ei, const PawnHashEntry& pe) {
 // Attack maps, mobility and piece terms of every piece of one kind, both colours, in ascending
 // square order.
 template <int Kind>
-void EvaluatePieces(EvalInfo& ei) {
-    const PositionRecord& p = Position;
+void EvaluatePieces(const Position& p, EvalInfo& ei) {
     Bitboard list = p.pieces[Kind];
     while (list) {
         Square s = PopLowestBit(list);
@@ -245,9 +238,8 @@ void EvaluatePieces(EvalInfo& ei) {
 
 // The danger of Us's attack on the enemy king, plus the enemy's shelter danger.
 template <int Us>
-void EvaluateKingDanger(EvalInfo& ei, int enemyShelter) {
+void EvaluateKingDanger(const Position& p, EvalInfo& ei, int enemyShelter) {
     constexpr int Them = Us ^ 1;
-    const PositionRecord& p = Position;
     Square king = p.kingSquare[Them];
     Bitboard ours = p.byColour[Us];
 
@@ -296,9 +288,8 @@ void EvaluateKingDanger(EvalInfo& ei, int enemyShelter) {
 
 // Threats by Us against the enemy's pieces, and safe pawn threats.
 template <int Us>
-void EvaluateThreats(EvalInfo& ei) {
+void EvaluateThreats(const Position& p, EvalInfo& ei) {
     constexpr int Them = Us ^ 1;
-    const PositionRecord& p = Position;
     Bitboard theirs = p.byColour[Them];
     Bitboard nonPawn = theirs & ~p.pieces[Pawn];
     Bitboard strong = ei.attacked[Them][Pawn] | (ei.doubleAttacked[Them] & ~ei.doubleAttacked[Us]);
@@ -337,13 +328,12 @@ void EvaluateThreats(EvalInfo& ei) {
 }
 
 template <bool Tracing>
-int EvaluatePosition(EvalTrace* trace) {
-    const PositionRecord& p = Position;
+int EvaluatePosition(const Position& p, EvalCaches& caches, EvalTrace* trace) {
 
     // Material entry; a recognised endgame has its own evaluator.
-    const MaterialHashEntry& me = ProbeMaterial();
+    const MaterialHashEntry& me = caches.material.Probe(p);
     if (me.evalCode != 0) {
-        int v = EvaluateSpecialEndgame(me.evalCode, me.eg);
+        int v = EvaluateSpecialEndgame(p, me.evalCode, me.eg);
         if constexpr (Tracing) {
             *trace = EvalTrace{};
             trace->evalCode = me.evalCode;
@@ -354,46 +344,46 @@ int EvaluatePosition(EvalTrace* trace) {
     int mg = me.mg, eg = me.eg;
     int scale[2] = {me.scale[White], me.scale[Black]};
     int phase = me.phase;
-    if (me.scaleCode != 0) ScaleSpecialEndgame(me.scaleCode, scale[White], scale[Black]);
+    if (me.scaleCode != 0) ScaleSpecialEndgame(p, me.scaleCode, scale[White], scale[Black]);
 
     // Piece-square sums and pawn structure.
     mg += p.pstMg;
     eg += p.pstEg;
-    PawnHashEntry& pe = ProbePawns();
+    PawnHashEntry& pe = caches.pawns.Probe(p);
     mg += pe.mg;
     eg += pe.eg;
 
     // Attack maps, pins, mobility areas, shelter, king rings, outposts.
     EvalInfo ei{};
-    InitColour<White>(ei);
-    InitColour<Black>(ei);
-    int shelter[2] = {KingShelter(pe, White), KingShelter(pe, Black)};
-    InitRingAndOutposts<White>(ei, pe);
-    InitRingAndOutposts<Black>(ei, pe);
+    InitColour<White>(p, ei);
+    InitColour<Black>(p, ei);
+    int shelter[2] = {KingShelter(p, pe, White), KingShelter(p, pe, Black)};
+    InitRingAndOutposts<White>(p, ei, pe);
+    InitRingAndOutposts<Black>(p, ei, pe);
 
     // The pieces.
-    EvaluatePieces<Knight>(ei);
-    EvaluatePieces<Bishop>(ei);
-    EvaluatePieces<Rook>(ei);
-    EvaluatePieces<Queen>(ei);
+    EvaluatePieces<Knight>(p, ei);
+    EvaluatePieces<Bishop>(p, ei);
+    EvaluatePieces<Rook>(p, ei);
+    EvaluatePieces<Queen>(p, ei);
 
     // King danger.
-    EvaluateKingDanger<White>(ei, shelter[Black]);
-    EvaluateKingDanger<Black>(ei, shelter[White]);
+    EvaluateKingDanger<White>(p, ei, shelter[Black]);
+    EvaluateKingDanger<Black>(p, ei, shelter[White]);
     mg += ei.kingSafety[White][0] - ei.kingSafety[Black][0];
     eg += ei.kingSafety[White][1] - ei.kingSafety[Black][1];
 
     // Passed pawns.
     int passedMg = 0, passedEg = 0;
     if (pe.passed)
-        EvaluatePassedPawns(passedMg, passedEg, pe.passed, ei.attacked[White][AllPieces],
+        EvaluatePassedPawns(p, passedMg, passedEg, pe.passed, ei.attacked[White][AllPieces],
                             ei.attacked[Black][AllPieces]);
     mg += passedMg;
     eg += passedEg;
 
     // Threats.
-    EvaluateThreats<White>(ei);
-    EvaluateThreats<Black>(ei);
+    EvaluateThreats<White>(p, ei);
+    EvaluateThreats<Black>(p, ei);
     mg += ei.threats[White][0] - ei.threats[Black][0];
     eg += ei.threats[White][1] - ei.threats[Black][1];
 
@@ -402,7 +392,7 @@ int EvaluatePosition(EvalTrace* trace) {
     eg += ei.mobility[White][1] - ei.mobility[Black][1] + ei.pieces[White][1] - ei.pieces[Black][1];
 
     // Scale factor of the stronger side.
-    int sf = EndgameScaleFactor(eg, scale[White], scale[Black], pe.passed);
+    int sf = EndgameScaleFactor(p, eg, scale[White], scale[Black], pe.passed);
     int scaledEg = sf != 64 ? eg * sf / 64 : eg;
 
     // Blend by phase, side to move, tempo.
@@ -444,8 +434,7 @@ int EvaluatePosition(EvalTrace* trace) {
 
 }  // namespace
 
-int EndgameScaleFactor(int eg, int scaleWhite, int scaleBlack, Bitboard passed) {
-    const PositionRecord& p = Position;
+int EndgameScaleFactor(const Position& p, int eg, int scaleWhite, int scaleBlack, Bitboard passed) {
     int strong = eg > 0 ? White : Black;  // eg = 0 counts as Black stronger
     int sf = strong == White ? scaleWhite : scaleBlack;
     if (sf != 64) return sf;
@@ -469,16 +458,10 @@ void InitEvaluation() {
             MobilityEg[kind][i] = i < c[0] ? CurvePoint(i, c[0], c[3], c[4]) : 0;
         }
     }
-
-    uint32_t packed[13][64];
-    LoadResource("R10", packed, sizeof(packed));
-    for (int row = 0; row < 13; row++)
-        for (Square s = 0; s < 64; s++) {
-            PieceSquareMg[row][s] = int32_t(packed[row][s] & 65535) - 30000;
-            PieceSquareEg[row][s] = int32_t(packed[row][s] >> 16) - 30000;
-        }
 }
 
-int Evaluate() { return EvaluatePosition<false>(nullptr); }
+int Evaluate(const Position& pos, EvalCaches& caches) { return EvaluatePosition<false>(pos, caches, nullptr); }
 
-int EvaluateWithTrace(EvalTrace& trace) { return EvaluatePosition<true>(&trace); }
+int EvaluateWithTrace(const Position& pos, EvalCaches& caches, EvalTrace& trace) {
+    return EvaluatePosition<true>(pos, caches, &trace);
+}

@@ -1,13 +1,23 @@
 #pragma once
-// Static evaluation of the global position, and the piece-square tables.
+// Static evaluation of a position, with the pawn and material caches it reads.
 
 #include <cstdint>
 
 #include "board/Position.h"
+#include "eval/Material.h"
+#include "eval/Pawns.h"
 
-// Decoded piece-square values (material included), [piece code + 6][square], White's view.
-extern int32_t PieceSquareMg[13][64];
-extern int32_t PieceSquareEg[13][64];
+// The pawn and material hashes of one searcher.
+struct EvalCaches {
+    PawnTable pawns;
+    MaterialTable material;
+
+    // Sizes both tables (entry counts, powers of two) and empties them.
+    void Resize(int pawnEntries, int materialEntries) {
+        pawns.Resize(pawnEntries);
+        material.Resize(materialEntries);
+    }
+};
 
 // Mobility bonuses, [piece type knight..queen][attacked squares in the mobility area].
 extern int32_t MobilityMg[7][28];
@@ -44,16 +54,16 @@ constexpr DangerBonus KingDangerBonus(int danger) {
     return danger > 100 ? DangerBonus{danger * danger / 10000, danger / 50} : DangerBonus{0, 0};
 }
 
-// Scale factor (0..64) for the endgame part of the current position: the stronger side's
+// Scale factor (0..64) for the endgame part of the position: the stronger side's
 // (White when eg > 0, else Black) factor from the material table, or when that is 64 the
 // factor for opposite-coloured bishops or for few pawns. passed = passed pawns of both sides.
-int EndgameScaleFactor(int eg, int scaleWhite, int scaleBlack, Bitboard passed);
+int EndgameScaleFactor(const Position& pos, int eg, int scaleWhite, int scaleBlack, Bitboard passed);
 
-// Builds the mobility tables and loads the piece-square tables from "R10".
+// Builds the mobility tables.
 void InitEvaluation();
 
-// Static score of the global position for the side to move.
-int Evaluate();
+// Static score of the position for the side to move.
+int Evaluate(const Position& pos, EvalCaches& caches);
 
 // Evaluate, also filling trace with the terms.
-int EvaluateWithTrace(EvalTrace& trace);
+int EvaluateWithTrace(const Position& pos, EvalCaches& caches, EvalTrace& trace);

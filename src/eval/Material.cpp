@@ -2,17 +2,9 @@
 
 #include "eval/Material.h"
 
-#include <vector>
-
 #include "eval/Endgames.h"
-#include "app/Startup.h"
-
-MaterialHashEntry* MaterialHash = nullptr;
 
 namespace {
-
-std::vector<MaterialHashEntry> materialTable;
-uint64_t materialMask = 0;
 
 // clang-format off
 // Imbalance adjustments per piece, [own pawn count 0..8].
@@ -36,8 +28,7 @@ int PawnlessScale(int pawns, int own, int other) {
 }
 
 // Fills every field of e but the key for the material of the current position.
-void ComputeMaterialEntry(MaterialHashEntry& e) {
-    const PositionRecord& p = Position;
+void ComputeMaterialEntry(const Position& p, MaterialHashEntry& e) {
     auto count = [&p](int type, int colour) { return PopCount(p.pieces[type] & p.byColour[colour]); };
     const int bw = count(Bishop, White), bb = count(Bishop, Black);
     const int nw = count(Knight, White), nb = count(Knight, Black);
@@ -105,18 +96,16 @@ void ComputeMaterialEntry(MaterialHashEntry& e) {
 
 }  // namespace
 
-void InitMaterialHash() {
-    materialTable.assign(size_t(MaterialHashEntries), MaterialHashEntry{});
-    MaterialHash = materialTable.data();
-    materialMask = uint64_t(MaterialHashEntries - 1);
+void MaterialTable::Resize(int count) {
+    entries.assign(size_t(count), MaterialHashEntry{});
+    mask = uint64_t(count - 1);
 }
 
-MaterialHashEntry& ProbeMaterial() {
-    MaterialHashEntry& e = MaterialHash[Position.materialKey & materialMask];
-    if (e.key != Position.materialKey) {
-        ComputeMaterialEntry(e);
-        e.key = Position.materialKey;
+MaterialHashEntry& MaterialTable::Probe(const Position& pos) {
+    MaterialHashEntry& e = entries[pos.materialKey & mask];
+    if (e.key != pos.materialKey) {
+        ComputeMaterialEntry(pos, e);
+        e.key = pos.materialKey;
     }
     return e;
 }
-

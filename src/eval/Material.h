@@ -2,6 +2,7 @@
 // Material table: imbalance, game phase, scale factors and special-endgame codes.
 
 #include <cstdint>
+#include <vector>
 
 #include "board/Position.h"
 
@@ -18,10 +19,24 @@ struct MaterialHashEntry {
 };
 static_assert(sizeof(MaterialHashEntry) == 24);
 
-extern MaterialHashEntry* MaterialHash;
+// Entries of a material hash unless sized otherwise.
+constexpr int DefaultMaterialEntries = 16384;
 
-// Allocates and zero-fills the material hash with MaterialHashEntries entries.
-void InitMaterialHash();
+// The material hash: everything that depends only on the piece counts, cached per material key.
+class MaterialTable {
+  public:
+    MaterialTable() { Resize(DefaultMaterialEntries); }
 
-// The material-hash entry of the current position, computed on a miss.
-MaterialHashEntry& ProbeMaterial();
+    // Makes the table count (a power of two) zero-filled entries.
+    void Resize(int count);
+
+    // Number of entries.
+    int Size() const { return int(entries.size()); }
+
+    // The entry of the position's material, computed on a miss.
+    MaterialHashEntry& Probe(const Position& pos);
+
+  private:
+    std::vector<MaterialHashEntry> entries;
+    uint64_t mask = 0;
+};

@@ -2,18 +2,10 @@
 
 #include "eval/Pawns.h"
 
-#include <vector>
-
-#include "app/Startup.h"
-
-PawnHashEntry* PawnHash = nullptr;
 int32_t ConnectedMg[9][2][2][3];
 int32_t ConnectedEg[9][2][2][3];
 
 namespace {
-
-std::vector<PawnHashEntry> pawnTable;
-uint64_t pawnMask = 0;
 
 // clang-format off
 // Connected-pawn seeds, [relative rank].
@@ -54,10 +46,9 @@ inline Bitboard FileAhead(int colour, Square s) { return ForwardRanks[colour][s]
 
 // Scores the pawns of Us into mg/eg (White's view) and fills Us's passed pawns and span.
 template <int Us>
-void EvaluatePawnsOf(PawnHashEntry& e, int& mg, int& eg) {
+void EvaluatePawnsOf(const Position& p, PawnHashEntry& e, int& mg, int& eg) {
     constexpr int Them = Us ^ 1;
     constexpr int Sign = Us == White ? 1 : -1;
-    const PositionRecord& p = Position;
     const Bitboard ourPawns = p.pieces[Pawn] & p.byColour[Us];
     const Bitboard theirPawns = p.pieces[Pawn] & p.byColour[Them];
     const int push = PawnPush[Us];
@@ -108,8 +99,7 @@ void EvaluatePawnsOf(PawnHashEntry& e, int& mg, int& eg) {
 }
 
 // Shelter danger (0..224) of a king of colour c standing on k.
-int ShelterAt(int c, Square k) {
-    const PositionRecord& p = Position;
+int ShelterAt(const Position& p, int c, Square k) {
     int them = c ^ 1;
     Bitboard considered = ~ForwardRanks[them][k];  // k's rank and the ranks ahead of it
     Bitboard ownAll = p.pieces[Pawn] & p.byColour[c];
@@ -136,9 +126,8 @@ int ShelterAt(int c, Square k) {
 
 // Passed-pawn terms of one passed pawn of Us on s, added to mg/eg from Us's view.
 template <int Us>
-void ScorePassedPawn(Square s, Bitboard ownAttacks, Bitboard theirAttacks, int& mg, int& eg) {
+void ScorePassedPawn(const Position& p, Square s, Bitboard ownAttacks, Bitboard theirAttacks, int& mg, int& eg) {
     constexpr int Them = Us ^ 1;
-    const PositionRecord& p = Position;
     int r = RelativeRank(Us, s);
     mg += PassedMg[r];
     eg += PassedEg[r];
@@ -176,25 +165,23 @@ void InitPawnTables() {
                 }
 }
 
-void InitPawnHash() {
-    pawnTable.assign(size_t(PawnHashEntries), PawnHashEntry{});
+void PawnTable::Resize(int count) {
+    entries.assign(size_t(count), PawnHashEntry{});
     // Zero bytes everywhere, but the shelter caches start empty: a pawnless position
     // (pawn key 0) matches a fresh entry and must not read a shelter cached for a1.
-    for (PawnHashEntry& e : pawnTable) ClearShelterCache(e);
-    PawnHash = pawnTable.data();
-    pawnMask = uint64_t(PawnHashEntries - 1);
+    for (PawnHashEntry& e : entries) ClearShelterCache(e);
+    mask = uint64_t(count - 1);
 }
 
-PawnHashEntry& ProbePawns() {
-    const PositionRecord& p = Position;
-    PawnHashEntry& e = PawnHash[p.pawnKey & pawnMask];
+PawnHashEntry& PawnTable::Probe(const Position& p) {
+    PawnHashEntry& e = entries[p.pawnKey & mask];
     if (e.key == p.pawnKey) return e;
 
     int mg = 0, eg = 0;
     e.passed = 0;
     e.span[White] = e.span[Black] = 0;
-    EvaluatePawnsOf<White>(e, mg, eg);
-    EvaluatePawnsOf<Black>(e, mg, eg);
+    EvaluatePawnsOf<White>(p, e, mg, eg);
+    EvaluatePawnsOf<Black>(p, e, mg, eg);
     e.key = p.pawnKey;
     e.mg = int16_t(mg);
     e.eg = int16_t(eg);
@@ -202,17 +189,16 @@ PawnHashEntry& ProbePawns() {
     return e;
 }
 
-int KingShelter(PawnHashEntry& entry, int colour) {
-    const PositionRecord& p = Position;
+int KingShelter(const Position& p, PawnHashEntry& entry, int colour) {
     Square king = p.kingSquare[colour];
     int bits = p.castling & CastlingOf[colour];
     bool keyMatches = entry.key == p.pawnKey;
     if (keyMatches && entry.kingSquare[colour] == king && entry.castlingBits[colour] == bits)
         return entry.shelter[colour];
 
-    int v = ShelterAt(colour, king), best = v;
-    if (p.castling & KingSideCastling[colour]) best = Min(best, ShelterAt(colour, colour == White ? G1 : G8));
-    if (p.castling & QueenSideCastling[colour]) best = Min(best, ShelterAt(colour, colour == White ? C1 : C8));
+    int v = ShelterAt(p, colour, king), best = v;
+    if (p.castling & KingSideCastling[colour]) best = Min(best, ShelterAt(p, colour, colour == White ? G1 : G8));
+    if (p.castling & QueenSideCastling[colour]) best = Min(best, ShelterAt(p, colour, colour == White ? C1 : C8));
     int result = (v + best) / 2;
     if (keyMatches) {
         entry.shelter[colour] = uint8_t(result);
@@ -222,13 +208,13 @@ int KingShelter(PawnHashEntry& entry, int colour) {
     return result;
 }
 
-void EvaluatePassedPawns(int& mg, int& eg, Bitboard passed, Bitboard whiteAttacks, Bitboard blackAttacks) {
-    const PositionRecord& p = Position;
+void EvaluatePassedPawns(const Position& p, int& mg, int& eg, Bitboard passed, Bitboard whiteAttacks,
+                         Bitboard blackAttacks) {
     Bitboard b = passed & p.byColour[White];
-    while (b) ScorePassedPawn<White>(PopLowestBit(b), whiteAttacks, blackAttacks, mg, eg);
+    while (b) ScorePassedPawn<White>(p, PopLowestBit(b), whiteAttacks, blackAttacks, mg, eg);
     int blackMg = 0, blackEg = 0;
     b = passed & p.byColour[Black];
-    while (b) ScorePassedPawn<Black>(PopLowestBit(b), blackAttacks, whiteAttacks, blackMg, blackEg);
+    while (b) ScorePassedPawn<Black>(p, PopLowestBit(b), blackAttacks, whiteAttacks, blackMg, blackEg);
     mg -= blackMg;
     eg -= blackEg;
 }

@@ -2,6 +2,7 @@
 // Pawn structure: the pawn hash, king shelter and passed-pawn scoring.
 
 #include <cstdint>
+#include <vector>
 
 #include "board/Position.h"
 
@@ -19,8 +20,6 @@ struct PawnHashEntry {
 };
 static_assert(sizeof(PawnHashEntry) == 48);
 
-extern PawnHashEntry* PawnHash;
-
 // Connected-pawn bonus, [relative rank 0..8][unopposed][phalanx][supporting pawns 0..2].
 extern int32_t ConnectedMg[9][2][2][3];
 extern int32_t ConnectedEg[9][2][2][3];
@@ -28,14 +27,31 @@ extern int32_t ConnectedEg[9][2][2][3];
 // Builds the connected-pawn tables.
 void InitPawnTables();
 
-// Allocates the pawn hash with PawnHashEntries zero-filled entries whose shelter caches are empty.
-void InitPawnHash();
+// Entries of a pawn hash unless sized otherwise.
+constexpr int DefaultPawnEntries = 32768;
 
-// The pawn-hash entry of the current position, computed on a miss.
-PawnHashEntry& ProbePawns();
+// The pawn hash: pawn-structure facts cached per pawn key.
+class PawnTable {
+  public:
+    PawnTable() { Resize(DefaultPawnEntries); }
+
+    // Makes the table count (a power of two) zero-filled entries whose shelter caches are empty.
+    void Resize(int count);
+
+    // Number of entries.
+    int Size() const { return int(entries.size()); }
+
+    // The entry of the position's pawns, computed on a miss.
+    PawnHashEntry& Probe(const Position& pos);
+
+  private:
+    std::vector<PawnHashEntry> entries;
+    uint64_t mask = 0;
+};
 
 // Shelter danger (0..224) of the king of colour; may update the entry's cache.
-int KingShelter(PawnHashEntry& entry, int colour);
+int KingShelter(const Position& pos, PawnHashEntry& entry, int colour);
 
 // Adds the passed-pawn terms to mg and eg (White's view).
-void EvaluatePassedPawns(int& mg, int& eg, Bitboard passed, Bitboard whiteAttacks, Bitboard blackAttacks);
+void EvaluatePassedPawns(const Position& pos, int& mg, int& eg, Bitboard passed, Bitboard whiteAttacks,
+                         Bitboard blackAttacks);

@@ -1,13 +1,9 @@
-// Standard algebraic notation, playing moves named by text, the game record and
-// the legal-move list.
+// Standard algebraic notation and moves named by text.
 
 #include "moves/Notation.h"
 
-#include "eval/Evaluate.h"
-#include "ui/Console.h"
-#include "search/History.h"
-
-std::vector<GameRecordEntry> GameRecord;
+#include "moves/MoveGen.h"
+#include "util/Text.h"
 
 namespace {
 
@@ -48,18 +44,19 @@ int FindMove(const MoveEntry* list, const std::vector<std::string>& san, int n, 
 
 }  // namespace
 
-std::vector<std::string> SanForMoves(const MoveEntry* list, int n) {
+std::vector<std::string> SanForMoves(const Position& pos, const MoveEntry* list, int n) {
+    Position p = pos;  // each move is made on a copy to find its check mark
     UndoInfo undo;
-    SaveState(undo);
+    p.SaveState(undo);
     CheckInfo ci;
-    FillCheckInfo(ci);
+    FillCheckInfo(p, ci);
     std::vector<SanWork> work(static_cast<size_t>(n));
     for (int i = 0; i < n; i++) {
         Move m = list[i].move;
         SanWork& w = work[size_t(i)];
         w.from = FromSquare(m);
         w.to = ToSquare(m);
-        const int piece = Position.board[w.from];
+        const int piece = p.board[w.from];
         const bool castle = (piece == King && w.from == E1 && (w.to == G1 || w.to == C1)) ||
                             (piece == -King && w.from == E8 && (w.to == G8 || w.to == C8));
         if (castle) {
@@ -73,12 +70,12 @@ std::vector<std::string> SanForMoves(const MoveEntry* list, int n) {
             else if (IsCapture(m)) w.san = SquareName[w.from][0] + w.san;
             if (PromotionType(m)) w.san += std::string("=") + PieceChars[6 + PromotionType(m)];
         }
-        MakeMove(m, undo, GivesCheck(m, ci));
-        if (Position.checkers) {
+        p.MakeMove(m, undo, GivesCheck(p, m, ci));
+        if (p.checkers) {
             MoveList replies;
-            w.san += GenerateLegal(0, replies) == 0 ? "#" : "+";
+            w.san += GenerateLegal(p, 0, replies) == 0 ? "#" : "+";
         }
-        UnmakeMove(m, undo);
+        p.UnmakeMove(m, undo);
     }
     for (size_t i = 0; i < work.size(); i++) {
         SanWork& w = work[i];
@@ -95,64 +92,12 @@ std::vector<std::string> SanForMoves(const MoveEntry* list, int n) {
     return san;
 }
 
-bool PlayMoveText(const std::string& text) {
+Move FindMoveText(const Position& pos, const std::string& text) {
     MoveList list;
-    int n = GenerateLegal(0, list);
-    if (n == 0) return false;
-    std::vector<std::string> san = SanForMoves(list, n);
+    int n = GenerateLegal(pos, 0, list);
+    if (n == 0) return 0;
+    std::vector<std::string> san = SanForMoves(pos, list, n);
     int found = FindMove(list, san, n, text, false);
     if (found < 0) found = FindMove(list, san, n, text, true);
-    if (found < 0) return false;
-
-    Move m = list[found].move;
-    GameRecordEntry entry{m, {}};
-    SaveState(entry.undo);
-    CheckInfo ci;
-    FillCheckInfo(ci);
-    uint64_t keyBefore = Position.key;
-    MakeMove(m, entry.undo, GivesCheck(m, ci));
-    SearchStack[-1].positionKey = 0;
-    SearchStack[0].positionKey = keyBefore;
-    GameRecord.push_back(entry);
-    return true;
-}
-
-void UndoLastMove() {
-    if (GameRecord.empty()) return;
-    GameRecordEntry entry = GameRecord.back();
-    GameRecord.pop_back();
-    UnmakeMove(entry.move, entry.undo);
-}
-
-void ShowMoveList() {
-    MoveList list;
-    int n = GenerateLegal(0, list);
-    StartTable("Legal moves: " + std::to_string(n), {true, false, false, true});
-    AddHeaderRow({"#", "ean", "san", "score"});
-    if (n == 0) {
-        WriteTextLine("No moves");
-        PrintTable();
-        return;
-    }
-    UndoInfo undo;
-    SaveState(undo);
-    CheckInfo ci;
-    FillCheckInfo(ci);
-    for (int i = 0; i < n; i++) {
-        Move m = list[i].move;
-        MakeMove(m, undo, GivesCheck(m, ci));
-        list[i].score = -Evaluate();
-        UnmakeMove(m, undo);
-    }
-    // Stable insertion sort, best score first.
-    for (int i = 1; i < n; i++) {
-        MoveEntry e = list[i];
-        int j = i - 1;
-        for (; j >= 0 && list[j].score < e.score; j--) list[j + 1] = list[j];
-        list[j + 1] = e;
-    }
-    std::vector<std::string> san = SanForMoves(list, n);
-    for (int i = 0; i < n; i++)
-        AddRow({std::to_string(i + 1), MoveToText(list[i].move), san[size_t(i)], std::to_string(list[i].score)});
-    PrintTable();
+    return found < 0 ? 0 : list[found].move;
 }

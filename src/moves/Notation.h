@@ -1,27 +1,13 @@
 #pragma once
-// Move notation (SAN), playing moves named by text, the game record and the move list.
+// Standard algebraic notation (SAN) and moves named by text.
 
+#include <string>
 #include <vector>
 
-#include "moves/MoveGen.h"
-
-// A move played through the front end, with the undo record current when it was made.
-struct GameRecordEntry {
-    Move move;
-    UndoInfo undo;
-};
-
-// Moves played through the front end since the position was last set; grows as needed.
-extern std::vector<GameRecordEntry> GameRecord;
+#include "board/Position.h"
 
 // SAN text of each of the first n legal moves of list, in list order.
-std::vector<std::string> SanForMoves(const MoveEntry* list, int n);
+std::vector<std::string> SanForMoves(const Position& pos, const MoveEntry* list, int n);
 
-// Plays the legal move named by text (SAN or coordinates) and records it; false if none.
-bool PlayMoveText(const std::string& text);
-
-// Takes back the last move of the game record, if any.
-void UndoLastMove();
-
-// The list command: legal moves with coordinates, SAN and a one-ply score.
-void ShowMoveList();
+// The legal move named by text, in SAN or coordinates (the exact case first, then any case); 0 if none.
+Move FindMoveText(const Position& pos, const std::string& text);

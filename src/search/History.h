@@ -1,10 +1,12 @@
 #pragma once
-// Move-ordering statistics (history, continuation history, killers, counter moves),
-// the per-ply search stack and the staged move pickers.
+// Move-ordering statistics (history, continuation history, killers, counter moves) and the
+// per-ply search stack of one worker.
 
+#include <array>
 #include <cstdint>
 
-#include "moves/MoveGen.h"
+#include "board/Position.h"
+#include "moves/See.h"
 
 // A continuation-history row: how good each later quiet move was, [piece code + 6][to square].
 using ContRow = int32_t[13][64];
@@ -28,67 +30,66 @@ constexpr int SearchStackLow = -4;
 constexpr int SearchStackHigh = 129;
 constexpr int MaxPly = 129;
 
-extern SearchStackEntry SearchStackStorage[SearchStackHigh - SearchStackLow + 1];
+// The stack, indexed by ply -4..129.
+class SearchStack {
+  public:
+    SearchStackEntry& operator[](int ply) { return entries[ply - SearchStackLow]; }
+    const SearchStackEntry& operator[](int ply) const { return entries[ply - SearchStackLow]; }
 
-// SearchStack[ply] for ply in -4..129.
-inline SearchStackEntry* const SearchStack = SearchStackStorage - SearchStackLow;
+    // Zeroes every entry; the continuation rows point at emptyRow.
+    void Clear(ContRow* emptyRow);
 
-// Piece-indexed tables have 13 rows for the codes -6..6 and are indexed with code + 6.
+  private:
+    SearchStackEntry entries[SearchStackHigh - SearchStackLow + 1] = {};
+};
 
-// Butterfly history of quiet moves, [piece + 6][to].
-extern int32_t History[13][64];
+// Capture ordering, [victim code + 6][attacker code + 6]: 16 x victim value - attacker value.
+inline constexpr auto MvvLva = [] {
+    std::array<std::array<int32_t, 13>, 13> t{};
+    for (int victim = -6; victim <= 6; victim++)
+        for (int attacker = -6; attacker <= 6; attacker++)
+            t[victim + 6][attacker + 6] =
+                16 * PieceValue[victim < 0 ? -victim : victim] - PieceValue[attacker < 0 ? -attacker : attacker];
+    return t;
+}();
 
-// The quiet move that last refuted a move by this piece to this square, [piece + 6][to].
-extern Move CounterMoves[13][64];
+// History bonus by depth, 32 x min(d, 20)^2, for d = 0..129.
+inline constexpr auto HistoryBonus = [] {
+    std::array<int32_t, MaxPly + 1> t{};
+    for (int d = 0; d <= MaxPly; d++) t[d] = 32 * Min(d, 20) * Min(d, 20);
+    return t;
+}();
 
-// Two killer moves per ply, [ply][slot], slot 0 the newer.
-extern Move Killers[MaxPly + 1][2];
+// The move-ordering statistics of one worker. Piece-indexed tables have 13 rows for the codes
+// -6..6 and are indexed with code + 6.
+struct History {
+    int32_t butterfly[13][64];      // quiet moves, [piece + 6][to]
+    Move counterMoves[13][64];      // the quiet move that last refuted a move by this piece to this square
+    Move killers[MaxPly + 1][2];    // [ply][slot], slot 0 the newer
+    ContRow contHistory[13][64];    // the row of a move by piece to square is contHistory[piece + 6][to]
 
-// Continuation rows: the row of a move by piece to square is ContHistory[piece + 6][to].
-extern ContRow ContHistory[13][64];
+    // The row used when there is no real earlier move (before the root, after a null move).
+    ContRow* EmptyRow() { return &contHistory[6][0]; }
 
-// The row used when there is no real earlier move (before the root, after a null move).
-inline ContRow* const EmptyContRow = &ContHistory[6][0];
+    // Zeroes every table.
+    void Clear();
+
+    // Gravity update of butterfly[piece][to].
+    void UpdateButterfly(int piece, Square to, int bonus);
+
+    // Ordering score of a quiet move: butterfly history plus the three continuation entries.
+    int QuietScore(const SearchStack& stack, int ply, int piece, Square to) const;
+
+    // Statistics after a quiet best move; quiets[1..count] are the quiets searched before it.
+    void UpdateQuietStats(const Position& pos, const SearchStack& stack, Move best, Move prevMove, int depth, int ply,
+                          int count, const Move* quiets, int delta);
+};
 
 // Entry [piece][to] of a continuation row.
 inline int32_t& ContEntry(ContRow* row, int piece, Square to) { return (*row)[piece + 6][to]; }
 
-// Capture ordering, MvvLva[victim code + 6][attacker code + 6]: 16 x victim value - attacker value.
-extern int32_t MvvLva[13][13];
-
-// History bonus by depth, 32 x min(d, 20)^2, for d = 0..129.
-extern int32_t HistoryBonus[MaxPly + 1];
-
-// Builds the capture-ordering and history-bonus tables.
-void InitHistoryTables();
-
-// Zeroes the statistics and the search stack (new game).
-void ClearHistory();
-
-// Gravity update of History[piece][to].
-void UpdateHistory(int piece, Square to, int bonus);
-
-// Gravity update of entry [piece][to] in the continuation row of SearchStack[ply].
-void UpdateContinuationAt(int ply, int piece, Square to, int bonus);
+// Gravity update of entry [piece][to] in the continuation row of stack[ply].
+void UpdateContinuationAt(const SearchStack& stack, int ply, int piece, Square to, int bonus);
 
 // Gravity update of [piece][to] in the rows of the moves made 1, 2 and 4 plies before ply.
-void UpdateContinuation(int ply, int piece, Square to, int bonus);
-
-// Ordering score of a quiet move: history plus the three continuation entries.
-int QuietScore(int ply, int piece, Square to);
-
-// Statistics after a quiet best move; quiets[1..count] are the quiets searched before it.
-void UpdateQuietStats(Move best, Move prevMove, int depth, int ply, int count, const Move* quiets, int delta);
-
-// Moves best to the front of rootMoves[first..last], keeping the others in order.
-void OrderRootMoves(Move best, int first, int last);
-
-// Main picker: next move of the node at ply, or 0 when none is left.
-Move NextMove(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer2, Move& counter, int ply, int depth,
-              bool skipQuiets);
-
-// Quiescence picker; depth is the quiescence depth (0, -1, ...), prevMove the move into the node.
-Move NextQuiescenceMove(MoveEntry* list, const CheckInfo& ci, Move& ttMove, int ply, int depth, Move prevMove);
-
-// ProbCut picker: captures whose exchange value reaches threshold.
-Move NextProbCutMove(MoveEntry* list, Move& ttMove, int ply, int threshold);
+void UpdateContinuation(const SearchStack& stack, int ply, int piece, Square to, int bonus);

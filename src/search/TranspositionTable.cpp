@@ -8,18 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <string>
-
-#include "ui/Console.h"
-#include "app/Startup.h"
-#include "app/CommandLoop.h"
-
-HashEntry* TT = nullptr;
-int64_t TTMask = -1;
-
 namespace {
 
-size_t ttBytes = 0;
+constexpr size_t FallbackBytes = size_t(16) << 20;
 
 // Fresh zero pages from the system, as huge pages where the kernel allows.
 HashEntry* MapTable(size_t bytes) {
@@ -31,48 +22,55 @@ HashEntry* MapTable(size_t bytes) {
 
 }  // namespace
 
-void AllocateTT(int megabytes) {
-    size_t bytes = size_t(megabytes) << 20;
-    if (TT && bytes == ttBytes) {
+TranspositionTable::~TranspositionTable() {
+    if (table) munmap(table, bytes);
+}
+
+bool TranspositionTable::Resize(int megabytes) {
+    size_t wanted = size_t(megabytes) << 20;
+    if (table && wanted == bytes) {
         // Same size: clearing the pages we hold is much cheaper than faulting in fresh ones.
-        std::memset(TT, 0, ttBytes);
-        return;
+        std::memset(table, 0, bytes);
+        return true;
     }
-    HashEntry* table = MapTable(bytes);
-    if (!table) {
-        WriteRawLine("info string cannot allocate " + std::to_string(megabytes) + " MB for the hash table" +
-                     (TT ? "; keeping the previous table" : ""));
-        if (TT) {
-            std::memset(TT, 0, ttBytes);
-            HashSizeMb = int(ttBytes >> 20);
-            return;
+    HashEntry* fresh = MapTable(wanted);
+    bool granted = fresh != nullptr;
+    if (!fresh) {
+        if (table) {
+            std::memset(table, 0, bytes);
+            return false;
         }
         // No table at all yet: fall back to the smallest size.
-        bytes = size_t(16) << 20;
-        table = MapTable(bytes);
-        if (!table) std::abort();
-        megabytes = HashSizeMb = 16;
+        wanted = FallbackBytes;
+        fresh = MapTable(wanted);
+        if (!fresh) std::abort();
     }
-    if (TT) munmap(TT, ttBytes);
-    TT = table;
-    ttBytes = bytes;
-    TTMask = int64_t(megabytes) * 16384 - 1;
+    if (table) munmap(table, bytes);
+    table = fresh;
+    bytes = wanted;
+    mask = bytes / sizeof(HashEntry) / 4 - 1;
+    return granted;
 }
 
-int64_t ProbeTT(uint64_t key) {
-    int64_t first = int64_t(key & uint64_t(TTMask)) * 4;
-    for (int64_t i = first; i < first + 4; i++)
-        if (TT[i].key == key) {
-            TT[i].boundAge = uint8_t((TT[i].boundAge & 3) | (SearchLimits.ttAge & 0xFF));
-            return i;
+void TranspositionTable::Clear() {
+    if (table) std::memset(table, 0, bytes);
+    age = 0;
+}
+
+bool TranspositionTable::Probe(uint64_t key, HashEntry& entry) {
+    HashEntry* bucket = table + (key & mask) * 4;
+    for (int i = 0; i < 4; i++)
+        if (bucket[i].key == key) {
+            bucket[i].boundAge = uint8_t((bucket[i].boundAge & 3) | age);
+            entry = bucket[i];
+            return true;
         }
-    return -1;
+    return false;
 }
 
-void StoreTT(uint64_t key, int score, int depth, int bound, int move, int eval) {
-    int age = SearchLimits.ttAge;
-    HashEntry* bucket = TT + int64_t(key & uint64_t(TTMask)) * 4;
-    auto worth = [age](const HashEntry& e) {
+void TranspositionTable::Store(uint64_t key, int score, int depth, int bound, int move, int eval) {
+    HashEntry* bucket = table + (key & mask) * 4;
+    auto worth = [this](const HashEntry& e) {
         int diff = 2 * (age - (e.boundAge & 0xFC));
         return e.depth - (diff < 0 ? -diff : diff);
     };
@@ -93,15 +91,15 @@ void StoreTT(uint64_t key, int score, int depth, int bound, int move, int eval) 
     // The 16- and 8-bit fields saturate instead of wrapping around.
     slot->score = int16_t(std::clamp(score, -32767, 32767));
     slot->depth = int8_t(std::clamp(depth, -128, 127));
-    slot->boundAge = uint8_t(bound | (age & 0xFF));
+    slot->boundAge = uint8_t(bound | age);
     slot->key = key;
     slot->eval = int16_t(std::clamp(eval, -32767, 32767));
 }
 
-int TTFillPermill() {
-    if (!TT) return 0;
+int TranspositionTable::FillPermill() const {
+    if (!table) return 0;
     int count = 0;
     for (int i = 0; i < 1000; i++)
-        if ((TT[i].boundAge & 0xFC) == SearchLimits.ttAge) count++;
+        if ((table[i].boundAge & 0xFC) == age) count++;
     return count;
 }

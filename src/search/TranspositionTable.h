@@ -1,6 +1,7 @@
 #pragma once
 // The transposition table: 16-byte entries in buckets of four, aged by search generation.
 
+#include <cstddef>
 #include <cstdint>
 
 // One table entry.
@@ -23,21 +24,54 @@ constexpr int InfiniteScore = 32701;
 constexpr int MateThreshold = 32573;
 constexpr int NoScore = -32701;
 
-extern HashEntry* TT;
-extern int64_t TTMask;  // number of buckets - 1
+// The table, owned by the engine and shared by its searches.
+class TranspositionTable {
+  public:
+    TranspositionTable() = default;
+    TranspositionTable(const TranspositionTable&) = delete;
+    TranspositionTable& operator=(const TranspositionTable&) = delete;
+    ~TranspositionTable();
 
-// Re-allocates the table with megabytes x 65536 zeroed entries (keeps the old table,
-// with a one-line message, if the memory is not there).
-void AllocateTT(int megabytes);
+    // Makes the table megabytes x 65536 empty entries. When the memory is not there the old
+    // table is kept (emptied) and false returned; without an old table it falls back to 16 MB.
+    bool Resize(int megabytes);
 
-// Index of the entry holding key (refreshing its generation), or -1.
-int64_t ProbeTT(uint64_t key);
+    // Size in megabytes (0 before the first Resize).
+    int SizeMb() const { return int(bytes >> 20); }
 
-// Stores a result by the replacement rules; score must be node-relative.
-void StoreTT(uint64_t key, int score, int depth, int bound, int move, int eval);
+    // Number of buckets of four entries.
+    uint64_t BucketCount() const { return table ? mask + 1 : 0; }
 
-// Entries among the first 1000 written or read by the current generation.
-int TTFillPermill();
+    // The four entries of the bucket that holds key.
+    const HashEntry* BucketOf(uint64_t key) const { return table + (key & mask) * 4; }
+
+    // Empties every entry and restarts the generations.
+    void Clear();
+
+    // Restarts the generations at 0 (a new game).
+    void ResetAge() { age = 0; }
+
+    // Starts a new search generation.
+    void NewSearch() { age = (age + 4) & 0xFF; }
+
+    // Generation of the current search, a multiple of 4 in 0..252.
+    int Age() const { return age; }
+
+    // Copies the entry holding key into entry (refreshing its generation); false if there is none.
+    bool Probe(uint64_t key, HashEntry& entry);
+
+    // Stores a result by the replacement rules; score must be node-relative.
+    void Store(uint64_t key, int score, int depth, int bound, int move, int eval);
+
+    // Entries among the first 1000 written or read by the current generation.
+    int FillPermill() const;
+
+  private:
+    HashEntry* table = nullptr;
+    size_t bytes = 0;
+    uint64_t mask = 0;  // number of buckets - 1
+    int age = 0;
+};
 
 // Score to store at ply (mate scores made node-relative; the no-score marker is kept).
 constexpr int ScoreToTT(int score, int ply) {

@@ -5,11 +5,8 @@
 
 #include <string>
 
-#include "board/Position.h"
-#include "eval/Evaluate.h"
 #include "ui/Console.h"
-#include "app/Startup.h"
-#include "search/TranspositionTable.h"
+#include "ui/Table.h"
 
 namespace {
 
@@ -61,13 +58,13 @@ std::string FormatEval(int value) {
 
 }  // namespace
 
-void DrawBoard(BoardCell (&canvas)[BoardRows][BoardColumns]) {
+void DrawBoard(const Position& pos, BoardCell (&canvas)[BoardRows][BoardColumns]) {
     for (auto& row : canvas)
         for (BoardCell& c : row) c = {' ', NormalColour};
 
     for (int j = 0; j < 8; j++)
         for (int k = 0; k < 8; k++) {
-            int code = Position.board[(7 - j) * 8 + k];
+            int code = pos.board[(7 - j) * 8 + k];
             bool light = (j + k) % 2 == 0;
             int colour = code < 0 ? (light ? 4 : 3) : (light ? 2 : 1);
             int top = 3 + 6 * j, left = 3 + 9 * k;
@@ -105,9 +102,10 @@ void DrawBoard(BoardCell (&canvas)[BoardRows][BoardColumns]) {
     put(52, 1, ' ');
 }
 
-void ShowBoard() {
-    static BoardCell canvas[BoardRows][BoardColumns];
-    DrawBoard(canvas);
+void ShowBoard(Engine& engine) {
+    const Position& pos = engine.GetPosition();
+    BoardCell canvas[BoardRows][BoardColumns];
+    DrawBoard(pos, canvas);
     for (const auto& row : canvas) {
         int current = NormalColour;
         std::string run;
@@ -124,12 +122,13 @@ void ShowBoard() {
         WriteTextLine("");
     }
 
-    StartTable("Stats", {false, true, true});
-    AddRow({"Ply", std::to_string(Position.gamePly), "#"});
-    AddRow({"Static Eval", FormatEval(Evaluate()), "cp"});
-    AddRow({"Hash", std::to_string(HashSizeMb), "MB"});
-    AddRow({"Pawn Hash", std::to_string(int64_t(PawnHashEntries) * 44 / 1024), "kB"});
-    AddRow({"Material Hash", std::to_string(int64_t(MaterialHashEntries) * 20 / 1024), "kB"});
-    AddRow({"Hash full", std::to_string(TTFillPermill()), "%."});
-    PrintTable();
+    const Settings& settings = engine.settings;
+    Table stats("Stats", {false, true, true});
+    stats.AddRow({"Ply", std::to_string(pos.gamePly), "#"});
+    stats.AddRow({"Static Eval", FormatEval(engine.StaticEval()), "cp"});
+    stats.AddRow({"Hash", std::to_string(settings.hashSizeMb), "MB"});
+    stats.AddRow({"Pawn Hash", std::to_string(int64_t(settings.pawnHashEntries) * 44 / 1024), "kB"});
+    stats.AddRow({"Material Hash", std::to_string(int64_t(settings.materialHashEntries) * 20 / 1024), "kB"});
+    stats.AddRow({"Hash full", std::to_string(engine.HashFullPermill()), "%."});
+    stats.Print();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The coloured board picture and the statistics table.
 
+#include "engine/Engine.h"
+
 constexpr int BoardRows = 54;
 constexpr int BoardColumns = 78;
 
@@ -10,8 +12,8 @@ struct BoardCell {
     int colour;
 };
 
-// Draws the current position into the picture (row 0 at the top, column 0 at the left).
-void DrawBoard(BoardCell (&canvas)[BoardRows][BoardColumns]);
+// Draws a position into the picture (row 0 at the top, column 0 at the left).
+void DrawBoard(const Position& pos, BoardCell (&canvas)[BoardRows][BoardColumns]);
 
-// Shows the current position and its statistics.
-void ShowBoard();
+// Shows the game position and its statistics.
+void ShowBoard(Engine& engine);

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "board/Position.h"
+#include "util/Text.h"
 
 extern const long long BuildTimeStamp;
 
@@ -83,26 +83,17 @@ void FillPendingInput() {
     }
 }
 
-// The pending table.
-struct PendingTable {
-    std::string title;
-    std::vector<bool> right;
-    std::vector<std::vector<std::string>> rows;  // without the title row
-    int headerRow = -1;                          // index into rows
-};
-PendingTable table;
-
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
 
-// left + middle + right.
+
+}  // namespace
+
 std::string Framed(char left, std::string_view middle, char right) {
     std::string s(1, left);
     s.append(middle);
     s.push_back(right);
     return s;
 }
-
-}  // namespace
 
 void SetUpConsole(bool consoleMode) {
     IsConsole = isatty(0);
@@ -155,80 +146,6 @@ std::string RuleLine(char left, const std::vector<size_t>& widths, char middle, 
     }
     line += right;
     return line;
-}
-
-void StartTable(std::string_view title, const std::vector<bool>& right) {
-    table = PendingTable{};
-    table.title = std::string(title);
-    table.right = right;
-}
-
-void AddHeaderRow(const std::vector<std::string>& cells) {
-    table.headerRow = int(table.rows.size());
-    table.rows.push_back(cells);
-}
-
-void AddRow(const std::vector<std::string>& cells) { table.rows.push_back(cells); }
-
-void ClearTable() { table = PendingTable{}; }
-
-void PrintTable() {
-    const size_t n = table.right.size();
-    std::vector<size_t> w(n, 0);
-    for (const auto& row : table.rows)
-        for (size_t c = 0; c < n && c < row.size(); c++) w[c] = std::max(w[c], row[c].size());
-    auto cell = [](const std::vector<std::string>& row, size_t c) { return c < row.size() ? row[c] : std::string(); };
-    std::vector<size_t> rules(n);  // each column's cell with its two margins
-    size_t d = n + 1;
-    for (size_t c = 0; c < n; c++) {
-        rules[c] = w[c] + 2;
-        d += rules[c];
-    }
-    size_t e = table.title.size() + 4;
-    size_t width = std::max(d, e);
-
-    WriteRawLine(Framed(Box::TopLeft, Repeat(Box::Horizontal, width - 2), Box::TopRight));
-    WriteRawLine(Framed(Box::Vertical, " " + PadText(table.title, int(width - 3)), Box::Vertical));
-    // Under a title wider than the columns, the rule goes on to the title's right edge.
-    if (d >= e) WriteRawLine(RuleLine(Box::LeftTee, rules, Box::TopTee, Box::RightTee));
-    else WriteRawLine(RuleLine(Box::LeftTee, rules, Box::TopTee, Box::TopTee) + Repeat(Box::Horizontal, e - d - 1) +
-                      Box::BottomRight);
-
-    if (table.headerRow >= 0) {
-        std::string header(1, Box::Vertical);
-        for (size_t c = 0; c < n; c++) {
-            header += ' ';
-            header += PadText(cell(table.rows[size_t(table.headerRow)], c), int(w[c] + 1));
-            header += Box::Vertical;
-        }
-        WriteRaw(header);
-        WriteTextLine("");
-        WriteRawLine(RuleLine(Box::LeftTee, rules, Box::Cross, Box::RightTee));
-    }
-
-    if (table.rows.empty()) {
-        WriteTextLine("");
-    } else {
-        for (size_t r = 0; r < table.rows.size(); r++) {
-            if (int(r) == table.headerRow) continue;
-            std::string text(1, Box::Vertical);
-            for (size_t c = 0; c < n; c++) {
-                if (table.right[c]) {
-                    text += PadText(cell(table.rows[r], c), -int(w[c] + 1));
-                    text += ' ';
-                } else {
-                    text += ' ';
-                    text += PadText(cell(table.rows[r], c), int(w[c] + 1));
-                }
-                text += Box::Vertical;
-            }
-            WriteRaw(text);
-            WriteTextLine("");
-        }
-        WriteRawLine(RuleLine(Box::BottomLeft, rules, Box::BottomTee, Box::BottomRight));
-    }
-    table.rows.clear();
-    table.headerRow = -1;
 }
 
 int InputAvailable() {

@@ -1,6 +1,6 @@
 #pragma once
-// Console input and output: raw and line writes, colours, boxes, the table printer,
-// non-blocking line input and the banner.
+// Console input and output: raw and line writes, colours, boxes, non-blocking line input
+// and the banner.
 
 #include <cstdint>
 #include <string>
@@ -43,27 +43,15 @@ void SetTextColour(int index);
 // Writes text in a one-line box, optionally highlighted.
 void WriteBox(std::string_view text, bool highlight);
 
+// left + middle + right.
+std::string Framed(char left, std::string_view middle, char right);
+
 // A rule of a box-drawn table: left, runs of horizontal lines of the given widths joined by
 // middle, then right.
 std::string RuleLine(char left, const std::vector<size_t>& widths, char middle, char right);
 
 // Pads to width: positive left-justifies, negative right-justifies.
 std::string PadText(std::string_view text, int width);
-
-// Starts a new pending table; right[c] = column c is right-aligned.
-void StartTable(std::string_view title, const std::vector<bool>& right);
-
-// Adds the header row to the pending table.
-void AddHeaderRow(const std::vector<std::string>& cells);
-
-// Adds a data row to the pending table.
-void AddRow(const std::vector<std::string>& cells);
-
-// Draws the pending table and empties it.
-void PrintTable();
-
-// Empties the pending table.
-void ClearTable();
 
 // Length of the next complete input line including its first line-end byte; 0 if none; never blocks.
 int InputAvailable();

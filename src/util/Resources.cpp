@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/Bitboards.h"
+#include "util/Resources.h"
 
 struct EmbeddedBlock {
     const char* name;

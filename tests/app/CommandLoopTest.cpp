@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "board/Position.h"
-#include "ui/Console.h"
-#include "app/Startup.h"
 #include "app/CommandLoop.h"
-#include "search/TranspositionTable.h"
+#include "board/Position.h"
+#include "engine/GoCommand.h"
 #include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
+#include "support/TestEngine.h"
+#include "ui/Console.h"
 
 namespace {
 
@@ -112,8 +112,8 @@ TEST(EngineBinary, ReadsNorvexIniFromTheWorkingDirectory) {
 // ---------------------------------------------------------------- in process
 
 TEST(Commands, SetOption) {
-    int hash = HashSizeMb, overhead = MoveOverhead, minLeft = SyzygyMinTimeLeft;
-    bool online = OnlineSyzygy;
+    TestEngine engine;
+    CommandLoop loop(engine);
     struct Case {
         const char* line;
         int hash, overhead, minLeft;
@@ -136,51 +136,49 @@ TEST(Commands, SetOption) {
         {"setoption name Hash 16", 32, 250, 3600, true},
         {"setoption name Unknown value 16", 32, 250, 3600, true},
     };
-    HashSizeMb = 128;
-    MoveOverhead = 1;
-    SyzygyMinTimeLeft = 10;
-    OnlineSyzygy = true;
+    Settings& settings = engine.settings;
+    settings.moveOverhead = 1;
+    settings.syzygyMinTimeLeft = 10;
+    settings.onlineSyzygy = true;
     for (const Case& c : cases) {
-        EXPECT_EQ(Dispatch(c.line), "") << c.line;
-        EXPECT_EQ(HashSizeMb, c.hash) << c.line;
-        EXPECT_EQ(TTMask + 1, int64_t(c.hash) * 16384) << c.line;
-        EXPECT_EQ(MoveOverhead, c.overhead) << c.line;
-        EXPECT_EQ(SyzygyMinTimeLeft, c.minLeft) << c.line;
-        EXPECT_EQ(OnlineSyzygy, c.online) << c.line;
+        EXPECT_EQ(Dispatch(loop, c.line), "") << c.line;
+        EXPECT_EQ(settings.hashSizeMb, c.hash) << c.line;  // the size of the table in force
+        EXPECT_EQ(settings.moveOverhead, c.overhead) << c.line;
+        EXPECT_EQ(settings.syzygyMinTimeLeft, c.minLeft) << c.line;
+        EXPECT_EQ(settings.onlineSyzygy, c.online) << c.line;
     }
-    HashSizeMb = hash;
-    MoveOverhead = overhead;
-    SyzygyMinTimeLeft = minLeft;
-    OnlineSyzygy = online;
-    AllocateTT(16);
 }
 
 TEST(Commands, PositionAndFen) {
-    EXPECT_EQ(Dispatch("position fen 4k3/8/8/8/8/8/8/4K2R w K - 3 20"), "");
-    EXPECT_EQ(PositionToFen(), "4k3/8/8/8/8/8/8/4K2R w K - 3 0");
-    EXPECT_EQ(Dispatch("position startpos"), "");
-    EXPECT_EQ(PositionToFen(), StartFenOut);
-    Dispatch("setboard 4k3/8/8/8/8/8/8/4K3 b - -");
-    EXPECT_EQ(PositionToFen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 0");
-    EXPECT_EQ(Dispatch("position nothing 4k3/8/8/8/8/8/8/4K2R w K -"), "");
-    EXPECT_EQ(PositionToFen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 0");
+    TestEngine engine;
+    CommandLoop loop(engine);
+    EXPECT_EQ(Dispatch(loop, "position fen 4k3/8/8/8/8/8/8/4K2R w K - 3 20"), "");
+    EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K2R w K - 3 0");
+    EXPECT_EQ(Dispatch(loop, "position startpos"), "");
+    EXPECT_EQ(engine.GetPosition().Fen(), StartFenOut);
+    Dispatch(loop, "setboard 4k3/8/8/8/8/8/8/4K3 b - -");
+    EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 0");
+    EXPECT_EQ(Dispatch(loop, "position nothing 4k3/8/8/8/8/8/8/4K2R w K -"), "");
+    EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 0");
     std::string rule;
     for (int i = 0; i < 31; i++) rule += "─";
-    EXPECT_EQ(Dispatch("FEN"), "┌" + rule + "┐\n"
-                               "│ FEN of current position       │\n"
-                               "├" + rule + "┤\n"
-                               "│ 4k3/8/8/8/8/8/8/4K3 b - - 0 0 │\r\n"
-                               "└" + rule + "┘\n");
+    EXPECT_EQ(Dispatch(loop, "FEN"), "┌" + rule + "┐\n"
+                                     "│ FEN of current position       │\n"
+                                     "├" + rule + "┤\n"
+                                     "│ 4k3/8/8/8/8/8/8/4K3 b - - 0 0 │\r\n"
+                                     "└" + rule + "┘\n");
 }
 
 TEST(Commands, HelpTables) {
-    std::string go = Dispatch("help go");
+    TestEngine engine;
+    CommandLoop loop(engine);
+    std::string go = Dispatch(loop, "help go");
     EXPECT_EQ(go.rfind("┌", 0), 0u);
     EXPECT_NE(go.find("│ GO COMMAND"), std::string::npos);
     EXPECT_NE(go.find("│ go nodes <nodes>    │ analyze the specified number of nodes (approximate) │"), std::string::npos);
     EXPECT_EQ(go.find("COMMANDS"), std::string::npos);
     for (const char* word : {"help", "h", "?", "HELP"}) {
-        std::string all = Dispatch(word);
+        std::string all = Dispatch(loop, word);
         EXPECT_NE(all.find("Compiled at "), std::string::npos) << word;
         EXPECT_NE(all.find("│ COMMANDS"), std::string::npos) << word;
         EXPECT_NE(all.find("│ ...or enter your move  │"), std::string::npos) << word;
@@ -212,50 +210,53 @@ TEST(Commands, GoLimits) {
         // White to move with no white clock: a zero budget.
         {"btime 5000", true, false, 127, 2147483647, 0, -1, 0, 0},
     };
-    ASSERT_EQ(ParseFen(StartFen), "");
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");
+    const Settings settings;
     for (const GoCase& c : cases) {
         bool unlimited = false;
-        EXPECT_EQ(ParseGoCommand(c.words, unlimited), c.search) << c.words;
+        SearchLimits limits;
+        EXPECT_EQ(ParseGoCommand(c.words, pos, settings, limits, unlimited), c.search) << c.words;
         if (!c.search) continue;
         EXPECT_EQ(unlimited, c.unlimited) << c.words;
-        EXPECT_EQ(SearchLimits.depthLimit, c.depth) << c.words;
-        EXPECT_EQ(SearchLimits.nodeLimit, c.nodes) << c.words;
-        EXPECT_EQ(SearchLimits.timeLimit, c.time) << c.words;
-        EXPECT_EQ(SearchLimits.extendedTime, c.extended) << c.words;
-        EXPECT_EQ(SearchLimits.stableTime, c.stable) << c.words;
-        EXPECT_EQ(SearchLimits.clockTime, c.clock) << c.words;
+        EXPECT_EQ(limits.depthLimit, c.depth) << c.words;
+        EXPECT_EQ(limits.nodeLimit, c.nodes) << c.words;
+        EXPECT_EQ(limits.timeLimit, c.time) << c.words;
+        EXPECT_EQ(limits.extendedTime, c.extended) << c.words;
+        EXPECT_EQ(limits.stableTime, c.stable) << c.words;
+        EXPECT_EQ(limits.clockTime, c.clock) << c.words;
     }
 }
 
 TEST(Commands, GoClockOfTheSideToMoveAndTheOverheadFloor) {
     bool unlimited;
-    ASSERT_EQ(ParseFen("4k3/8/8/8/8/8/8/4K3 b - - 0 1"), "");
-    ASSERT_TRUE(ParseGoCommand("wtime 60000 btime 30000 winc 0 binc 0", unlimited));
-    EXPECT_EQ(SearchLimits.clockTime, 30000);
+    SearchLimits limits;
+    Settings settings;
+    Position pos;
+    ASSERT_EQ(pos.SetFen("4k3/8/8/8/8/8/8/4K3 b - - 0 1"), "");
+    ASSERT_TRUE(ParseGoCommand("wtime 60000 btime 30000 winc 0 binc 0", pos, settings, limits, unlimited));
+    EXPECT_EQ(limits.clockTime, 30000);
 
-    int overhead = MoveOverhead;
-    MoveOverhead = 600;
-    ASSERT_TRUE(ParseGoCommand("movetime 500", unlimited));
-    EXPECT_EQ(SearchLimits.timeLimit, 0);
-    EXPECT_EQ(SearchLimits.extendedTime, 0);
-    EXPECT_EQ(SearchLimits.stableTime, 0);
-    EXPECT_EQ(SearchLimits.clockTime, 500);
-    MoveOverhead = overhead;
-    ParseFen(StartFen);
+    settings.moveOverhead = 600;
+    ASSERT_TRUE(ParseGoCommand("movetime 500", pos, settings, limits, unlimited));
+    EXPECT_EQ(limits.timeLimit, 0);
+    EXPECT_EQ(limits.extendedTime, 0);
+    EXPECT_EQ(limits.stableTime, 0);
+    EXPECT_EQ(limits.clockTime, 500);
 }
 
 TEST(Commands, TimeBudgetWorkedExample) {
-    ASSERT_EQ(ParseFen(StartFen), "");  // gamePly 2
-    int overhead = MoveOverhead;
-    MoveOverhead = 1;
-    AllocateTimeBudget(60000, 0, 0);
-    EXPECT_EQ(SearchLimits.timeLimit, 1016);
-    EXPECT_EQ(SearchLimits.extendedTime, 4233);
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");  // gamePly 2
+    const int overhead = 1;
+    SearchLimits limits;
+    AllocateTimeBudget(limits, 60000, 0, 0, pos.gamePly, overhead);
+    EXPECT_EQ(limits.timeLimit, 1016);
+    EXPECT_EQ(limits.extendedTime, 4233);
     // With moves to go: ratio min(0.8 x 10000 / g, (2 / 128 + 0.8) / 10), factor 2.6.
-    AllocateTimeBudget(10000, 100, 10);
-    EXPECT_EQ(SearchLimits.timeLimit, 888);
-    EXPECT_EQ(SearchLimits.extendedTime, 2309);
-    MoveOverhead = overhead;
+    AllocateTimeBudget(limits, 10000, 100, 10, pos.gamePly, overhead);
+    EXPECT_EQ(limits.timeLimit, 888);
+    EXPECT_EQ(limits.extendedTime, 2309);
 }
 
 }  // namespace

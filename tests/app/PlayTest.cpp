@@ -9,10 +9,11 @@
 #include <map>
 
 #include "board/Position.h"
-#include "moves/Notation.h"
-#include "app/CommandLoop.h"
+#include "engine/GoCommand.h"
+#include "moves/MoveGen.h"
 #include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
+#include "support/TestEngine.h"
 
 namespace {
 
@@ -29,14 +30,14 @@ constexpr bool CheckClock = true;
 #endif
 
 // Why a game ended, judged in this process with the engine's own rules, or "" while it goes on.
-std::string GameOver(const std::map<uint64_t, int>& seen) {
+std::string GameOver(const Position& pos, const std::map<uint64_t, int>& seen) {
     MoveList list;
-    if (GenerateLegal(0, list) == 0) return Position.checkers ? "mate" : "stalemate";
-    if (Position.rule50 >= 100) return "fifty moves";
-    auto it = seen.find(Position.key);
+    if (GenerateLegal(pos, 0, list) == 0) return pos.checkers ? "mate" : "stalemate";
+    if (pos.rule50 >= 100) return "fifty moves";
+    auto it = seen.find(pos.key);
     if (it != seen.end() && it->second >= 3) return "repetition";
-    Bitboard heavy = Position.pieces[Pawn] | Position.pieces[Rook] | Position.pieces[Queen];
-    if (!heavy && PopCount(Position.pieces[Knight] | Position.pieces[Bishop]) <= 1) return "material";
+    Bitboard heavy = pos.pieces[Pawn] | pos.pieces[Rook] | pos.pieces[Queen];
+    if (!heavy && PopCount(pos.pieces[Knight] | pos.pieces[Bishop]) <= 1) return "material";
     return "";
 }
 
@@ -49,19 +50,23 @@ void PlayGame(const std::string& fen, int timeMs, int incMs) {
     engine.Send("isready");
     engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, 5000);
 
-    ASSERT_TRUE(SetPosition(fen, false)) << fen;
+    // The game as this process follows it.
+    TestEngine game;
+    ASSERT_TRUE(game.SetPosition(fen)) << fen;
+    const Position& pos = game.GetPosition();
     std::string moves;
     int clock[2] = {timeMs, timeMs};
-    std::map<uint64_t, int> seen{{Position.key, 1}};
+    std::map<uint64_t, int> seen{{pos.key, 1}};
     std::string result;
-    for (int ply = 0; ply < 600 && (result = GameOver(seen)).empty(); ply++) {
-        int us = Position.sideToMove;
+    for (int ply = 0; ply < 600 && (result = GameOver(pos, seen)).empty(); ply++) {
+        int us = pos.sideToMove;
         std::string go = "go wtime " + std::to_string(clock[0]) + " btime " + std::to_string(clock[1]) +
                          " winc " + std::to_string(incMs) + " binc " + std::to_string(incMs);
         // The budget the engine gives itself for this move, computed in this process.
         bool unlimited;
-        ASSERT_TRUE(ParseGoCommand(go.substr(3), unlimited));
-        int budget = SearchLimits.timeLimit;
+        SearchLimits limits;
+        ASSERT_TRUE(ParseGoCommand(go.substr(3), pos, game.settings, limits, unlimited));
+        int budget = limits.timeLimit;
 
         engine.Send("position fen " + fen + (moves.empty() ? "" : " moves" + moves));
         int64_t start = NowMs();
@@ -85,9 +90,9 @@ void PlayGame(const std::string& fen, int timeMs, int incMs) {
 
         std::string best = lines.back().substr(9);
         best = best.substr(0, best.find(' '));
-        ASSERT_TRUE(PlayMoveText(best)) << "illegal bestmove " << best << " in " << PositionToFen();
+        ASSERT_TRUE(game.PlayMove(best)) << "illegal bestmove " << best << " in " << pos.Fen();
         moves += " " + best;
-        seen[Position.key]++;
+        seen[pos.key]++;
     }
     EXPECT_FALSE(result.empty()) << "game did not end: " << moves;
     std::printf("game from %s: %s after %d plies\n", fen.c_str(), result.c_str(), int(seen.size()));

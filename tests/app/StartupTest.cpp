@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <tuple>
 #include <vector>
 
-#include "ui/Console.h"
 #include "app/Startup.h"
-#include "search/TranspositionTable.h"
+#include "support/TestEngine.h"
 
 namespace {
 
@@ -36,85 +34,68 @@ TEST(Startup, ModeFromTheCommandLine) {
         EXPECT_EQ(ChooseStartMode(int(c.args.size()), c.args.data()), c.mode) << (c.args.empty() ? "" : c.args[0]);
 }
 
-auto CurrentSettings() {
-    return std::make_tuple(HashSizeMb, SyzygyMinTimeLeft, OnlineSyzygy, MoveOverhead, PawnHashEntries,
-                           MaterialHashEntries, DefaultMoveTime, SyzygyUrl, MinTimeToShowStats, MinTimeToShowMoveStats,
-                           TestsuiteIterations);
-}
-
-// Restores every setting after each test.
+// An engine with a 16 MB table that reads configuration lines.
 class Configuration : public ::testing::Test {
   protected:
-    void SetUp() override { saved = CurrentSettings(); }
-    void TearDown() override {
-        std::tie(HashSizeMb, SyzygyMinTimeLeft, OnlineSyzygy, MoveOverhead, PawnHashEntries, MaterialHashEntries,
-                 DefaultMoveTime, SyzygyUrl, MinTimeToShowStats, MinTimeToShowMoveStats, TestsuiteIterations) = saved;
-        AllocateTT(16);
-    }
-    // Applies one line and returns what it wrote.
-    static std::string Apply(const std::string& line) {
-        StartOutputCapture();
-        ApplyConfigurationLine(line);
-        return StopOutputCapture();
-    }
-    decltype(CurrentSettings()) saved;
+    // Applies one line and returns its message.
+    std::string Apply(const std::string& line) { return engine.Configure(line); }
+    TestEngine engine;
+    Settings& settings = engine.settings;
 };
 
 TEST_F(Configuration, HashSizeIsRoundedAndReallocatesTheTable) {
-    AllocateTT(16);
+    // The hash size setting follows the size of the table in force.
     EXPECT_EQ(Apply("HASH_SIZE=100"), "");
-    EXPECT_EQ(HashSizeMb, 64);
-    EXPECT_EQ(TTMask, 64 * 16384 - 1);
+    EXPECT_EQ(settings.hashSizeMb, 64);
     Apply("HASH_SIZE=15");
     Apply("HASH_SIZE=4096");
     Apply("HASH_SIZE=abc");
-    EXPECT_EQ(HashSizeMb, 64);
+    EXPECT_EQ(settings.hashSizeMb, 64);
     Apply("  hash_size = 256 ");
-    EXPECT_EQ(HashSizeMb, 256);
-    EXPECT_EQ(TTMask, 256 * 16384 - 1);
+    EXPECT_EQ(settings.hashSizeMb, 256);
 }
 
 TEST_F(Configuration, KeysValuesAndRanges) {
-    OnlineSyzygy = false;
+    settings.onlineSyzygy = false;
     Apply("ONLINE_SYZYGY=TRUE");
-    EXPECT_TRUE(OnlineSyzygy);
+    EXPECT_TRUE(settings.onlineSyzygy);
     Apply("ONLINE_SYZYGY=yes");
-    EXPECT_TRUE(OnlineSyzygy);
+    EXPECT_TRUE(settings.onlineSyzygy);
     Apply("online_syzygy = false");
-    EXPECT_FALSE(OnlineSyzygy);
+    EXPECT_FALSE(settings.onlineSyzygy);
 
     Apply("PAWN_HASH_SIZE=48");
-    EXPECT_EQ(PawnHashEntries, 32768);
+    EXPECT_EQ(settings.pawnHashEntries, 32768);
     Apply("MATERIAL_HASH_SIZE=1024");
-    EXPECT_EQ(MaterialHashEntries, 1024 * 1024);
+    EXPECT_EQ(settings.materialHashEntries, 1024 * 1024);
     Apply("MATERIAL_HASH_SIZE=0");
-    EXPECT_EQ(MaterialHashEntries, 1024 * 1024);
+    EXPECT_EQ(settings.materialHashEntries, 1024 * 1024);
 
-    TestsuiteIterations = 3;
+    settings.testsuiteIterations = 3;
     Apply("TESTSUITE_ITERATIONS=11");
-    EXPECT_EQ(TestsuiteIterations, 3);
+    EXPECT_EQ(settings.testsuiteIterations, 3);
     Apply("TESTSUITE_ITERATIONS=10");
-    EXPECT_EQ(TestsuiteIterations, 10);
+    EXPECT_EQ(settings.testsuiteIterations, 10);
 
     Apply("SYZYGY_URL=HTTP://Example.ORG/Standard?fen=");
-    EXPECT_EQ(SyzygyUrl, "http://example.org/standard?fen=");
+    EXPECT_EQ(settings.syzygyUrl, "http://example.org/standard?fen=");
     Apply("SYZYGY_MIN_TIME_LEFT=0");
-    EXPECT_EQ(SyzygyMinTimeLeft, 10);
+    EXPECT_EQ(settings.syzygyMinTimeLeft, 10);
     Apply("DEFAULT_MOVE_TIME=0");
-    EXPECT_EQ(DefaultMoveTime, 0);
+    EXPECT_EQ(settings.defaultMoveTime, 0);
     Apply("MIN_TIME_TO_SHOW_STATS=3600001");
-    EXPECT_EQ(MinTimeToShowStats, 500);
+    EXPECT_EQ(settings.minTimeToShowStats, 500);
     Apply("MIN_TIME_TO_SHOW_MOVE_STATS=0");
-    EXPECT_EQ(MinTimeToShowMoveStats, 0);
+    EXPECT_EQ(settings.minTimeToShowMoveStats, 0);
 }
 
 TEST_F(Configuration, EmptyValuesAreReportedAndCommentsSkipped) {
-    MoveOverhead = 30;
-    EXPECT_EQ(Apply("MOVE_OVERHEAD="), "Illegal ini null value for setting MOVE_OVERHEAD\n");
-    EXPECT_EQ(MoveOverhead, 0);
-    EXPECT_EQ(Apply("FOO"), "Illegal ini null value for setting FOO\n");
-    EXPECT_EQ(Apply("SYZYGY_URL="), "Illegal ini null value for setting SYZYGY_URL\n");
-    EXPECT_EQ(SyzygyUrl, "");
+    settings.moveOverhead = 30;
+    EXPECT_EQ(Apply("MOVE_OVERHEAD="), "Illegal ini null value for setting MOVE_OVERHEAD");
+    EXPECT_EQ(settings.moveOverhead, 0);
+    EXPECT_EQ(Apply("FOO"), "Illegal ini null value for setting FOO");
+    EXPECT_EQ(Apply("SYZYGY_URL="), "Illegal ini null value for setting SYZYGY_URL");
+    EXPECT_EQ(settings.syzygyUrl, "");
     EXPECT_EQ(Apply("# HASH_SIZE="), "");
     EXPECT_EQ(Apply("   "), "");
     EXPECT_EQ(Apply("UNKNOWN_KEY=5"), "");

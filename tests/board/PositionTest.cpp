@@ -1,10 +1,10 @@
-// FEN set-up with its validation messages, FEN output, keys and the text helpers.
+// FEN set-up with its validation messages, FEN output, keys, square names and piece letters.
 
 #include <gtest/gtest.h>
 
+#include "board/PieceSquare.h"
 #include "board/Position.h"
-#include "eval/Evaluate.h"
-#include "ui/Console.h"
+#include "board/Zobrist.h"
 
 namespace {
 
@@ -43,13 +43,19 @@ const FenError FenErrors[] = {
     {"4k3/8/8/8/NNNNNNNN/NNNNNNN1/8/4K3 w - -", "Too many pieces of one kind"},
 };
 
-TEST(Fen, EveryValidationMessageInItsOrder) {
-    for (const FenError& c : FenErrors) EXPECT_EQ(ParseFen(c.fen), c.message) << c.fen;
+TEST(Fen, EveryValidationMessageInItsOrderAndTheOldPositionKept) {
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");
+    for (const FenError& c : FenErrors) {
+        EXPECT_EQ(pos.SetFen(c.fen), c.message) << c.fen;
+        EXPECT_EQ(pos.Fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0") << c.fen;
+        EXPECT_TRUE(pos.IsConsistent()) << c.fen;
+    }
 }
 
 TEST(Fen, StartPosition) {
-    ASSERT_EQ(ParseFen(StartFen), "");
-    const PositionRecord& p = Position;
+    Position p;
+    ASSERT_EQ(p.SetFen(StartFen), "");
     EXPECT_EQ(PopCount(p.occupied), 32);
     EXPECT_EQ(p.castling, 15);
     EXPECT_EQ(p.epSquare, NoSquare);
@@ -76,28 +82,29 @@ TEST(Fen, StartPosition) {
 }
 
 TEST(Fen, AcceptedPositionsAndTheirFields) {
-    ASSERT_EQ(ParseFen("4k3/8/8/8/8/8/8/4K2r w - -"), "");
-    EXPECT_EQ(Position.checkers, SquareBB(H1));
+    Position pos;
+    ASSERT_EQ(pos.SetFen("4k3/8/8/8/8/8/8/4K2r w - -"), "");
+    EXPECT_EQ(pos.checkers, SquareBB(H1));
 
-    ASSERT_EQ(ParseFen("4k3/8/8/8/4P3/8/8/4K3 b - e3"), "");
-    EXPECT_EQ(Position.epSquare, E3);
-    ASSERT_EQ(ParseFen("4k3/8/8/8/8/8/8/4K3 w - zz"), "");
-    EXPECT_EQ(Position.epSquare, NoSquare);
+    ASSERT_EQ(pos.SetFen("4k3/8/8/8/4P3/8/8/4K3 b - e3"), "");
+    EXPECT_EQ(pos.epSquare, E3);
+    ASSERT_EQ(pos.SetFen("4k3/8/8/8/8/8/8/4K3 w - zz"), "");
+    EXPECT_EQ(pos.epSquare, NoSquare);
 
-    ASSERT_EQ(ParseFen("4k3/8/8/8/8/8/8/4K2R w K -"), "");
-    EXPECT_EQ(Position.castling, 1);
-    EXPECT_EQ(Position.rule50, 0);
-    EXPECT_EQ(Position.gamePly, 1);
+    ASSERT_EQ(pos.SetFen("4k3/8/8/8/8/8/8/4K2R w K -"), "");
+    EXPECT_EQ(pos.castling, 1);
+    EXPECT_EQ(pos.rule50, 0);
+    EXPECT_EQ(pos.gamePly, 1);
 
     // Extra spaces between fields do not matter; a trailing "/" is tolerated.
-    ASSERT_EQ(ParseFen("4k3/8/8/8/8/8/8/4K3/   b   -   -   12   40"), "");
-    EXPECT_EQ(Position.rule50, 12);
-    EXPECT_EQ(Position.pliesFromNull, 12);
-    EXPECT_EQ(Position.gamePly, 81);
+    ASSERT_EQ(pos.SetFen("4k3/8/8/8/8/8/8/4K3/   b   -   -   12   40"), "");
+    EXPECT_EQ(pos.rule50, 12);
+    EXPECT_EQ(pos.pliesFromNull, 12);
+    EXPECT_EQ(pos.gamePly, 81);
 
-    ASSERT_EQ(ParseFen("4k3/8/8/8/8/8/8/4K3 w - - x y"), "");
-    EXPECT_EQ(Position.rule50, 1);
-    EXPECT_EQ(Position.gamePly, 2);
+    ASSERT_EQ(pos.SetFen("4k3/8/8/8/8/8/8/4K3 w - - x y"), "");
+    EXPECT_EQ(pos.rule50, 1);
+    EXPECT_EQ(pos.gamePly, 2);
 }
 
 TEST(Fen, OutputRoundTrips) {
@@ -109,81 +116,44 @@ TEST(Fen, OutputRoundTrips) {
          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 0"},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(ParseFen(c[0]), "");
-        EXPECT_EQ(PositionToFen(), c[1]);
+        Position pos;
+        ASSERT_EQ(pos.SetFen(c[0]), "");
+        EXPECT_EQ(pos.Fen(), c[1]);
     }
 }
 
 TEST(Fen, KeysFollowTheirDefinitions) {
-    ASSERT_EQ(ParseFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -"), "");
-    PositionRecord ordered = Position;
-    ASSERT_EQ(ParseFen("r3k2r/8/8/8/8/8/8/R3K2R w qkQK -"), "");
-    EXPECT_EQ(Position.key, ordered.key);
-    EXPECT_EQ(Position.castling, ordered.castling);
+    Position pos;
+    ASSERT_EQ(pos.SetFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -"), "");
+    const Position ordered = pos;
+    ASSERT_EQ(pos.SetFen("r3k2r/8/8/8/8/8/8/R3K2R w qkQK -"), "");
+    EXPECT_EQ(pos.key, ordered.key);
+    EXPECT_EQ(pos.castling, ordered.castling);
 
-    ASSERT_EQ(ParseFen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -"), "");
-    EXPECT_EQ(Position.key ^ ordered.key, SideKey);
-    EXPECT_EQ(Position.pawnKey, ordered.pawnKey);
-    EXPECT_EQ(Position.materialKey, ordered.materialKey);
+    ASSERT_EQ(pos.SetFen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -"), "");
+    EXPECT_EQ(pos.key ^ ordered.key, SideKey);
+    EXPECT_EQ(pos.pawnKey, ordered.pawnKey);
+    EXPECT_EQ(pos.materialKey, ordered.materialKey);
 
     // Pawn key: pawns only; material key: counts only.
-    ASSERT_EQ(ParseFen("4k3/8/8/8/8/8/8/4K3 w - -"), "");
-    EXPECT_EQ(Position.pawnKey, 0ULL);
-    uint64_t bare = Position.materialKey;
-    ASSERT_EQ(ParseFen("4k3/8/8/8/4P3/8/8/4K3 w - -"), "");
-    EXPECT_EQ(Position.pawnKey, PieceKey[White][Pawn][E4]);
-    EXPECT_EQ(Position.materialKey, bare ^ MaterialKey[White][Pawn][0] ^ MaterialKey[White][Pawn][1]);
-    uint64_t e4 = Position.materialKey;
-    ASSERT_EQ(ParseFen("4k3/8/8/8/3P4/8/8/4K3 w - -"), "");
-    EXPECT_EQ(Position.materialKey, e4);
+    ASSERT_EQ(pos.SetFen("4k3/8/8/8/8/8/8/4K3 w - -"), "");
+    EXPECT_EQ(pos.pawnKey, 0ULL);
+    uint64_t bare = pos.materialKey;
+    ASSERT_EQ(pos.SetFen("4k3/8/8/8/4P3/8/8/4K3 w - -"), "");
+    EXPECT_EQ(pos.pawnKey, PieceKey[White][Pawn][E4]);
+    EXPECT_EQ(pos.materialKey, bare ^ MaterialKey[White][Pawn][0] ^ MaterialKey[White][Pawn][1]);
+    uint64_t e4 = pos.materialKey;
+    ASSERT_EQ(pos.SetFen("4k3/8/8/8/3P4/8/8/4K3 w - -"), "");
+    EXPECT_EQ(pos.materialKey, e4);
 
     // The en-passant square enters the main key only.
-    ASSERT_EQ(ParseFen("4k3/8/8/8/4P3/8/8/4K3 b - -"), "");
-    uint64_t noEp = Position.key;
-    ASSERT_EQ(ParseFen("4k3/8/8/8/4P3/8/8/4K3 b - e3"), "");
-    EXPECT_EQ(Position.key ^ noEp, EpKey[E3]);
+    ASSERT_EQ(pos.SetFen("4k3/8/8/8/4P3/8/8/4K3 b - -"), "");
+    uint64_t noEp = pos.key;
+    ASSERT_EQ(pos.SetFen("4k3/8/8/8/4P3/8/8/4K3 b - e3"), "");
+    EXPECT_EQ(pos.key ^ noEp, EpKey[E3]);
 }
 
-TEST(Fen, SetPositionReportsAndFallsBackToTheStart) {
-    StartOutputCapture();
-    EXPECT_FALSE(SetPosition("  4k3/8/8/8/8/8/8/8 w - -  ", true));
-    std::string out = StopOutputCapture();
-    EXPECT_EQ(out, "info setboard error Illegal number of Kings in FEN   4k3/8/8/8/8/8/8/8 w - -  \n");
-    EXPECT_EQ(PositionToFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
-
-    StartOutputCapture();
-    EXPECT_FALSE(SetPosition("8/8 w", false));
-    EXPECT_EQ(StopOutputCapture(), "");
-
-    ASSERT_TRUE(SetPosition("4k3/8/8/8/8/8/8/4K3 w - -", true));
-    EXPECT_FALSE(SetPosition("  \t ", true));  // empty: nothing changes
-    EXPECT_EQ(PositionToFen(), "4k3/8/8/8/8/8/8/4K3 w - - 0 0");
-}
-
-TEST(TextHelpers, ExtractToken) {
-    struct Case {
-        const char* rest;
-        char delimiter;
-        const char* token;
-        const char* after;
-    };
-    const Case cases[] = {
-        {"  go   depth   5 ", ' ', "go", "depth 5"},
-        {"single", ' ', "single", ""},
-        {"", ' ', "", ""},
-        {" hash_size = 256 ", '=', "hash_size", "256"},
-        {"KEY", '=', "KEY", ""},
-        {"a;b;c", ';', "a", "b;c"},
-        {"{\"x\":1}", '{', "", "\"x\":1}"},
-    };
-    for (const Case& c : cases) {
-        std::string rest = c.rest;
-        EXPECT_EQ(ExtractToken(rest, c.delimiter), c.token) << c.rest;
-        EXPECT_EQ(rest, c.after) << c.rest;
-    }
-}
-
-TEST(TextHelpers, SquaresPiecesAndNumbers) {
+TEST(TextHelpers, SquareNamesAndPieceLetters) {
     EXPECT_EQ(SquareFromName("a1"), A1);
     EXPECT_EQ(SquareFromName("h8"), H8);
     EXPECT_EQ(SquareFromName("e4"), E4);
@@ -194,12 +164,6 @@ TEST(TextHelpers, SquaresPiecesAndNumbers) {
     for (int i = 0; i < 12; i++) EXPECT_EQ(PieceFromChar(letters[i]), codes[i]);
     EXPECT_EQ(PieceFromChar('x'), 0);
     EXPECT_EQ(PieceFromChar(' '), 0);
-
-    EXPECT_EQ(ParseInteger("42", 0), 42);
-    EXPECT_EQ(ParseInteger("-7", 0), -7);
-    EXPECT_EQ(ParseInteger("4x", 0), 0);
-    EXPECT_EQ(ParseInteger("", 9), 9);
-    EXPECT_EQ(ParseInt("99999999999", 3), 3);
 }
 
 }  // namespace

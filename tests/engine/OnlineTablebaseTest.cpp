@@ -6,14 +6,12 @@
 #include <algorithm>
 #include <set>
 
-#include "board/Position.h"
-#include "ui/Console.h"
-#include "app/Startup.h"
 #include "engine/OnlineTablebase.h"
-#include "app/CommandLoop.h"
-#include "search/Search.h"
+#include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
 #include "support/LocalHttpServer.h"
+#include "support/TestEngine.h"
+#include "ui/UciOutput.h"
 
 namespace {
 
@@ -46,44 +44,36 @@ class Tablebase : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_GT(server.Port(), 0);
-        OnlineSyzygy = true;
-        SyzygyMinTimeLeft = 1;  // probes with budgets above 1 s: a search that runs by mistake ends soon
-        SyzygyUrl = server.Url("/standard?fen=");
-    }
-    void TearDown() override {
-        OnlineSyzygy = savedOnline;
-        SyzygyMinTimeLeft = savedMinTimeLeft;
-        SyzygyUrl = savedUrl;
-        tablebaseDraw = false;
+        engine.settings.onlineSyzygy = true;
+        // Probes with budgets above 1 s: a search that runs by mistake ends soon.
+        engine.settings.syzygyMinTimeLeft = 1;
+        engine.settings.syzygyUrl = server.Url("/standard?fen=");
     }
 
     // One search of fen to depth 2 with all three budgets at timeLimit; the raw output.
     std::string Search(const char* fen, int timeLimit) {
-        const int hash = HashSizeMb;
-        HashSizeMb = 16;
-        NewGame();
-        HashSizeMb = hash;
-        EXPECT_EQ(ParseFen(fen), "") << fen;
-        SearchLimits.depthLimit = 2;
-        SearchLimits.nodeLimit = 2147483647;
-        SearchLimits.timeLimit = SearchLimits.extendedTime = SearchLimits.stableTime = timeLimit;
+        engine.NewGame();
+        std::string error;
+        EXPECT_TRUE(engine.SetPosition(fen, &error)) << fen << ": " << error;
+        SearchLimits limits;
+        limits.depthLimit = 2;
+        limits.nodeLimit = NoNodeLimit;
+        limits.timeLimit = limits.extendedTime = limits.stableTime = timeLimit;
         server.ClearRequests();
-        StartOutputCapture();
-        StartSearch();
-        return StopOutputCapture();
+        UciOutput output(engine);
+        return Captured([&] { engine.Search(limits, output); });
     }
 
-    // The legal moves of fen as coordinate texts.
-    static std::set<std::string> RootMoveTexts() {
+    // The root moves the last search kept, as coordinate texts.
+    std::set<std::string> RootMoveTexts() const {
+        const Worker& worker = engine.MainWorker();
         std::set<std::string> texts;
-        for (int i = 0; i < rootMoveCount; i++) texts.insert(MoveToText(rootMoves[i].move));
+        for (int i = 0; i < worker.rootMoveCount; i++) texts.insert(MoveToText(worker.rootMoves[i].move));
         return texts;
     }
 
     LocalHttpServer server;
-    const bool savedOnline = OnlineSyzygy;
-    const int savedMinTimeLeft = SyzygyMinTimeLeft;
-    const std::string savedUrl = SyzygyUrl;
+    TestEngine engine;
 };
 
 TEST_F(Tablebase, AsksOnlyWithFewPiecesAndTimeToSpare) {
@@ -102,8 +92,8 @@ TEST_F(Tablebase, AsksOnlyWithFewPiecesAndTimeToSpare) {
         {OneLegalMove, 600000, true, 10, false}, {Checkmated, 600000, true, 10, false},
     };
     for (const Case& c : cases) {
-        OnlineSyzygy = c.online;
-        SyzygyMinTimeLeft = c.minTimeLeft;
+        engine.settings.onlineSyzygy = c.online;
+        engine.settings.syzygyMinTimeLeft = c.minTimeLeft;
         const std::string out = Search(c.fen, c.timeLimit);
         const auto requests = server.Requests();
         EXPECT_EQ(requests.size(), c.asks ? 1u : 0u) << c.fen << " " << c.timeLimit;
@@ -121,7 +111,7 @@ TEST_F(Tablebase, ReadsTheReplyAsText) {
         std::string body;
         int status;
         std::string score, move;
-        bool lossLine;
+        bool loss;
     };
     const Case cases[] = {
         // A win takes the first move object with a distance; its sign is dropped, null means unknown.
@@ -129,7 +119,7 @@ TEST_F(Tablebase, ReadsTheReplyAsText) {
         {Reply("win", {{"e1f2", "null", "loss"}}), 200, "mate 99", "e1f2", false},
         {Reply("win", {{"e5e6", "0", "loss"}}), 200, "mate 0", "e5e6", false},
         {Reply("win", {}), 200, "", "", false},
-        // A loss writes its line first, also without a distance.
+        // A loss is marked as one (the root step writes its line), also without a distance.
         {Reply("loss", {{"e1d2", "16", "win"}, {"e1f2", "12", "win"}}), 200, "mate -16", "e1d2", true},
         {Reply("loss", {{"e1d2", "null", "win"}}), 200, "mate -99", "e1d2", true},
         {Reply("loss", {}), 200, "", "", true},
@@ -145,12 +135,15 @@ TEST_F(Tablebase, ReadsTheReplyAsText) {
     };
     for (const Case& c : cases) {
         server.SetReply(c.body, c.status);
-        StartOutputCapture();
-        const TablebaseAnswer answer = ProbeOnlineTablebase("8/8/8/8/8/8/8/8 w - - 0 0");
-        const std::string out = StopOutputCapture();
+        TablebaseAnswer answer;
+        const std::string out = Captured([&] {
+            answer = ProbeOnlineTablebase(engine.settings.syzygyUrl, "8/8/8/8/8/8/8/8 w - - 0 0",
+                                          engine.settings.syzygyMinTimeLeft);
+        });
         EXPECT_EQ(answer.scoreText, c.score) << c.body;
         EXPECT_EQ(answer.moveText, c.move) << c.body;
-        EXPECT_EQ(out, c.lossLine ? "loss\r\n" : "") << c.body;
+        EXPECT_EQ(answer.loss, c.loss) << c.body;
+        EXPECT_EQ(out, "") << c.body;  // the probe itself writes nothing
     }
 }
 
@@ -166,7 +159,6 @@ TEST_F(Tablebase, WinOrLossIsPlayedWithoutASearch) {
     };
     for (const Case& c : cases) {
         server.SetReply(c.body);
-        bestMove = 0;
         const std::string out = Search(SevenPieces, 2000);
         ASSERT_EQ(out.rfind(c.before + "info depth 1 seldepth 1 score " + c.score + " time ", 0), 0u) << out;
         // "... time T nodes 1 nps N pv MOVE\nbestmove MOVE\n", line feeds only.
@@ -180,7 +172,7 @@ TEST_F(Tablebase, WinOrLossIsPlayedWithoutASearch) {
         ASSERT_GE(rest.size(), tail.size());
         EXPECT_EQ(rest.substr(rest.size() - tail.size()), tail) << out;
         EXPECT_EQ(rest.find('\r'), std::string::npos) << out;
-        EXPECT_EQ(MoveToText(bestMove), c.move);
+        EXPECT_EQ(MoveToText(engine.MainWorker().bestMove), c.move);
     }
 }
 
@@ -202,22 +194,23 @@ TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
         const std::string out = Search(SevenPieces, 2000);
         ASSERT_EQ(server.Requests().size(), 1u);
         const std::set<std::string> moves = RootMoveTexts();
+        const Worker& worker = engine.MainWorker();
         if (c.kept.empty()) {
             EXPECT_GT(moves.size(), 3u);
-            EXPECT_FALSE(tablebaseDraw);
+            EXPECT_FALSE(worker.tablebaseDraw);
         } else {
             EXPECT_EQ(moves, c.kept);
-            EXPECT_TRUE(tablebaseDraw);
+            EXPECT_TRUE(worker.tablebaseDraw);
         }
-        EXPECT_EQ(SearchLimits.timeLimit, c.budget);
-        EXPECT_EQ(SearchLimits.extendedTime, c.budget);
-        EXPECT_EQ(SearchLimits.stableTime, c.budget);
+        EXPECT_EQ(worker.limits.timeLimit, c.budget);
+        EXPECT_EQ(worker.limits.extendedTime, c.budget);
+        EXPECT_EQ(worker.limits.stableTime, c.budget);
         const auto lines = SplitLines(out);
         ASSERT_GE(lines.size(), 2u) << out;
         const std::string played = lines.back().substr(9);
         EXPECT_TRUE(moves.count(played)) << out;
         for (const std::string& line : lines) {
-            if (tablebaseDraw && line.rfind("info depth", 0) == 0) {
+            if (worker.tablebaseDraw && line.rfind("info depth", 0) == 0) {
                 EXPECT_NE(line.find(" score cp 0 "), std::string::npos) << line;
             }
         }
@@ -235,12 +228,12 @@ TEST_F(Tablebase, NoAnswerLeavesANormalSearch) {
         "gopher://127.0.0.1/standard?fen=",                                         // another protocol
     };
     for (const std::string& url : urls) {
-        SyzygyUrl = url;
+        engine.settings.syzygyUrl = url;
         const auto lines = SplitLines(Search(SevenPieces, 2000));
         ASSERT_EQ(lines.size(), 2u) << url;
         EXPECT_EQ(lines[0].rfind("info depth 2 seldepth ", 0), 0u) << url << ": " << lines[0];
         EXPECT_EQ(lines[1].rfind("bestmove ", 0), 0u) << url;
-        EXPECT_FALSE(tablebaseDraw);
+        EXPECT_FALSE(engine.MainWorker().tablebaseDraw);
     }
 }
 

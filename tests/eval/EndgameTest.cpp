@@ -46,24 +46,28 @@ const EvaluatorCase EvaluatorCases[] = {
 };
 
 TEST(Endgames, EvaluatorsForEitherSideAndColour) {
+    Position pos;
+    EvalCaches caches;
     for (const EvaluatorCase& c : EvaluatorCases) {
         std::string fen = c.fen;
-        Set(fen);
-        EXPECT_EQ(ProbeMaterial().evalCode, c.code) << fen;
-        EXPECT_EQ(Evaluate(), c.value) << fen;
+        Set(pos, fen);
+        EXPECT_EQ(caches.material.Probe(pos).evalCode, c.code) << fen;
+        EXPECT_EQ(Evaluate(pos, caches), c.value) << fen;
         fen.replace(fen.find(" w "), 3, " b ");
-        Set(fen);
-        EXPECT_EQ(Evaluate(), c.blackValue) << fen;
+        Set(pos, fen);
+        EXPECT_EQ(Evaluate(pos, caches), c.blackValue) << fen;
         // Colours exchanged, Black to move: the same value for the mover.
-        Set(FlipFen(c.fen));
-        EXPECT_EQ(Evaluate(), c.value) << FlipFen(c.fen);
+        Set(pos, FlipFen(c.fen));
+        EXPECT_EQ(Evaluate(pos, caches), c.value) << FlipFen(c.fen);
     }
 }
 
 TEST(Endgames, ValuesGrowTowardsTheWin) {
-    auto value = [](const char* fen) {
-        Set(fen);
-        return Evaluate();
+    Position pos;
+    EvalCaches caches;
+    auto value = [&](const char* fen) {
+        Set(pos, fen);
+        return Evaluate(pos, caches);
     };
     // Bishop and knight: nearer the corner of the bishop's colour is better.
     EXPECT_GT(value("8/8/8/8/8/8/6k1/1NB1K3 w - - 0 1"), value("8/8/8/3k4/8/8/8/1NB1K3 w - - 0 1"));
@@ -105,33 +109,37 @@ const ScaleCase ScaleCases[] = {
 };
 
 TEST(Endgames, ScalingFunctionsAndTheirMirrors) {
+    Position pos;
+    EvalCaches caches;
     for (const ScaleCase& c : ScaleCases) {
-        Set(c.fen);
-        int code = ProbeMaterial().scaleCode;
+        Set(pos, c.fen);
+        int code = caches.material.Probe(pos).scaleCode;
         EXPECT_EQ(code, c.code) << c.fen;
         int white = 64, black = 64;
-        ScaleSpecialEndgame(code, white, black);
+        ScaleSpecialEndgame(pos, code, white, black);
         EXPECT_EQ(white, c.white) << c.fen;
         EXPECT_EQ(black, c.black) << c.fen;
         // The mirrored position uses the mirrored code (7/8, 13/14, 15/16) with the same
         // factor for the other colour.
         std::string flipped = FlipFen(c.fen);
-        Set(flipped);
-        int mirrored = ProbeMaterial().scaleCode;
+        Set(pos, flipped);
+        int mirrored = caches.material.Probe(pos).scaleCode;
         if (c.code == 5 || c.code == 12) EXPECT_EQ(mirrored, c.code) << flipped;
         else EXPECT_EQ(mirrored, c.code + 1) << flipped;
         white = black = 64;
-        ScaleSpecialEndgame(mirrored, white, black);
+        ScaleSpecialEndgame(pos, mirrored, white, black);
         EXPECT_EQ(white, c.black) << flipped;
         EXPECT_EQ(black, c.white) << flipped;
     }
 }
 
 TEST(Endgames, ScaledEndgameReachesTheBlend) {
+    Position pos;
+    EvalCaches caches;
     // Rook pawns against the king in the corner: the endgame part vanishes, phase 0.
-    Set("k7/8/8/8/P7/P7/8/K7 w - - 0 1");
+    Set(pos, "k7/8/8/8/P7/P7/8/K7 w - - 0 1");
     EvalTrace t{};
-    EXPECT_EQ(EvaluateWithTrace(t), 12);
+    EXPECT_EQ(EvaluateWithTrace(pos, caches, t), 12);
     EXPECT_EQ(t.scaleFactor, 0);
     EXPECT_GT(t.eg, 0);
 }

@@ -82,18 +82,20 @@ const HandCase HandCases[] = {
 };
 
 TEST(Evaluate, HandCheckedPositions) {
+    Position pos;
+    EvalCaches caches;
     for (const HandCase& c : HandCases) {
-        Set(c.fen);
+        Set(pos, c.fen);
         EvalTrace t{};
-        EXPECT_EQ(EvaluateWithTrace(t), c.whiteToMove) << c.fen;
+        EXPECT_EQ(EvaluateWithTrace(pos, caches, t), c.whiteToMove) << c.fen;
         EXPECT_EQ(t.mg, c.mg) << c.fen;
         EXPECT_EQ(t.eg, c.eg) << c.fen;
         EXPECT_EQ(t.scaleFactor, c.scaleFactor) << c.fen;
         EXPECT_EQ(t.phase, c.phase) << c.fen;
         std::string black = c.fen;
         black.replace(black.find(" w "), 3, " b ");
-        Set(black);
-        EXPECT_EQ(Evaluate(), c.blackToMove) << black;
+        Set(pos, black);
+        EXPECT_EQ(Evaluate(pos, caches), c.blackToMove) << black;
     }
 }
 
@@ -136,10 +138,12 @@ const TermCase TermCases[] = {
 };
 
 TEST(Evaluate, PieceAndThreatTerms) {
+    Position pos;
+    EvalCaches caches;
     for (const TermCase& c : TermCases) {
-        Set(c.fen);
+        Set(pos, c.fen);
         EvalTrace t{};
-        EvaluateWithTrace(t);
+        EvaluateWithTrace(pos, caches, t);
         EXPECT_EQ(t.pieces[White][0], c.piecesMg) << c.fen;
         EXPECT_EQ(t.pieces[White][1], c.piecesEg) << c.fen;
         EXPECT_EQ(t.threats[White][0], c.threatsMg) << c.fen;
@@ -157,122 +161,136 @@ TEST(Evaluate, KingDangerFromThreshold) {
     EXPECT_EQ(KingDangerBonus(692).eg, 13);
 
     // The queen attack of the hand-checked position reaches a danger of 692.
-    Set("6k1/5ppp/8/7Q/8/8/5PPP/6K1 w - - 0 1");
+    Position pos;
+    EvalCaches caches;
+    Set(pos, "6k1/5ppp/8/7Q/8/8/5PPP/6K1 w - - 0 1");
     EvalTrace t{};
-    EvaluateWithTrace(t);
+    EvaluateWithTrace(pos, caches, t);
     EXPECT_EQ(t.kingDanger[White], 692);
     EXPECT_EQ(t.kingSafety[White][0], 4 + 47);
     EXPECT_EQ(t.kingSafety[White][1], 13);
     // Without a queen one attacker is not enough to count.
-    Set("6k1/5ppp/8/7B/8/8/5PPP/6K1 w - - 0 1");
-    EvaluateWithTrace(t);
+    Set(pos, "6k1/5ppp/8/7B/8/8/5PPP/6K1 w - - 0 1");
+    EvaluateWithTrace(pos, caches, t);
     EXPECT_EQ(t.kingDanger[White], 0);
 }
 
 TEST(Evaluate, PinnedKnightHasNoMobility) {
+    Position pos;
+    EvalCaches caches;
     EvalTrace t{};
-    Set("4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1");
-    EvaluateWithTrace(t);
+    Set(pos, "4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1");
+    EvaluateWithTrace(pos, caches, t);
     EXPECT_EQ(t.mobility[White][0], MobilityMg[Knight][0]);
     EXPECT_EQ(t.mobility[White][1], MobilityEg[Knight][0]);
     // Unpinned (rook on d8) it reaches c1, g1, c3, g3, d4 and f4; d4 is attacked by the rook
     // but still counts.
-    Set("3r2k1/8/8/8/8/8/4N3/4K3 w - - 0 1");
-    EvaluateWithTrace(t);
+    Set(pos, "3r2k1/8/8/8/8/8/4N3/4K3 w - - 0 1");
+    EvaluateWithTrace(pos, caches, t);
     EXPECT_EQ(t.mobility[White][0], MobilityMg[Knight][6]);
 }
 
 TEST(Evaluate, KingRingAtTheEdge) {
+    Position pos;
+    EvalCaches caches;
     constexpr Bitboard A1ToC3 = 0x070707ULL;
     EvalTrace t{};
-    Set("7k/8/8/8/8/8/8/K7 w - - 0 1");
-    EvaluateWithTrace(t);
+    Set(pos, "7k/8/8/8/8/8/8/K7 w - - 0 1");
+    EvaluateWithTrace(pos, caches, t);
     EXPECT_EQ(t.kingRing[White], A1ToC3);
     EXPECT_EQ(t.kingRing[Black], 0xE0E0E0ULL << 40);  // h8: f6-h8
     // Pawns a2 and c2 attack b3 twice: it leaves the ring.
-    Set("7k/8/8/8/8/8/P1P5/K7 w - - 0 1");
-    EvaluateWithTrace(t);
+    Set(pos, "7k/8/8/8/8/8/P1P5/K7 w - - 0 1");
+    EvaluateWithTrace(pos, caches, t);
     EXPECT_EQ(t.kingRing[White], A1ToC3 & ~SquareBB(B3));
 }
 
 TEST(Evaluate, TempoCountsForTheSideToMove) {
+    Position pos;
+    EvalCaches caches;
     for (const HandCase& c : HandCases) {
         std::string fen = c.fen;
-        Set(fen);
-        int white = Evaluate();
+        Set(pos, fen);
+        int white = Evaluate(pos, caches);
         fen.replace(fen.find(" w "), 3, " b ");
-        Set(fen);
-        int black = Evaluate();
+        Set(pos, fen);
+        int black = Evaluate(pos, caches);
         EXPECT_EQ(white + black, 2 * 12) << c.fen;
     }
     for (const std::string& fen : evaltest::EpdFens("ecm.epd")) {
-        Set(fen);
-        int v = Evaluate();
+        Set(pos, fen);
+        int v = Evaluate(pos, caches);
         std::string other = fen;
         size_t side = other.find(" w ") != std::string::npos ? other.find(" w ") : other.find(" b ");
         other[side + 1] = other[side + 1] == 'w' ? 'b' : 'w';
         other = other.substr(0, other.find(' ', side + 3)) + " - 0 1";  // drop the ep square
-        if (!SetPosition(other, false)) continue;  // side not to move would be in check
-        int w = Position.sideToMove == White ? Evaluate() : v, b = Position.sideToMove == Black ? Evaluate() : v;
+        if (!pos.SetFen(other).empty()) continue;  // side not to move would be in check
+        int w = pos.sideToMove == White ? Evaluate(pos, caches) : v;
+        int b = pos.sideToMove == Black ? Evaluate(pos, caches) : v;
         EXPECT_EQ(w + b, 24) << fen;
     }
 }
 
 TEST(Evaluate, SpecialEndgameReturnsTheEvaluatorValue) {
+    Position pos;
+    EvalCaches caches;
     // King and rook against king: no tempo, blend or scaling.
-    Set("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    Set(pos, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EvalTrace t{};
-    EXPECT_EQ(EvaluateWithTrace(t), 70 + 5);
+    EXPECT_EQ(EvaluateWithTrace(pos, caches, t), 70 + 5);
     EXPECT_EQ(t.evalCode, 1);
-    Set("4k3/8/8/8/8/8/8/R3K3 b - - 0 1");
-    EXPECT_EQ(Evaluate(), -75);
+    Set(pos, "4k3/8/8/8/8/8/8/R3K3 b - - 0 1");
+    EXPECT_EQ(Evaluate(pos, caches), -75);
 }
 
 // Scale factor of the stronger side; positions chosen so both candidates differ.
 TEST(Evaluate, ScaleFactorRules) {
+    Position pos;
+    EvalCaches caches;
     // White one pawn, Black three, no bishops: 36 + 7 x the stronger side's pawns.
-    Set("4k3/ppp5/8/8/8/8/P7/4K3 w - - 0 1");
-    EXPECT_EQ(EndgameScaleFactor(1, 64, 64, 0), 43);
-    EXPECT_EQ(EndgameScaleFactor(0, 64, 64, 0), 57);  // eg = 0 counts as Black stronger
-    EXPECT_EQ(EndgameScaleFactor(-1, 64, 64, 0), 57);
-    EXPECT_EQ(EndgameScaleFactor(0, 64, 20, 0), 20);  // a material-table factor is kept
-    EXPECT_EQ(EndgameScaleFactor(1, 12, 64, 0), 12);
-    EXPECT_EQ(EndgameScaleFactor(5, 0, 64, 0), 0);
+    Set(pos, "4k3/ppp5/8/8/8/8/P7/4K3 w - - 0 1");
+    EXPECT_EQ(EndgameScaleFactor(pos, 1, 64, 64, 0), 43);
+    EXPECT_EQ(EndgameScaleFactor(pos, 0, 64, 64, 0), 57);  // eg = 0 counts as Black stronger
+    EXPECT_EQ(EndgameScaleFactor(pos, -1, 64, 64, 0), 57);
+    EXPECT_EQ(EndgameScaleFactor(pos, 0, 64, 20, 0), 20);  // a material-table factor is kept
+    EXPECT_EQ(EndgameScaleFactor(pos, 1, 12, 64, 0), 12);
+    EXPECT_EQ(EndgameScaleFactor(pos, 5, 0, 64, 0), 0);
     // Four or more pawns keep 64; none gives 36.
-    Set("4k3/8/8/8/8/8/PPPP4/4K3 w - - 0 1");
-    EXPECT_EQ(EndgameScaleFactor(1, 64, 64, 0), 64);
-    EXPECT_EQ(EndgameScaleFactor(-1, 64, 64, 0), 36);
+    Set(pos, "4k3/8/8/8/8/8/PPPP4/4K3 w - - 0 1");
+    EXPECT_EQ(EndgameScaleFactor(pos, 1, 64, 64, 0), 64);
+    EXPECT_EQ(EndgameScaleFactor(pos, -1, 64, 64, 0), 36);
 
     // Opposite-coloured bishops alone (c1 dark, c8 light): 18 + 4 x the stronger side's
     // passed pawns (a2 and b2 for White, h7 for Black).
-    Set("2b1k3/7p/8/8/8/8/PP6/2B1K3 w - - 0 1");
-    Bitboard passed = ProbePawns().passed;
+    Set(pos, "2b1k3/7p/8/8/8/8/PP6/2B1K3 w - - 0 1");
+    Bitboard passed = caches.pawns.Probe(pos).passed;
     EXPECT_EQ(passed, SquareBB(A2) | SquareBB(B2) | SquareBB(H7));
-    EXPECT_EQ(EndgameScaleFactor(1, 64, 64, passed), 26);
-    EXPECT_EQ(EndgameScaleFactor(-1, 64, 64, passed), 22);
-    EXPECT_EQ(EndgameScaleFactor(-1, 64, 64, 0), 18);
+    EXPECT_EQ(EndgameScaleFactor(pos, 1, 64, 64, passed), 26);
+    EXPECT_EQ(EndgameScaleFactor(pos, -1, 64, 64, passed), 22);
+    EXPECT_EQ(EndgameScaleFactor(pos, -1, 64, 64, 0), 18);
     // With a knight each: 22 + 3 x all pieces of the stronger side, king included.
-    Set("2b1k1n1/7p/8/8/8/8/PP6/2B1K1N1 w - - 0 1");
-    EXPECT_EQ(EndgameScaleFactor(1, 64, 64, 0), 22 + 3 * 5);
-    EXPECT_EQ(EndgameScaleFactor(-1, 64, 64, 0), 22 + 3 * 4);
+    Set(pos, "2b1k1n1/7p/8/8/8/8/PP6/2B1K1N1 w - - 0 1");
+    EXPECT_EQ(EndgameScaleFactor(pos, 1, 64, 64, 0), 22 + 3 * 5);
+    EXPECT_EQ(EndgameScaleFactor(pos, -1, 64, 64, 0), 22 + 3 * 4);
     // Full armies with opposite bishops (f1 light, f8 dark): 22 + 3 x 15 is capped at 64.
-    Set("rn1qkbnr/pppppppp/8/8/8/8/PPPPPPPP/RN1QKBNR w KQkq - 0 1");
-    EXPECT_EQ(EndgameScaleFactor(1, 64, 64, 0), 64);
+    Set(pos, "rn1qkbnr/pppppppp/8/8/8/8/PPPPPPPP/RN1QKBNR w KQkq - 0 1");
+    EXPECT_EQ(EndgameScaleFactor(pos, 1, 64, 64, 0), 64);
     // Bishops of the same colour (d1 and c8 light) are not opposite.
-    Set("2b1k3/7p/8/8/8/8/PP6/3BK3 w - - 0 1");
-    EXPECT_EQ(EndgameScaleFactor(1, 64, 64, 0), 50);
+    Set(pos, "2b1k3/7p/8/8/8/8/PP6/3BK3 w - - 0 1");
+    EXPECT_EQ(EndgameScaleFactor(pos, 1, 64, 64, 0), 50);
 }
 
 // The evaluation treats both colours alike: flipping the board and the colours negates every
 // term except the piece-square middlegame rows, which are not exact mirrors.
-void ExpectSymmetric(const std::string& fen) {
-    if (!SetPosition(fen, false)) return;
+void ExpectSymmetric(const std::string& fen, EvalCaches& caches) {
+    Position pos;
+    if (!pos.SetFen(fen).empty()) return;
     EvalTrace a{}, b{};
-    int va = EvaluateWithTrace(a);
-    const MaterialHashEntry m = ProbeMaterial();
+    int va = EvaluateWithTrace(pos, caches, a);
+    const MaterialHashEntry m = caches.material.Probe(pos);
     std::string flipped = evaltest::FlipFen(fen);
-    ASSERT_TRUE(SetPosition(flipped, false)) << flipped;
-    int vb = EvaluateWithTrace(b);
+    ASSERT_EQ(pos.SetFen(flipped), "") << flipped;
+    int vb = EvaluateWithTrace(pos, caches, b);
     if (a.evalCode != 0) {
         EXPECT_EQ(a.evalCode, b.evalCode) << fen;
         EXPECT_EQ(va, vb) << fen;
@@ -300,6 +318,7 @@ void ExpectSymmetric(const std::string& fen) {
 }
 
 TEST(Evaluate, ColourFlipSymmetry) {
+    EvalCaches caches;
     std::vector<std::string> fens = evaltest::EpdFens("ecm.epd");
     ASSERT_GT(fens.size(), 800u);
     // Sparse random positions reach the special endgames and the scaling functions.
@@ -318,35 +337,36 @@ TEST(Evaluate, ColourFlipSymmetry) {
         }
         fens.push_back(evaltest::PlacementOf(board) + (rng() % 2 ? " w - - 0 1" : " b - - 0 1"));
     }
-    for (const std::string& fen : fens) ExpectSymmetric(fen);
+    for (const std::string& fen : fens) ExpectSymmetric(fen, caches);
 }
 
 // Positions of random games: the evaluation after moves made on the board equals the
 // evaluation of the same position set up from its FEN, and mirrors with the colours.
 TEST(Evaluate, RandomGamesAreConsistentAndSymmetric) {
+    Position pos;
+    EvalCaches caches;
     std::mt19937 rng(11);
     std::vector<std::string> fens;
     for (int game = 0; game < 40; game++) {
-        Set(StartFen);
+        Set(pos, StartFen);
         for (int ply = 0; ply < 150; ply++) {
             MoveList list;
-            int count = GenerateLegal(0, list);
+            int count = GenerateLegal(pos, 0, list);
             if (count == 0) break;
             CheckInfo ci;
-            FillCheckInfo(ci);
+            FillCheckInfo(pos, ci);
             Move move = list[rng() % count].move;
             UndoInfo undo;
-            MakeMove(move, undo, GivesCheck(move, ci));
-            int played = Evaluate();
-            std::string fen = PositionToFen();
+            pos.MakeMove(move, undo, GivesCheck(pos, move, ci));
+            int played = Evaluate(pos, caches);
+            std::string fen = pos.Fen();
             fens.push_back(fen);
-            PositionRecord saved = Position;
-            Set(fen);
-            EXPECT_EQ(Evaluate(), played) << fen;
-            Position = saved;
+            Position fresh;
+            Set(fresh, fen);
+            EXPECT_EQ(Evaluate(fresh, caches), played) << fen;
         }
     }
-    for (const std::string& fen : fens) ExpectSymmetric(fen);
+    for (const std::string& fen : fens) ExpectSymmetric(fen, caches);
 }
 
 }  // namespace

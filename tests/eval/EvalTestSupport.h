@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the evaluation tests: FEN set-up, FEN placements of drawn boards,
-// colour-flipped FENs, EPD positions.
+// Helpers shared by the evaluation tests: FEN set-up, FEN placements of
+// drawn boards, colour-flipped FENs, EPD positions.
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "board/Position.h"
+#include "eval/Evaluate.h"
 
 namespace evaltest {
 
-// Sets the global position; fails the test on an invalid FEN.
-inline void Set(const std::string& fen) { ASSERT_TRUE(SetPosition(fen, false)) << fen; }
+// Sets pos from FEN; fails the test on an invalid FEN.
+inline void Set(Position& pos, const std::string& fen) { ASSERT_EQ(pos.SetFen(fen), "") << fen; }
 
 // The placement field of a FEN for a board of piece letters, '.' for an empty square, a1..h8.
 inline std::string PlacementOf(const char (&board)[64]) {

@@ -197,6 +197,8 @@ TEST(Kpk, EveryVerdictMatchesBruteForce) {
 // The king-and-pawn evaluator through Evaluate, pawn of either colour on any file: won
 // positions score 500 - 5 x distance for the winner, draws 0.
 TEST(Kpk, EvaluatorAgreesWithSolverOnRandomPositions) {
+    Position pos;
+    EvalCaches caches;
     const Solver& solver = SolvedKpk();
     std::mt19937 rng(20240611);
     int tested = 0;
@@ -215,8 +217,8 @@ TEST(Kpk, EvaluatorAgreesWithSolverOnRandomPositions) {
         bool pawnSideToMove = stm == 0;
         bool whiteToMove = blackPawn ? !pawnSideToMove : pawnSideToMove;
         fen += whiteToMove ? " w - - 0 1" : " b - - 0 1";
-        ASSERT_TRUE(SetPosition(fen, false)) << fen;
-        int v = Evaluate();
+        ASSERT_EQ(pos.SetFen(fen), "") << fen;
+        int v = Evaluate(pos, caches);
         bool wins = solver.win[Solver::Index(stm, pawn, wk, bk)];
         if (!wins) EXPECT_EQ(v, 0) << fen;
         else if (pawnSideToMove) EXPECT_TRUE(v > 400 && v < 500 && v % 5 == 0) << fen << " " << v;

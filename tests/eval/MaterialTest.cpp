@@ -54,10 +54,12 @@ const MaterialCase MaterialCases[] = {
 // clang-format on
 
 TEST(Material, CodesScalesPhaseAndImbalance) {
+    Position pos;
+    EvalCaches caches;
     for (const MaterialCase& c : MaterialCases) {
-        evaltest::Set(c.fen);
-        const MaterialHashEntry& e = ProbeMaterial();
-        EXPECT_EQ(e.key, Position.materialKey) << c.fen;
+        evaltest::Set(pos, c.fen);
+        const MaterialHashEntry& e = caches.material.Probe(pos);
+        EXPECT_EQ(e.key, pos.materialKey) << c.fen;
         EXPECT_EQ(e.evalCode, c.evalCode) << c.fen;
         EXPECT_EQ(e.scaleCode, c.scaleCode) << c.fen;
         EXPECT_EQ(e.scale[White], c.scaleWhite) << c.fen;
@@ -69,15 +71,17 @@ TEST(Material, CodesScalesPhaseAndImbalance) {
 }
 
 TEST(Material, EntryIsCachedUnderTheMaterialKey) {
-    evaltest::Set("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    MaterialHashEntry& e = ProbeMaterial();
+    Position pos;
+    EvalCaches caches;
+    evaltest::Set(pos, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    MaterialHashEntry& e = caches.material.Probe(pos);
     e.mg = 77;  // a hit must return the stored entry untouched
-    evaltest::Set("8/8/3k4/8/8/8/1R6/6K1 b - - 0 1");
-    EXPECT_EQ(&ProbeMaterial(), &e);
-    EXPECT_EQ(ProbeMaterial().mg, 77);
+    evaltest::Set(pos, "8/8/3k4/8/8/8/1R6/6K1 b - - 0 1");
+    EXPECT_EQ(&caches.material.Probe(pos), &e);
+    EXPECT_EQ(caches.material.Probe(pos).mg, 77);
     e.key ^= 1;  // a miss recomputes
-    EXPECT_EQ(ProbeMaterial().mg, 0);
-    EXPECT_EQ(e.key, Position.materialKey);
+    EXPECT_EQ(caches.material.Probe(pos).mg, 0);
+    EXPECT_EQ(e.key, pos.materialKey);
 }
 
 }  // namespace

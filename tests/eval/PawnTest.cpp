@@ -59,10 +59,12 @@ const PawnCase PawnCases[] = {
 };
 
 TEST(Pawns, StructureScoresAndPassedPawns) {
+    Position pos;
+    EvalCaches caches;
     for (const PawnCase& c : PawnCases) {
-        Set(c.fen);
-        const PawnHashEntry& e = ProbePawns();
-        EXPECT_EQ(e.key, Position.pawnKey) << c.fen;
+        Set(pos, c.fen);
+        const PawnHashEntry& e = caches.pawns.Probe(pos);
+        EXPECT_EQ(e.key, pos.pawnKey) << c.fen;
         EXPECT_EQ(e.passed, c.passed) << c.fen;
         EXPECT_EQ(e.mg, c.mg) << c.fen;
         EXPECT_EQ(e.eg, c.eg) << c.fen;
@@ -70,38 +72,41 @@ TEST(Pawns, StructureScoresAndPassedPawns) {
 }
 
 TEST(Pawns, AttackSpans) {
+    Position pos;
+    EvalCaches caches;
     // A free pawn's span covers the adjacent files ahead.
-    Set("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-    EXPECT_EQ(ProbePawns().span[White], FileRun(3, 3, 8) | FileRun(5, 3, 8));
-    EXPECT_EQ(ProbePawns().span[Black], 0u);
+    Set(pos, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    EXPECT_EQ(caches.pawns.Probe(pos).span[White], FileRun(3, 3, 8) | FileRun(5, 3, 8));
+    EXPECT_EQ(caches.pawns.Probe(pos).span[Black], 0u);
     // A backward pawn (d3, and Black's c5) keeps only its current attacks.
-    Set("4k3/8/8/2p5/4P3/3P4/8/4K3 w - - 0 1");
-    EXPECT_EQ(ProbePawns().span[White], Squares({C4, E4}) | FileRun(3, 5, 8) | FileRun(5, 5, 8));
-    EXPECT_EQ(ProbePawns().span[Black], Squares({B4, D4}));
+    Set(pos, "4k3/8/8/2p5/4P3/3P4/8/4K3 w - - 0 1");
+    EXPECT_EQ(caches.pawns.Probe(pos).span[White], Squares({C4, E4}) | FileRun(3, 5, 8) | FileRun(5, 5, 8));
+    EXPECT_EQ(caches.pawns.Probe(pos).span[Black], Squares({B4, D4}));
 }
 
 TEST(Pawns, PawnlessPositionsUseTheZeroKeyEntry) {
-    Set("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    ASSERT_EQ(Position.pawnKey, 0u);
-    PawnHashEntry& e = ProbePawns();
-    EXPECT_EQ(&e, &PawnHash[0]);
+    Position pos;
+    EvalCaches caches;
+    Set(pos, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    ASSERT_EQ(pos.pawnKey, 0u);
+    PawnHashEntry& e = caches.pawns.Probe(pos);
     EXPECT_EQ(e.key, 0u);
     EXPECT_EQ(e.mg, 0);
     EXPECT_EQ(e.passed, 0u);
     EXPECT_EQ(e.span[White] | e.span[Black], 0u);
     // A hit returns the entry as stored, without computing anything.
     e.mg = 55;
-    EXPECT_EQ(ProbePawns().mg, 55);
-    e.mg = 0;
+    EXPECT_EQ(caches.pawns.Probe(pos).mg, 55);
 }
 
 TEST(Pawns, FreshTableHasNoShelterCached) {
     // A zero-filled entry matches pawn key 0; it must not pass for a cached shelter of a
     // king on a1 without castling rights (files a-c, no pawns: 32 + 48 + 32 + 3 x 4).
-    InitPawnHash();
-    Set("4k3/8/8/8/8/8/8/K6R w - - 0 1");
-    PawnHashEntry& e = ProbePawns();
-    EXPECT_EQ(KingShelter(e, White), 124);
+    EvalCaches caches;
+    Position pos;
+    Set(pos, "4k3/8/8/8/8/8/8/K6R w - - 0 1");
+    PawnHashEntry& e = caches.pawns.Probe(pos);
+    EXPECT_EQ(KingShelter(pos, e, White), 124);
     EXPECT_EQ(e.kingSquare[White], A1);
     EXPECT_EQ(e.shelter[White], 124);
 }
@@ -126,20 +131,22 @@ const ShelterCase ShelterCases[] = {
 };
 
 TEST(Pawns, KingShelter) {
+    Position pos;
+    EvalCaches caches;
     for (const ShelterCase& c : ShelterCases) {
-        Set(c.fen);
-        PawnHashEntry& e = ProbePawns();
-        EXPECT_EQ(KingShelter(e, White), c.white) << c.fen;
+        Set(pos, c.fen);
+        PawnHashEntry& e = caches.pawns.Probe(pos);
+        EXPECT_EQ(KingShelter(pos, e, White), c.white) << c.fen;
         // Cached for this king square and these rights.
         EXPECT_EQ(e.shelter[White], c.white) << c.fen;
-        EXPECT_EQ(e.kingSquare[White], Position.kingSquare[White]) << c.fen;
-        EXPECT_EQ(e.castlingBits[White], Position.castling & 3) << c.fen;
-        EXPECT_EQ(KingShelter(e, White), c.white) << c.fen;
+        EXPECT_EQ(e.kingSquare[White], pos.kingSquare[White]) << c.fen;
+        EXPECT_EQ(e.castlingBits[White], pos.castling & 3) << c.fen;
+        EXPECT_EQ(KingShelter(pos, e, White), c.white) << c.fen;
     }
     // Colour-mirrored positions give Black the same values.
     for (const ShelterCase& c : ShelterCases) {
-        Set(evaltest::FlipFen(c.fen));
-        EXPECT_EQ(KingShelter(ProbePawns(), Black), c.white) << c.fen;
+        Set(pos, evaltest::FlipFen(c.fen));
+        EXPECT_EQ(KingShelter(pos, caches.pawns.Probe(pos), Black), c.white) << c.fen;
     }
 }
 
@@ -167,13 +174,14 @@ const PassedCase PassedCases[] = {
 };
 
 TEST(Pawns, PassedPawnTerms) {
+    Position pos;
     for (const PassedCase& c : PassedCases) {
-        Set(c.fen);
+        Set(pos, c.fen);
         // Attack maps of the kings only (the rooks' maps do not matter here).
-        Bitboard white = KingAttacks[Position.kingSquare[White]];
-        Bitboard black = KingAttacks[Position.kingSquare[Black]];
+        Bitboard white = KingAttacks[pos.kingSquare[White]];
+        Bitboard black = KingAttacks[pos.kingSquare[Black]];
         int mg = 0, eg = 0;
-        EvaluatePassedPawns(mg, eg, SquareBB(c.pawn), white, black);
+        EvaluatePassedPawns(pos, mg, eg, SquareBB(c.pawn), white, black);
         EXPECT_EQ(mg, c.mg) << c.fen;
         EXPECT_EQ(eg, c.eg) << c.fen;
     }

@@ -2,41 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include "board/Zobrist.h"
 #include "moves/MoveTestSupport.h"
 
 using namespace movetest;
 
 namespace {
 
-// Makes every legal move of the global position and checks the result against a fresh set-up
-// of its FEN, then unmakes it and checks that the record is exactly as before. Recurses to
-// depth plies. Returns the number of moves checked.
-int CheckEveryMove(int depth) {
+// Makes every legal move of pos and checks the result against a fresh set-up of its FEN,
+// then unmakes it and checks that the position is exactly as before. Recurses to depth plies.
+// Returns the number of moves checked.
+int CheckEveryMove(Position& pos, int depth) {
     int checked = 0;
-    const PositionRecord before = Position;
-    const int32_t plyBefore = searchPly;
+    const Position before = pos;
     UndoInfo undo;
-    SaveState(undo);
+    pos.SaveState(undo);
     CheckInfo ci;
-    FillCheckInfo(ci);
-    for (Move m : LegalMoves()) {
-        const std::string label = PositionToFen() + " " + MoveToText(m);
+    FillCheckInfo(pos, ci);
+    for (Move m : LegalMoves(pos)) {
+        const std::string label = pos.Fen() + " " + MoveToText(m);
         const Square to = ToSquare(m);
         int captured = before.board[to];
         if (IsCapture(m) && !captured) captured = before.board[to - PawnPush[before.sideToMove]];
 
-        MakeMove(m, undo, GivesCheck(m, ci));
-        EXPECT_EQ(Difference(Position, FreshFromFen(PositionToFen()), false), "") << "after " << label;
-        EXPECT_EQ(Position.gamePly, before.gamePly + 1) << label;
-        EXPECT_EQ(Position.pliesFromNull, before.pliesFromNull + 1) << label;
-        EXPECT_EQ(Position.capturedPiece, captured) << label;
-        EXPECT_EQ(searchPly, plyBefore + 1) << label;
+        pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+        EXPECT_EQ(Difference(pos, FreshFromFen(pos.Fen()), false), "") << "after " << label;
+        EXPECT_EQ(pos.gamePly, before.gamePly + 1) << label;
+        EXPECT_EQ(pos.pliesFromNull, before.pliesFromNull + 1) << label;
+        EXPECT_EQ(pos.capturedPiece, captured) << label;
         checked++;
-        if (depth > 1) checked += CheckEveryMove(depth - 1);
-        UnmakeMove(m, undo);
+        if (depth > 1) checked += CheckEveryMove(pos, depth - 1);
+        pos.UnmakeMove(m, undo);
 
-        EXPECT_EQ(Difference(Position, before, true), "") << "after taking back " << label;
-        EXPECT_EQ(searchPly, plyBefore) << label;
+        EXPECT_EQ(Difference(pos, before, true), "") << "after taking back " << label;
         if (::testing::Test::HasFailure()) break;
     }
     return checked;
@@ -59,8 +57,9 @@ TEST(MakeMove, RoundTripOnSpecialMoves) {
         "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 12 40",
     };
     for (const char* fen : fens) {
-        SetFen(fen);
-        EXPECT_GT(CheckEveryMove(2), 0) << fen;
+        Position pos;
+        SetFen(pos, fen);
+        EXPECT_GT(CheckEveryMove(pos, 2), 0) << fen;
     }
 }
 
@@ -68,30 +67,32 @@ TEST(MakeMove, RoundTripOnSpecialMoves) {
 TEST(MakeMove, RoundTripOverPerftSuite) {
     int checked = 0;
     for (const SuiteLine& line : ReadPerftSuite()) {
-        SetFen(line.fen);
-        checked += CheckEveryMove(2);
+        Position pos;
+        SetFen(pos, line.fen);
+        checked += CheckEveryMove(pos, 2);
         if (HasFailure()) break;
     }
     EXPECT_GT(checked, 25000);
 }
 
 TEST(MakeMove, DoubleStepAlwaysSetsEnPassantSquare) {
-    SetFen(StartFen);
+    Position pos;
+    SetFen(pos, StartFen);
     UndoInfo undo1, undo2;
-    SaveState(undo1);
-    Move e4 = FindMove("e2e4");
-    MakeMove(e4, undo1, false);
-    EXPECT_EQ(Position.epSquare, E3);  // although no black pawn can take
-    EXPECT_EQ(Position.key, FreshFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").key ^ EpKey[E3]);
-    SaveState(undo2);
-    Move nf6 = FindMove("g8f6");
-    MakeMove(nf6, undo2, false);
-    EXPECT_EQ(Position.epSquare, NoSquare);
-    EXPECT_EQ(Position.key, FreshFromFen("rnbqkb1r/pppppppp/5n2/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 1 2").key);
-    UnmakeMove(nf6, undo2);
-    EXPECT_EQ(Position.epSquare, E3);
-    UnmakeMove(e4, undo1);
-    EXPECT_EQ(Position.epSquare, NoSquare);
+    pos.SaveState(undo1);
+    Move e4 = FindMove(pos, "e2e4");
+    pos.MakeMove(e4, undo1, false);
+    EXPECT_EQ(pos.epSquare, E3);  // although no black pawn can take
+    EXPECT_EQ(pos.key, FreshFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").key ^ EpKey[E3]);
+    pos.SaveState(undo2);
+    Move nf6 = FindMove(pos, "g8f6");
+    pos.MakeMove(nf6, undo2, false);
+    EXPECT_EQ(pos.epSquare, NoSquare);
+    EXPECT_EQ(pos.key, FreshFromFen("rnbqkb1r/pppppppp/5n2/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 1 2").key);
+    pos.UnmakeMove(nf6, undo2);
+    EXPECT_EQ(pos.epSquare, E3);
+    pos.UnmakeMove(e4, undo1);
+    EXPECT_EQ(pos.epSquare, NoSquare);
 }
 
 TEST(MakeMove, CastlingRightsChanges) {
@@ -110,19 +111,20 @@ TEST(MakeMove, CastlingRightsChanges) {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h2", 14},
     };
     for (const Case& c : cases) {
-        SetFen(c.fen);
-        const int before = Position.castling;
+        Position pos;
+        SetFen(pos, c.fen);
+        const int before = pos.castling;
         UndoInfo undo;
-        SaveState(undo);
-        Move m = FindMove(c.move);
+        pos.SaveState(undo);
+        Move m = FindMove(pos, c.move);
         ASSERT_NE(m, 0) << c.fen << " " << c.move;
         CheckInfo ci;
-        FillCheckInfo(ci);
-        MakeMove(m, undo, GivesCheck(m, ci));
-        EXPECT_EQ(Position.castling, c.castling) << c.fen << " " << c.move;
-        EXPECT_EQ(Difference(Position, FreshFromFen(PositionToFen()), false), "") << c.fen << " " << c.move;
-        UnmakeMove(m, undo);
-        EXPECT_EQ(Position.castling, before);
+        FillCheckInfo(pos, ci);
+        pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+        EXPECT_EQ(pos.castling, c.castling) << c.fen << " " << c.move;
+        EXPECT_EQ(Difference(pos, FreshFromFen(pos.Fen()), false), "") << c.fen << " " << c.move;
+        pos.UnmakeMove(m, undo);
+        EXPECT_EQ(pos.castling, before);
     }
 }
 
@@ -140,90 +142,70 @@ TEST(MakeMove, CheckersAfterCheckingMoves) {
         {"4k3/8/8/4N3/8/8/8/4R1K1 w - - 0 1", "g1h1", 0},
     };
     for (const Case& c : cases) {
-        SetFen(c.fen);
+        Position pos;
+        SetFen(pos, c.fen);
         UndoInfo undo;
-        SaveState(undo);
+        pos.SaveState(undo);
         CheckInfo ci;
-        FillCheckInfo(ci);
-        Move m = FindMove(c.move);
+        FillCheckInfo(pos, ci);
+        Move m = FindMove(pos, c.move);
         ASSERT_NE(m, 0) << c.fen << " " << c.move;
-        MakeMove(m, undo, GivesCheck(m, ci));
-        EXPECT_EQ(Position.checkers, c.checkers) << c.fen << " " << c.move;
-        UnmakeMove(m, undo);
+        pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+        EXPECT_EQ(pos.checkers, c.checkers) << c.fen << " " << c.move;
+        pos.UnmakeMove(m, undo);
     }
 }
 
 TEST(MakeMove, NullMove) {
-    SetFen("rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 4 3");
-    const PositionRecord before = Position;
-    const int32_t ply = searchPly, sel = selDepth;
+    Position pos;
+    SetFen(pos, "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 4 3");
+    const Position before = pos;
     UndoInfo undo;
-    SaveState(undo);
-    MakeNullMove();
-    EXPECT_EQ(Position.key, before.key ^ SideKey ^ EpKey[D6]);
-    EXPECT_EQ(Position.epSquare, NoSquare);
-    EXPECT_EQ(Position.sideToMove, Black);
-    EXPECT_EQ(Position.rule50, 4);
-    EXPECT_EQ(Position.gamePly, before.gamePly);
-    EXPECT_EQ(Position.pliesFromNull, 0);
-    EXPECT_EQ(searchPly, ply);
-    EXPECT_EQ(selDepth, sel);
-    EXPECT_EQ(Difference(Position, FreshFromFen(PositionToFen()), false), "");
-    UnmakeNullMove(undo);
-    EXPECT_EQ(Difference(Position, before, true), "");
+    pos.SaveState(undo);
+    pos.MakeNullMove();
+    EXPECT_EQ(pos.key, before.key ^ SideKey ^ EpKey[D6]);
+    EXPECT_EQ(pos.epSquare, NoSquare);
+    EXPECT_EQ(pos.sideToMove, Black);
+    EXPECT_EQ(pos.rule50, 4);
+    EXPECT_EQ(pos.gamePly, before.gamePly);
+    EXPECT_EQ(pos.pliesFromNull, 0);
+    EXPECT_EQ(Difference(pos, FreshFromFen(pos.Fen()), false), "");
+    pos.UnmakeNullMove(undo);
+    EXPECT_EQ(Difference(pos, before, true), "");
 
     // Without an en-passant square only the side key changes.
-    SetFen(StartFen);
-    SaveState(undo);
-    uint64_t key = Position.key;
-    MakeNullMove();
-    EXPECT_EQ(Position.key, key ^ SideKey);
-    UnmakeNullMove(undo);
-    EXPECT_EQ(Position.key, key);
-}
-
-TEST(MakeMove, PlyCounters) {
-    SetFen(StartFen);
-    searchPly = 0;
-    selDepth = 0;
-    UndoInfo undo1, undo2;
-    SaveState(undo1);
-    Move e4 = FindMove("e2e4");
-    MakeMove(e4, undo1, false);
-    SaveState(undo2);
-    Move e5 = FindMove("e7e5");
-    MakeMove(e5, undo2, false);
-    EXPECT_EQ(searchPly, 2);
-    EXPECT_EQ(selDepth, 2);
-    UnmakeMove(e5, undo2);
-    UnmakeMove(e4, undo1);
-    EXPECT_EQ(searchPly, 0);
-    EXPECT_EQ(selDepth, 2);
-    selDepth = 0;
+    SetFen(pos, StartFen);
+    pos.SaveState(undo);
+    uint64_t key = pos.key;
+    pos.MakeNullMove();
+    EXPECT_EQ(pos.key, key ^ SideKey);
+    pos.UnmakeNullMove(undo);
+    EXPECT_EQ(pos.key, key);
 }
 
 // The undo record is a plain value: a copy taken at the position takes the move back later.
 TEST(MakeMove, UndoCopyTakesBackLater) {
-    SetFen("r3k2r/1P6/8/8/8/8/6p1/R3K2R w KQkq - 0 1");
-    const PositionRecord before = Position;
+    Position pos;
+    SetFen(pos, "r3k2r/1P6/8/8/8/8/6p1/R3K2R w KQkq - 0 1");
+    const Position before = pos;
     UndoInfo undo;
-    SaveState(undo);
-    Move m = FindMove("b7a8q");
+    pos.SaveState(undo);
+    Move m = FindMove(pos, "b7a8q");
     ASSERT_NE(m, 0);
     CheckInfo ci;
-    FillCheckInfo(ci);
-    MakeMove(m, undo, GivesCheck(m, ci));
+    FillCheckInfo(pos, ci);
+    pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
     UndoInfo copy = undo;
     undo = UndoInfo{};
-    UnmakeMove(m, copy);
-    EXPECT_EQ(Difference(Position, before, true), "");
+    pos.UnmakeMove(m, copy);
+    EXPECT_EQ(Difference(pos, before, true), "");
 }
 
 // The material key has counts 0..10 per piece kind: a set-up whose pawns could promote beyond
 // that is refused, so no promotion can leave the key table.
 TEST(MakeMove, MaterialCountsStayInKeyRange) {
-    EXPECT_EQ(ParseFen("7k/NNNP4/NNNNNN2/N7/8/8/8/K7 w - - 0 1"), "Too many pieces of one kind");
-    EXPECT_EQ(ParseFen("7k/NNP5/NNNNNN2/N7/8/8/8/K7 w - - 0 1"), "");
-    EXPECT_EQ(ParseFen("8/PPPPPPPP/8/k7/8/8/8/K1BQNRBN w - - 0 1"), "");  // 2 + 8 of a kind at most
-    SetFen(StartFen);
+    Position pos;
+    EXPECT_EQ(pos.SetFen("7k/NNNP4/NNNNNN2/N7/8/8/8/K7 w - - 0 1"), "Too many pieces of one kind");
+    EXPECT_EQ(pos.SetFen("7k/NNP5/NNNNNN2/N7/8/8/8/K7 w - - 0 1"), "");
+    EXPECT_EQ(pos.SetFen("8/PPPPPPPP/8/k7/8/8/8/K1BQNRBN w - - 0 1"), "");  // 2 + 8 of a kind at most
 }

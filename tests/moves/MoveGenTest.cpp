@@ -5,6 +5,7 @@
 #include <set>
 
 #include "moves/MoveTestSupport.h"
+#include "moves/See.h"
 
 using namespace movetest;
 
@@ -12,43 +13,43 @@ namespace {
 
 constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-std::vector<Move> Generated(int (*generator)(int, Bitboard, MoveEntry*), Bitboard targets) {
+std::vector<Move> Generated(int (*generator)(const Position&, int, Bitboard, MoveEntry*), const Position& pos,
+                            Bitboard targets) {
     MoveList list;
-    int count = generator(0, targets, list);
+    int count = generator(pos, 0, targets, list);
     std::vector<Move> moves;
     for (int i = 0; i < count; i++) moves.push_back(list[i].move);
     return moves;
 }
 
-std::vector<Move> Evasions() {
+std::vector<Move> Evasions(const Position& pos) {
     MoveList list;
-    int count = GenerateEvasions(0, list);
+    int count = GenerateEvasions(pos, 0, list);
     std::vector<Move> moves;
     for (int i = 0; i < count; i++) moves.push_back(list[i].move);
     return moves;
 }
 
-Bitboard Enemy() { return Position.byColour[Position.sideToMove ^ 1]; }
+Bitboard Enemy(const Position& pos) { return pos.byColour[pos.sideToMove ^ 1]; }
 
 // The positions of the perft suite and every position one legal move away from them.
 const std::vector<std::string>& VariedPositions() {
-    static std::vector<std::string> fens = [] {
+    static const std::vector<std::string> fens = [] {
         std::vector<std::string> result;
-        PositionRecord saved = Position;
         for (const SuiteLine& line : ReadPerftSuite()) {
             result.push_back(line.fen);
-            ParseFen(line.fen);
+            Position pos;
+            pos.SetFen(line.fen);
             UndoInfo undo;
-            SaveState(undo);
+            pos.SaveState(undo);
             CheckInfo ci;
-            FillCheckInfo(ci);
-            for (Move m : LegalMoves()) {
-                MakeMove(m, undo, GivesCheck(m, ci));
-                result.push_back(PositionToFen());
-                UnmakeMove(m, undo);
+            FillCheckInfo(pos, ci);
+            for (Move m : LegalMoves(pos)) {
+                pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+                result.push_back(pos.Fen());
+                pos.UnmakeMove(m, undo);
             }
         }
-        Position = saved;
         return result;
     }();
     return fens;
@@ -57,15 +58,17 @@ const std::vector<std::string>& VariedPositions() {
 }  // namespace
 
 TEST(MoveGeneration, StartPositionOrder) {
-    SetFen(StartFen);
-    EXPECT_EQ(Texts(LegalMoves()),
+    Position pos;
+    SetFen(pos, StartFen);
+    EXPECT_EQ(Texts(LegalMoves(pos)),
               "b1a3 b1c3 g1f3 g1h3 a2a3 b2b3 c2c3 d2d3 e2e3 f2f3 g2g3 h2h3 "
               "a2a4 b2b4 c2c4 d2d4 e2e4 f2f4 g2g4 h2h4");
 }
 
 TEST(MoveGeneration, KiwipeteOrderCapturesFirst) {
-    SetFen(Kiwipete);
-    std::vector<Move> moves = LegalMoves();
+    Position pos;
+    SetFen(pos, Kiwipete);
+    std::vector<Move> moves = LegalMoves(pos);
     ASSERT_EQ(moves.size(), 48u);
     // Captures by piece kind (knights, bishops, queen), then pawn captures a-side before h-side.
     EXPECT_EQ(Texts(std::vector<Move>(moves.begin(), moves.begin() + 8)),
@@ -77,21 +80,23 @@ TEST(MoveGeneration, KiwipeteOrderCapturesFirst) {
 }
 
 TEST(MoveGeneration, PromotionOrderAndFlags) {
-    SetFen("3r3k/4P3/8/8/8/8/8/K7 w - - 0 1");
-    std::vector<Move> captures = Generated(GenerateCaptures, Enemy());
+    Position pos;
+    SetFen(pos, "3r3k/4P3/8/8/8/8/8/K7 w - - 0 1");
+    std::vector<Move> captures = Generated(GenerateCaptures, pos, Enemy(pos));
     EXPECT_EQ(Texts(captures), "e7d8q e7d8n e7d8r e7d8b e7e8q");
     for (size_t i = 0; i < captures.size(); i++) EXPECT_EQ(IsCapture(captures[i]), i < 4);
-    std::vector<Move> quiets = Generated(GenerateQuiets, ~Position.occupied);
+    std::vector<Move> quiets = Generated(GenerateQuiets, pos, ~pos.occupied);
     EXPECT_EQ(Texts(quiets), "a1b1 a1a2 a1b2 e7e8n e7e8r e7e8b");
     for (Move m : quiets) EXPECT_FALSE(IsCapture(m));
 
     // Black promotes downwards, capturing towards the a-file first.
-    SetFen("k7/8/8/8/8/8/3p4/2R1R2K b - - 0 1");
-    EXPECT_EQ(Texts(Generated(GenerateCaptures, Enemy())),
+    SetFen(pos, "k7/8/8/8/8/8/3p4/2R1R2K b - - 0 1");
+    EXPECT_EQ(Texts(Generated(GenerateCaptures, pos, Enemy(pos))),
               "d2c1q d2c1n d2c1r d2c1b d2e1q d2e1n d2e1r d2e1b d2d1q");
 }
 
 TEST(MoveGeneration, CastlingNeedsSafeTransitSquare) {
+    Position pos;
     struct Case {
         const char* fen;
         Move castle;
@@ -106,64 +111,69 @@ TEST(MoveGeneration, CastlingNeedsSafeTransitSquare) {
         {"r3k2r/8/8/8/8/8/8/3RK3 b kq - 0 1", 3772, false, false},  // d8 attacked
     };
     for (const Case& c : cases) {
-        SetFen(c.fen);
-        EXPECT_EQ(Contains(Generated(GenerateQuiets, ~Position.occupied), c.castle), c.generated) << c.fen;
-        EXPECT_EQ(Contains(LegalMoves(), c.castle), c.legal) << c.fen;
+        SetFen(pos, c.fen);
+        EXPECT_EQ(Contains(Generated(GenerateQuiets, pos, ~pos.occupied), c.castle), c.generated) << c.fen;
+        EXPECT_EQ(Contains(LegalMoves(pos), c.castle), c.legal) << c.fen;
     }
 }
 
 TEST(MoveGeneration, EnPassantExposingKingIsRejected) {
-    SetFen("8/8/8/K2Pp2r/8/8/8/7k w - e6 0 1");
+    Position pos;
+    SetFen(pos, "8/8/8/K2Pp2r/8/8/8/7k w - e6 0 1");
     Move ep = MakeMoveCode(D5, E6, CaptureFlag);
-    EXPECT_TRUE(Contains(Generated(GenerateCaptures, Enemy()), ep));
-    EXPECT_FALSE(IsLegal(ep, Blockers(White, White)));
-    EXPECT_FALSE(Contains(LegalMoves(), ep));
+    EXPECT_TRUE(Contains(Generated(GenerateCaptures, pos, Enemy(pos)), ep));
+    EXPECT_FALSE(IsLegal(pos, ep, Blockers(pos, White, White)));
+    EXPECT_FALSE(Contains(LegalMoves(pos), ep));
 
     // The same capture with the rook elsewhere is legal.
-    SetFen("7r/8/8/K2Pp3/8/8/8/7k w - e6 0 1");
-    EXPECT_TRUE(Contains(LegalMoves(), ep));
+    SetFen(pos, "7r/8/8/K2Pp3/8/8/8/7k w - e6 0 1");
+    EXPECT_TRUE(Contains(LegalMoves(pos), ep));
 }
 
 TEST(MoveGeneration, Evasions) {
+    Position pos;
     // King on the checking rook's line may not step along it.
-    SetFen("4r2k/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(Texts(Evasions()), "e1d1 e1f1 e1d2 e1f2");
+    SetFen(pos, "4r2k/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(Texts(Evasions(pos)), "e1d1 e1f1 e1d2 e1f2");
 
     // An adjacent unprotected checker may be taken; a protected one only pseudo-legally.
-    SetFen("7k/8/8/8/8/8/4r3/4K3 w - - 0 1");
-    EXPECT_EQ(Texts(LegalMoves()), "e1d1 e1f1 e1e2");
-    EXPECT_TRUE(IsCapture(LegalMoves()[2]));
-    SetFen("7k/8/8/8/8/4r3/4r3/4K3 w - - 0 1");
-    EXPECT_TRUE(Contains(Evasions(), MakeMoveCode(E1, E2, CaptureFlag)));
-    EXPECT_EQ(Texts(LegalMoves()), "e1d1 e1f1");
+    SetFen(pos, "7k/8/8/8/8/8/4r3/4K3 w - - 0 1");
+    EXPECT_EQ(Texts(LegalMoves(pos)), "e1d1 e1f1 e1e2");
+    EXPECT_TRUE(IsCapture(LegalMoves(pos)[2]));
+    SetFen(pos, "7k/8/8/8/8/4r3/4r3/4K3 w - - 0 1");
+    EXPECT_TRUE(Contains(Evasions(pos), MakeMoveCode(E1, E2, CaptureFlag)));
+    EXPECT_EQ(Texts(LegalMoves(pos)), "e1d1 e1f1");
 
     // King steps, then blocks and captures by pieces, then pawn pushes before pawn captures.
-    SetFen("4k3/8/8/8/1b5R/P7/2P5/1N2K3 w - - 0 1");
-    EXPECT_EQ(Texts(LegalMoves()), "e1d1 e1f1 e1e2 e1f2 b1d2 b1c3 h4b4 c2c3 a3b4");
+    SetFen(pos, "4k3/8/8/8/1b5R/P7/2P5/1N2K3 w - - 0 1");
+    EXPECT_EQ(Texts(LegalMoves(pos)), "e1d1 e1f1 e1e2 e1f2 b1d2 b1c3 h4b4 c2c3 a3b4");
 }
 
 TEST(MoveGeneration, EvasionOrderWithPromotionsAndEnPassant) {
+    Position pos;
     // The checking pawn just made its double step: en passant removes it.
-    SetFen("8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1");
-    std::vector<Move> evasions = Evasions();
+    SetFen(pos, "8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1");
+    std::vector<Move> evasions = Evasions(pos);
     EXPECT_TRUE(Contains(evasions, MakeMoveCode(E4, D3, CaptureFlag)));
-    EXPECT_TRUE(Contains(LegalMoves(), MakeMoveCode(E4, D3, CaptureFlag)));
+    EXPECT_TRUE(Contains(LegalMoves(pos), MakeMoveCode(E4, D3, CaptureFlag)));
 
     // Checker taken by a promoting pawn, then the block by a promotion push.
-    SetFen("r6K/1P6/8/8/8/8/8/k7 w - - 0 1");
-    EXPECT_EQ(Texts(LegalMoves()), "h8g7 h8h7 b7a8q b7a8n b7a8r b7a8b b7b8q b7b8n b7b8r b7b8b");
+    SetFen(pos, "r6K/1P6/8/8/8/8/8/k7 w - - 0 1");
+    EXPECT_EQ(Texts(LegalMoves(pos)), "h8g7 h8h7 b7a8q b7a8n b7a8r b7a8b b7b8q b7b8n b7b8r b7b8b");
 }
 
 TEST(MoveGeneration, DoubleCheckAllowsOnlyKingMoves) {
-    SetFen("k7/8/8/8/3R4/3n4/8/r3K3 w - - 0 1");
-    ASSERT_EQ(PopCount(Position.checkers), 2);
-    std::vector<Move> moves = LegalMoves();
+    Position pos;
+    SetFen(pos, "k7/8/8/8/3R4/3n4/8/r3K3 w - - 0 1");
+    ASSERT_EQ(PopCount(pos.checkers), 2);
+    std::vector<Move> moves = LegalMoves(pos);
     ASSERT_FALSE(moves.empty());
     for (Move m : moves) EXPECT_EQ(FromSquare(m), E1) << MoveToText(m);
-    EXPECT_FALSE(Contains(Evasions(), MakeMoveCode(D4, D3, CaptureFlag)));
+    EXPECT_FALSE(Contains(Evasions(pos), MakeMoveCode(D4, D3, CaptureFlag)));
 }
 
 TEST(MoveGeneration, GivesCheckSpecialMoves) {
+    Position pos;
     struct Case {
         const char* fen;
         const char* move;
@@ -192,16 +202,17 @@ TEST(MoveGeneration, GivesCheckSpecialMoves) {
         {"7k/8/8/8/3P4/8/1B6/4K3 w - - 0 1", "d4d5", true},       // pawn push uncovers the bishop
     };
     for (const Case& c : cases) {
-        SetFen(c.fen);
-        Move m = FindMove(c.move);
+        SetFen(pos, c.fen);
+        Move m = FindMove(pos, c.move);
         ASSERT_NE(m, 0) << c.fen << " " << c.move;
         CheckInfo ci;
-        FillCheckInfo(ci);
-        EXPECT_EQ(GivesCheck(m, ci), c.check) << c.fen << " " << c.move;
+        FillCheckInfo(pos, ci);
+        EXPECT_EQ(GivesCheck(pos, m, ci), c.check) << c.fen << " " << c.move;
     }
 }
 
 TEST(MoveGeneration, StaticExchange) {
+    Position pos;
     struct Case {
         const char* fen;
         const char* move;
@@ -222,22 +233,24 @@ TEST(MoveGeneration, StaticExchange) {
         {"1k6/8/8/4p3/3p4/2B5/8/Q3K3 w - - 0 1", "c3d4", 86 - 394 + 86},  // the queen behind recaptures
     };
     for (const Case& c : cases) {
-        SetFen(c.fen);
-        Move m = FindMove(c.move);
+        SetFen(pos, c.fen);
+        Move m = FindMove(pos, c.move);
         ASSERT_NE(m, 0) << c.fen << " " << c.move;
-        EXPECT_EQ(See(m), c.see) << c.fen << " " << c.move;
+        EXPECT_EQ(See(pos, m), c.see) << c.fen << " " << c.move;
     }
 }
 
 TEST(MoveGeneration, SeeSignShortcut) {
-    SetFen("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(SeeSign(FindMove("e4d5")), 10000);  // pawn takes queen
-    EXPECT_EQ(SeeSign(FindMove("e1f1")), 10000);  // any king move
-    SetFen("4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1");
-    EXPECT_EQ(SeeSign(FindMove("d2d5")), 86 - 1227);
+    Position pos;
+    SetFen(pos, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(SeeSign(pos, FindMove(pos, "e4d5")), 10000);  // pawn takes queen
+    EXPECT_EQ(SeeSign(pos, FindMove(pos, "e1f1")), 10000);  // any king move
+    SetFen(pos, "4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1");
+    EXPECT_EQ(SeeSign(pos, FindMove(pos, "d2d5")), 86 - 1227);
 }
 
 TEST(MoveGeneration, PseudoLegalRejections) {
+    Position pos;
     struct Case {
         const char* fen;
         Move move;
@@ -265,8 +278,8 @@ TEST(MoveGeneration, PseudoLegalRejections) {
         {"4k3/3R4/8/8/8/8/8/r3K3 w - - 0 1", MakeMoveCode(D7, D2), false},
     };
     for (const Case& c : cases) {
-        SetFen(c.fen);
-        EXPECT_EQ(IsPseudoLegal(c.move), c.valid) << c.fen << " " << MoveToText(c.move);
+        SetFen(pos, c.fen);
+        EXPECT_EQ(IsPseudoLegal(pos, c.move), c.valid) << c.fen << " " << MoveToText(c.move);
     }
 }
 
@@ -279,49 +292,50 @@ TEST(MoveGeneration, MoveText) {
 // Over many positions: GivesCheck agrees with the position after the move, KeyAfter with its
 // key, and the staged generators with GenerateLegal.
 TEST(MoveGeneration, CrossChecksOverVariedPositions) {
+    Position pos;
     int checks = 0, positions = 0;
     for (const std::string& fen : VariedPositions()) {
-        SetFen(fen);
+        SetFen(pos, fen);
         positions++;
-        const int us = Position.sideToMove;
-        std::vector<Move> legal = LegalMoves();
+        const int us = pos.sideToMove;
+        std::vector<Move> legal = LegalMoves(pos);
         CheckInfo ci;
-        FillCheckInfo(ci);
+        FillCheckInfo(pos, ci);
         UndoInfo undo;
-        SaveState(undo);
+        pos.SaveState(undo);
 
         std::vector<Move> quietChecks;
-        if (!Position.checkers) {
+        if (!pos.checkers) {
             MoveList list;
-            int count = GenerateQuietChecks(0, ~Position.occupied, ci, list);
+            int count = GenerateQuietChecks(pos, 0, ~pos.occupied, ci, list);
             for (int i = 0; i < count; i++) {
                 Move m = list[i].move;
                 quietChecks.push_back(m);
                 EXPECT_TRUE(IsQuiet(m)) << fen << " " << MoveToText(m);
-                if (IsLegal(m, ci.pinned)) {
-                    EXPECT_TRUE(IsPseudoLegal(m)) << fen << " " << MoveToText(m);
+                if (IsLegal(pos, m, ci.pinned)) {
+                    EXPECT_TRUE(IsPseudoLegal(pos, m)) << fen << " " << MoveToText(m);
                 }
             }
             // Captures and quiets together hold each move once; the legal ones are GenerateLegal's.
-            std::vector<Move> staged = Generated(GenerateCaptures, Enemy());
-            for (Move m : Generated(GenerateQuiets, ~Position.occupied)) staged.push_back(m);
+            std::vector<Move> staged = Generated(GenerateCaptures, pos, Enemy(pos));
+            for (Move m : Generated(GenerateQuiets, pos, ~pos.occupied)) staged.push_back(m);
             EXPECT_EQ(std::set<Move>(staged.begin(), staged.end()).size(), staged.size()) << fen;
         }
 
         for (Move m : legal) {
-            EXPECT_TRUE(IsPseudoLegal(m)) << fen << " " << MoveToText(m);
-            bool gives = GivesCheck(m, ci);
-            uint64_t predicted = KeyAfter(m);
-            MakeMove(m, undo, gives);
-            Bitboard checkers = AttackersTo(Position.kingSquare[us ^ 1], Position.occupied) & Position.byColour[us];
+            EXPECT_TRUE(IsPseudoLegal(pos, m)) << fen << " " << MoveToText(m);
+            bool gives = GivesCheck(pos, m, ci);
+            uint64_t predicted = pos.KeyAfter(m);
+            pos.MakeMove(m, undo, gives);
+            Bitboard checkers = pos.AttackersTo(pos.kingSquare[us ^ 1], pos.occupied) & pos.byColour[us];
             EXPECT_EQ(gives, checkers != 0) << fen << " " << MoveToText(m);
-            EXPECT_EQ(Position.checkers, checkers) << fen << " " << MoveToText(m);
-            EXPECT_EQ(predicted, Position.key) << fen << " " << MoveToText(m);
-            UnmakeMove(m, undo);
+            EXPECT_EQ(pos.checkers, checkers) << fen << " " << MoveToText(m);
+            EXPECT_EQ(predicted, pos.key) << fen << " " << MoveToText(m);
+            pos.UnmakeMove(m, undo);
             checks += gives;
             // Every quiet checking move other than a plain king step comes from GenerateQuietChecks.
-            bool kingStep = FromSquare(m) == Position.kingSquare[us] && FileDistance[FromSquare(m)][ToSquare(m)] < 2;
-            if (!Position.checkers && gives && IsQuiet(m) && !kingStep) {
+            bool kingStep = FromSquare(m) == pos.kingSquare[us] && FileDistance[FromSquare(m)][ToSquare(m)] < 2;
+            if (!pos.checkers && gives && IsQuiet(m) && !kingStep) {
                 EXPECT_TRUE(Contains(quietChecks, m)) << fen << " " << MoveToText(m);
             }
         }
@@ -333,14 +347,15 @@ TEST(MoveGeneration, CrossChecksOverVariedPositions) {
 // IsPseudoLegal followed by IsLegal accepts exactly the legal moves, for every from/to pair
 // with and without the capture flag, and every promotion near the last ranks.
 TEST(MoveGeneration, PseudoLegalMatchesGenerator) {
+    Position pos;
     const std::vector<std::string>& fens = VariedPositions();
     for (size_t n = 0; n < fens.size(); n += 7) {
-        SetFen(fens[n]);
-        std::vector<Move> legal = LegalMoves();
+        SetFen(pos, fens[n]);
+        std::vector<Move> legal = LegalMoves(pos);
         std::set<Move> legalSet(legal.begin(), legal.end());
-        Bitboard pinned = Blockers(Position.sideToMove, Position.sideToMove);
+        Bitboard pinned = Blockers(pos, pos.sideToMove, pos.sideToMove);
         auto check = [&](Move m) {
-            bool accepted = IsPseudoLegal(m) && IsLegal(m, pinned);
+            bool accepted = IsPseudoLegal(pos, m) && IsLegal(pos, m, pinned);
             EXPECT_EQ(accepted, legalSet.count(m) == 1) << fens[n] << " " << MoveToText(m) << " " << m;
         };
         for (Square from = 0; from < 64; from++)

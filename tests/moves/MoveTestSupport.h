@@ -9,19 +9,20 @@
 
 #include "board/Position.h"
 #include "moves/MoveGen.h"
+#include "util/Text.h"
 
 namespace movetest {
 
-// Sets the global position; the FEN must be valid.
-inline void SetFen(const std::string& fen) {
-    std::string error = ParseFen(fen);
+// Sets pos from FEN; the FEN must be valid.
+inline void SetFen(Position& pos, const std::string& fen) {
+    std::string error = pos.SetFen(fen);
     ASSERT_EQ(error, "") << fen;
 }
 
-// Legal moves of the global position in generation order.
-inline std::vector<Move> LegalMoves() {
+// Legal moves of pos in generation order.
+inline std::vector<Move> LegalMoves(const Position& pos) {
     MoveList list;
-    int count = GenerateLegal(0, list);
+    int count = GenerateLegal(pos, 0, list);
     std::vector<Move> moves;
     for (int i = 0; i < count; i++) moves.push_back(list[i].move);
     return moves;
@@ -40,9 +41,9 @@ inline std::string Texts(const std::vector<Move>& moves) {
     return text;
 }
 
-// The legal move with this coordinate text, or 0.
-inline Move FindMove(const std::string& text) {
-    for (Move m : LegalMoves())
+// The legal move of pos with this coordinate text, or 0.
+inline Move FindMove(const Position& pos, const std::string& text) {
+    for (Move m : LegalMoves(pos))
         if (MoveToText(m) == text) return m;
     return 0;
 }
@@ -53,10 +54,9 @@ inline bool Contains(const std::vector<Move>& moves, Move m) {
     return false;
 }
 
-// The first field in which two position records differ, or "" when they agree. With
-// counters false, gamePly, capturedPiece and pliesFromNull are not compared (a FEN does not
-// carry them).
-inline std::string Difference(const PositionRecord& a, const PositionRecord& b, bool counters) {
+// The first field in which two positions differ, or "" when they agree. With counters false,
+// gamePly, capturedPiece and pliesFromNull are not compared (a FEN does not carry them).
+inline std::string Difference(const Position& a, const Position& b, bool counters) {
     if (a.sideToMove != b.sideToMove) return "sideToMove";
     for (int t = Pawn; t <= Queen; t++)
         if (a.pieces[t] != b.pieces[t]) return "pieces[" + std::to_string(t) + "]";
@@ -85,13 +85,11 @@ inline std::string Difference(const PositionRecord& a, const PositionRecord& b, 
     return "";
 }
 
-// The record a fresh set-up from FEN gives; the global position is left unchanged.
-inline PositionRecord FreshFromFen(const std::string& fen) {
-    PositionRecord saved = Position;
-    std::string error = ParseFen(fen);
+// The position a fresh set-up from FEN gives.
+inline Position FreshFromFen(const std::string& fen) {
+    Position fresh;
+    std::string error = fresh.SetFen(fen);
     EXPECT_EQ(error, "") << fen;
-    PositionRecord fresh = Position;
-    Position = saved;
     return fresh;
 }
 

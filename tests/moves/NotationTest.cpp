@@ -2,22 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
-#include "board/Position.h"
-#include "ui/Console.h"
-#include "moves/Notation.h"
 #include "app/CommandLoop.h"
-#include "search/History.h"
+#include "board/Position.h"
+#include "moves/MoveGen.h"
+#include "moves/Notation.h"
 #include "support/EngineProcess.h"
+#include "support/TestEngine.h"
+#include "ui/Console.h"
+#include "ui/MoveList.h"
 
 namespace {
 
 std::vector<std::string> SanOfPosition(const char* fen) {
-    EXPECT_EQ(ParseFen(fen), "") << fen;
+    Position pos;
+    EXPECT_EQ(pos.SetFen(fen), "") << fen;
     MoveList list;
-    int n = GenerateLegal(0, list);
-    return SanForMoves(list, n);
+    int n = GenerateLegal(pos, 0, list);
+    return SanForMoves(pos, list, n);
 }
 
 bool Has(const std::vector<std::string>& all, const std::string& san) {
@@ -59,79 +63,77 @@ TEST(Notation, SanCases) {
 }
 
 TEST(Notation, PlayMoveTextFindsCoordinatesAndSanInAnyCase) {
+    TestEngine engine;
     const char* const texts[][2] = {
         {"e2e4", "e2e4"}, {"E4", "e2e4"}, {"e4", "e2e4"}, {"E2E4", "e2e4"}, {"nf3", "g1f3"}, {"NF3", "g1f3"},
     };
     for (const auto& t : texts) {
-        ASSERT_EQ(ParseFen(StartFen), "");
-        GameRecord.clear();
-        ASSERT_TRUE(PlayMoveText(t[0])) << t[0];
-        ASSERT_EQ(GameRecord.size(), 1u);
-        EXPECT_EQ(MoveToText(GameRecord[0].move), t[1]) << t[0];
+        ASSERT_TRUE(engine.SetPosition(StartFen));
+        ASSERT_TRUE(engine.PlayMove(t[0])) << t[0];
+        ASSERT_EQ(engine.Record().size(), 1u);
+        EXPECT_EQ(MoveToText(engine.Record()[0].move), t[1]) << t[0];
     }
     // Both a pawn and a bishop capture on c3: the later generated (the pawn) wins.
-    ASSERT_EQ(ParseFen("4k3/8/8/8/8/2p5/1P1B4/4K3 w - - 0 1"), "");
-    GameRecord.clear();
-    ASSERT_TRUE(PlayMoveText("BXC3"));
-    EXPECT_EQ(MoveToText(GameRecord.back().move), "b2c3");
+    ASSERT_TRUE(engine.SetPosition("4k3/8/8/8/8/2p5/1P1B4/4K3 w - - 0 1"));
+    ASSERT_TRUE(engine.PlayMove("BXC3"));
+    EXPECT_EQ(MoveToText(engine.Record().back().move), "b2c3");
     // En passant by SAN and by coordinates.
     for (const char* text : {"exd6", "e5d6"}) {
-        ASSERT_EQ(ParseFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"), "");
-        ASSERT_TRUE(PlayMoveText(text)) << text;
-        EXPECT_EQ(PositionToFen(), "4k3/8/3P4/8/8/8/8/4K3 b - - 0 0");
+        ASSERT_TRUE(engine.SetPosition("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"));
+        ASSERT_TRUE(engine.PlayMove(text)) << text;
+        EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/3P4/8/8/8/8/4K3 b - - 0 0");
     }
 }
 
 TEST(Notation, UnknownTextChangesNothing) {
-    ASSERT_EQ(ParseFen(StartFen), "");
-    GameRecord.clear();
-    PositionRecord before = Position;
-    for (const char* text : {"e5", "xx", "", "Ke2", "e2e5", "O-O"}) EXPECT_FALSE(PlayMoveText(text)) << text;
-    EXPECT_EQ(std::memcmp(&before, &Position, sizeof(Position)), 0);
-    EXPECT_TRUE(GameRecord.empty());
+    TestEngine engine;
+    const Position before = engine.GetPosition();
+    for (const char* text : {"e5", "xx", "", "Ke2", "e2e5", "O-O"}) EXPECT_FALSE(engine.PlayMove(text)) << text;
+    EXPECT_EQ(std::memcmp(&before, &engine.GetPosition(), sizeof(Position)), 0);
+    EXPECT_TRUE(engine.Record().empty());
 }
 
 TEST(Notation, TakeBackRestoresThePositionBitForBit) {
-    ASSERT_EQ(ParseFen(StartFen), "");
-    GameRecord.clear();
-    PositionRecord before = Position;
-    uint64_t startKey = Position.key;
-    ASSERT_TRUE(PlayMoveText("e4"));
-    uint64_t afterE4 = Position.key;
-    ASSERT_TRUE(PlayMoveText("e7e5"));
-    EXPECT_EQ(SearchStack[0].positionKey, afterE4);  // the position before the last move
-    EXPECT_EQ(SearchStack[-1].positionKey, 0ULL);
-    UndoLastMove();
-    UndoLastMove();
-    EXPECT_EQ(std::memcmp(&before, &Position, sizeof(Position)), 0);
-    EXPECT_EQ(Position.key, startKey);
-    UndoLastMove();  // nothing left
-    EXPECT_EQ(std::memcmp(&before, &Position, sizeof(Position)), 0);
+    TestEngine engine;
+    const Position before = engine.GetPosition();
+    uint64_t startKey = engine.GetPosition().key;
+    ASSERT_TRUE(engine.PlayMove("e4"));
+    uint64_t afterE4 = engine.GetPosition().key;
+    ASSERT_TRUE(engine.PlayMove("e7e5"));
+    EXPECT_EQ(engine.Record().back().undo.key, afterE4);  // the position before the last move
+    engine.TakeBack();
+    engine.TakeBack();
+    EXPECT_EQ(std::memcmp(&before, &engine.GetPosition(), sizeof(Position)), 0);
+    EXPECT_EQ(engine.GetPosition().key, startKey);
+    engine.TakeBack();  // nothing left
+    EXPECT_EQ(std::memcmp(&before, &engine.GetPosition(), sizeof(Position)), 0);
 }
 
 TEST(Notation, PositionCommandPlaysMovesUntilTheFirstIllegalOne) {
+    TestEngine engine;
+    CommandLoop loop(engine);
     StartOutputCapture();
-    DispatchCommand("position startpos moves e2e4 e7e5 Nf3");
-    EXPECT_EQ(GameRecord.size(), 3u);
-    EXPECT_EQ(PositionToFen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 0");
-    DispatchCommand("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4 xx e8e7");
-    EXPECT_EQ(GameRecord.size(), 1u);
-    EXPECT_EQ(PositionToFen(), "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 0");
-    DispatchCommand("position startpos");
-    EXPECT_TRUE(GameRecord.empty());
+    loop.Dispatch("position startpos moves e2e4 e7e5 Nf3");
+    EXPECT_EQ(engine.Record().size(), 3u);
+    EXPECT_EQ(engine.GetPosition().Fen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 0");
+    loop.Dispatch("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4 xx e8e7");
+    EXPECT_EQ(engine.Record().size(), 1u);
+    EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 0");
+    loop.Dispatch("position startpos");
+    EXPECT_TRUE(engine.Record().empty());
     // Whole games longer than the old 1024-ply record.
     std::string game = "position startpos moves";
     for (int i = 0; i < 300; i++) game += " g1f3 g8f6 f3g1 f6g8";
-    DispatchCommand(game);
-    EXPECT_EQ(GameRecord.size(), 1200u);
+    loop.Dispatch(game);
+    EXPECT_EQ(engine.Record().size(), 1200u);
     EXPECT_EQ(StopOutputCapture(), "");
-    EXPECT_EQ(PositionToFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 1200 0");
+    EXPECT_EQ(engine.GetPosition().Fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 1200 0");
 }
 
 TEST(Notation, MoveListTable) {
-    ASSERT_EQ(ParseFen(StartFen), "");
+    TestEngine engine;
     StartOutputCapture();
-    ShowMoveList();
+    ShowMoveList(engine);
     std::string out = StopOutputCapture();
     EXPECT_NE(out.find("│ Legal moves: 20"), std::string::npos);
     EXPECT_NE(out.find("│ #  │ ean  │ san │ score │"), std::string::npos) << out;
@@ -150,9 +152,9 @@ TEST(Notation, MoveListTable) {
     }
     EXPECT_EQ(rows, 20);
 
-    ASSERT_EQ(ParseFen("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"), "");  // checkmated
+    ASSERT_TRUE(engine.SetPosition("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"));  // checkmated
     StartOutputCapture();
-    ShowMoveList();
+    ShowMoveList(engine);
     out = StopOutputCapture();
     EXPECT_NE(out.find("No moves\r\n"), std::string::npos);
     EXPECT_NE(out.find("│ Legal moves: 0"), std::string::npos);

@@ -20,12 +20,11 @@ struct PerftCase {
 [[maybe_unused]] void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.name << " depth " << c.depth; }
 
 // Perft through the depth-1 cache; the position must come back unchanged.
-int64_t CachedPerft(int depth) {
-    const PositionRecord before = Position;
-    AllocatePerftCache();
-    int64_t nodes = Perft(depth);
-    ReleasePerftCache();
-    EXPECT_EQ(Difference(Position, before, true), "");
+int64_t CachedPerft(Position& pos, int depth) {
+    const Position before = pos;
+    PerftCache cache;
+    int64_t nodes = Perft(pos, depth, &cache);
+    EXPECT_EQ(Difference(pos, before, true), "");
     return nodes;
 }
 
@@ -38,8 +37,9 @@ TEST_P(PerftCount, MatchesKnownCount) {
 #ifndef NDEBUG
     if (c.nodes > 20000000) GTEST_SKIP() << "deep perft runs in optimised builds only";
 #endif
-    SetFen(c.fen);
-    EXPECT_EQ(CachedPerft(c.depth), c.nodes) << c.fen;
+    Position pos;
+    SetFen(pos, c.fen);
+    EXPECT_EQ(CachedPerft(pos, c.depth), c.nodes) << c.fen;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,25 +63,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Without the cache every leaf is generated: the plain recursion must agree.
 TEST(Perft, WithoutCache) {
-    ReleasePerftCache();
-    SetFen(StartFen);
-    EXPECT_EQ(Perft(4), 197281);
-    SetFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
-    EXPECT_EQ(Perft(3), 97862);
-    SetFen("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -");
-    EXPECT_EQ(Perft(5), 674624);
+    Position pos;
+    SetFen(pos, StartFen);
+    EXPECT_EQ(Perft(pos, 4, nullptr), 197281);
+    SetFen(pos, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+    EXPECT_EQ(Perft(pos, 3, nullptr), 97862);
+    SetFen(pos, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -");
+    EXPECT_EQ(Perft(pos, 5, nullptr), 674624);
 }
 
 // Every position of the perft suite, at each depth whose count stays below two million.
 TEST(Perft, SuiteAtShallowDepths) {
     int lines = 0;
-    AllocatePerftCache();  // shared by all positions, as in a suite run
+    PerftCache cache;  // shared by all positions, as in a suite run
     for (const SuiteLine& line : ReadPerftSuite()) {
-        SetFen(line.fen);
+        Position pos;
+        SetFen(pos, line.fen);
         lines++;
         for (size_t depth = 1; depth < line.counts.size() && line.counts[depth] < 2000000; depth++)
-            EXPECT_EQ(Perft(int(depth)), line.counts[depth]) << line.fen << " depth " << depth;
+            EXPECT_EQ(Perft(pos, int(depth), &cache), line.counts[depth]) << line.fen << " depth " << depth;
     }
-    ReleasePerftCache();
     EXPECT_EQ(lines, 132);
 }

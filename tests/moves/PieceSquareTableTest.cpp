@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "eval/Evaluate.h"
+#include "board/PieceSquare.h"
 #include "moves/MoveTestSupport.h"
 
 using namespace movetest;
@@ -64,35 +64,37 @@ TEST(PieceSquareTables, MatchSourceGrids) {
 }
 
 TEST(PieceSquareTables, StartPositionSums) {
-    SetFen(StartFen);
+    Position pos;
+    SetFen(pos, StartFen);
     int mg = 0, eg = 0;
     for (Square s = 0; s < 64; s++)
-        if (int code = Position.board[s]) {
+        if (int code = pos.board[s]) {
             mg += PieceSquareMg[code + 6][s];
             eg += PieceSquareEg[code + 6][s];
         }
-    EXPECT_EQ(Position.pstMg, mg);
-    EXPECT_EQ(Position.pstEg, eg);
-    EXPECT_NE(Position.pstMg, 0);  // the middlegame rows are not exact mirrors
-    EXPECT_EQ(Position.pstEg, 0);
+    EXPECT_EQ(pos.pstMg, mg);
+    EXPECT_EQ(pos.pstEg, eg);
+    EXPECT_NE(pos.pstMg, 0);  // the middlegame rows are not exact mirrors
+    EXPECT_EQ(pos.pstEg, 0);
 }
 
 TEST(PieceSquareTables, PromotionUpdatesSums) {
-    SetFen("n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1");
-    const PositionRecord before = Position;
+    Position pos;
+    SetFen(pos, "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1");
+    const Position before = pos;
     for (const char* text : {"g2g1q", "g2h1n", "g2f1r", "g2f1b"}) {
-        Move m = FindMove(text);
+        Move m = FindMove(pos, text);
         ASSERT_NE(m, 0) << text;
         UndoInfo undo;
-        SaveState(undo);
+        pos.SaveState(undo);
         CheckInfo ci;
-        FillCheckInfo(ci);
-        MakeMove(m, undo, GivesCheck(m, ci));
-        PositionRecord fresh = FreshFromFen(PositionToFen());
-        EXPECT_EQ(Position.pstMg, fresh.pstMg) << text;
-        EXPECT_EQ(Position.pstEg, fresh.pstEg) << text;
-        UnmakeMove(m, undo);
-        EXPECT_EQ(Position.pstMg, before.pstMg) << text;
-        EXPECT_EQ(Position.pstEg, before.pstEg) << text;
+        FillCheckInfo(pos, ci);
+        pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+        const Position fresh = FreshFromFen(pos.Fen());
+        EXPECT_EQ(pos.pstMg, fresh.pstMg) << text;
+        EXPECT_EQ(pos.pstEg, fresh.pstEg) << text;
+        pos.UnmakeMove(m, undo);
+        EXPECT_EQ(pos.pstMg, before.pstMg) << text;
+        EXPECT_EQ(pos.pstEg, before.pstEg) << text;
     }
 }

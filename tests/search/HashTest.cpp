@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CommandLoop.h"
-#include "moves/MoveGen.h"
+#include "board/Move.h"
 #include "search/TranspositionTable.h"
 
 namespace {
@@ -12,49 +11,63 @@ namespace {
 class HashTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        AllocateTT(16);
-        SearchLimits.ttAge = 4;
+        tt.Resize(16);
+        AgeTo(4);
     }
-    void TearDown() override {
-        AllocateTT(16);
-        SearchLimits.ttAge = 0;
+
+    // Sets the generation (a multiple of 4) through new searches from a new game.
+    void AgeTo(int age) {
+        tt.ResetAge();
+        while (tt.Age() != age) tt.NewSearch();
     }
 
     // The k-th key of bucket b (k >= 1, so never the empty key).
-    static uint64_t KeyInBucket(uint64_t bucket, uint64_t k) { return bucket + k * uint64_t(TTMask + 1); }
+    uint64_t KeyInBucket(uint64_t bucket, uint64_t k) const { return bucket + k * tt.BucketCount(); }
 
-    static const HashEntry& Slot(uint64_t bucket, int s) { return TT[bucket * 4 + s]; }
+    const HashEntry& Slot(uint64_t bucket, int s) const { return tt.BucketOf(bucket)[s]; }
+
+    // Slot of the bucket holding key, or -1.
+    int SlotOf(uint64_t key) {
+        HashEntry entry;
+        if (!tt.Probe(key, entry)) return -1;
+        for (int s = 0; s < 4; s++)
+            if (tt.BucketOf(key)[s].key == key) return s;
+        return -1;
+    }
+
+    TranspositionTable tt;
 };
 
-TEST_F(HashTest, SizeAndMask) {
-    EXPECT_EQ(TTMask, 16 * 16384 - 1);
-    AllocateTT(32);
-    EXPECT_EQ(TTMask, 32 * 16384 - 1);
-    EXPECT_EQ(TT[32 * 65536 - 1].key, 0u);
+TEST_F(HashTest, SizeAndBuckets) {
+    EXPECT_EQ(tt.BucketCount(), 16u * 16384);
+    EXPECT_EQ(tt.SizeMb(), 16);
+    EXPECT_TRUE(tt.Resize(32));
+    EXPECT_EQ(tt.BucketCount(), 32u * 16384);
+    EXPECT_EQ(tt.BucketOf(32 * 16384 - 1)[3].key, 0u);
 }
 
 TEST_F(HashTest, StoreThenProbeReadsEveryField) {
     const uint64_t key = KeyInBucket(77, 3);
     const Move capture = MakeMoveCode(E4, D5, CaptureFlag);  // bit 15 set
-    StoreTT(key, -1234, 9, BoundUpper, capture, 56);
-    int64_t index = ProbeTT(key);
-    ASSERT_EQ(index, 77 * 4);
-    const HashEntry& e = TT[index];
+    tt.Store(key, -1234, 9, BoundUpper, capture, 56);
+    HashEntry e;
+    ASSERT_TRUE(tt.Probe(key, e));
+    EXPECT_EQ(SlotOf(key), 0);
     EXPECT_EQ(Move(e.move), capture);  // read back unsigned: equal to the generated capture
     EXPECT_EQ(e.score, -1234);
     EXPECT_EQ(e.depth, 9);
     EXPECT_EQ(e.eval, 56);
     EXPECT_EQ(e.boundAge, BoundUpper | 4);
-    EXPECT_EQ(ProbeTT(KeyInBucket(77, 4)), -1);
+    EXPECT_EQ(SlotOf(KeyInBucket(77, 4)), -1);
 }
 
 TEST_F(HashTest, ShallowerStoreKeepsDeeperResultButTakesMove) {
     const uint64_t key = KeyInBucket(5, 1);
     const Move oldMove = MakeMoveCode(G1, F3), newMove = MakeMoveCode(B1, C3);
 
-    StoreTT(key, 100, 10, BoundUpper, oldMove, 20);
-    SearchLimits.ttAge = 8;
-    StoreTT(key, 300, 6, BoundLower, newMove, 30);  // 10 >= 6 + 4: kept
+    tt.Store(key, 100, 10, BoundUpper, oldMove, 20);
+    AgeTo(8);
+    tt.Store(key, 300, 6, BoundLower, newMove, 30);  // 10 >= 6 + 4: kept
     const HashEntry& e = Slot(5, 0);
     EXPECT_EQ(e.move, newMove);
     EXPECT_EQ(e.score, 100);
@@ -62,10 +75,10 @@ TEST_F(HashTest, ShallowerStoreKeepsDeeperResultButTakesMove) {
     EXPECT_EQ(e.eval, 20);
     EXPECT_EQ(e.boundAge, BoundUpper | 4);  // generation not refreshed either
 
-    StoreTT(key, 300, 6, BoundLower, 0, 30);  // and a move-less store keeps the move
+    tt.Store(key, 300, 6, BoundLower, 0, 30);  // and a move-less store keeps the move
     EXPECT_EQ(e.move, newMove);
 
-    StoreTT(key, 400, 7, BoundLower, oldMove, 40);  // 10 < 7 + 4: overwritten
+    tt.Store(key, 400, 7, BoundLower, oldMove, 40);  // 10 < 7 + 4: overwritten
     EXPECT_EQ(e.move, oldMove);
     EXPECT_EQ(e.score, 400);
     EXPECT_EQ(e.depth, 7);
@@ -76,8 +89,8 @@ TEST_F(HashTest, ShallowerStoreKeepsDeeperResultButTakesMove) {
 TEST_F(HashTest, ExactStoreAlwaysOverwritesAndMovelessStoreKeepsMove) {
     const uint64_t key = KeyInBucket(9, 2);
     const Move move = MakeMoveCode(E2, E4);
-    StoreTT(key, 50, 20, BoundLower, move, 10);
-    StoreTT(key, -70, 1, BoundExact, 0, 11);
+    tt.Store(key, 50, 20, BoundLower, move, 10);
+    tt.Store(key, -70, 1, BoundExact, 0, 11);
     const HashEntry& e = Slot(9, 0);
     EXPECT_EQ(e.score, -70);
     EXPECT_EQ(e.depth, 1);
@@ -102,71 +115,71 @@ TEST_F(HashTest, FullBucketReplacesLowestWorthWithTiesToLowestSlot) {
         {{3, 10, 11, 2}, {8, 4, 4, 12}, 1},   // worths -5, -6, -5, 2: slot 1
     };
     for (const Case& c : cases) {
-        AllocateTT(16);
+        tt.Resize(16);
         const uint64_t bucket = 300;
         for (int s = 0; s < 4; s++) {
-            SearchLimits.ttAge = c.ages[s];
-            StoreTT(KeyInBucket(bucket, s + 1), 10 * s, c.depths[s], BoundLower, s + 100, 0);
+            AgeTo(c.ages[s]);
+            tt.Store(KeyInBucket(bucket, s + 1), 10 * s, c.depths[s], BoundLower, s + 100, 0);
         }
-        SearchLimits.ttAge = 12;
+        AgeTo(12);
         const uint64_t newKey = KeyInBucket(bucket, 9);
-        StoreTT(newKey, 999, 1, BoundUpper, 0, 0);
-        EXPECT_EQ(ProbeTT(newKey), int64_t(bucket * 4 + c.expectedSlot)) << "case expecting slot " << c.expectedSlot;
+        tt.Store(newKey, 999, 1, BoundUpper, 0, 0);
+        EXPECT_EQ(SlotOf(newKey), c.expectedSlot) << "case expecting slot " << c.expectedSlot;
         const HashEntry& e = Slot(bucket, c.expectedSlot);
         EXPECT_EQ(e.move, 0);  // a foreign slot takes the new move even when it is 0
         EXPECT_EQ(e.depth, 1);
         for (int s = 0; s < 4; s++)
             if (s != c.expectedSlot) {
-                EXPECT_GE(ProbeTT(KeyInBucket(bucket, s + 1)), 0);
+                EXPECT_GE(SlotOf(KeyInBucket(bucket, s + 1)), 0);
             }
     }
 }
 
 TEST_F(HashTest, EmptySlotAndSameKeyAreTakenBeforeAnyReplacement) {
     const uint64_t bucket = 1000;
-    StoreTT(KeyInBucket(bucket, 1), 1, 1, BoundLower, 0, 0);
-    StoreTT(KeyInBucket(bucket, 2), 2, 1, BoundLower, 0, 0);
-    StoreTT(KeyInBucket(bucket, 3), 3, 50, BoundLower, 0, 0);
-    EXPECT_EQ(ProbeTT(KeyInBucket(bucket, 3)), int64_t(bucket * 4 + 2));
+    tt.Store(KeyInBucket(bucket, 1), 1, 1, BoundLower, 0, 0);
+    tt.Store(KeyInBucket(bucket, 2), 2, 1, BoundLower, 0, 0);
+    tt.Store(KeyInBucket(bucket, 3), 3, 50, BoundLower, 0, 0);
+    EXPECT_EQ(SlotOf(KeyInBucket(bucket, 3)), 2);
     // Same key in slot 2: refreshed in place although slot 0 is worth less.
-    StoreTT(KeyInBucket(bucket, 3), 33, 60, BoundLower, 0, 0);
+    tt.Store(KeyInBucket(bucket, 3), 33, 60, BoundLower, 0, 0);
     EXPECT_EQ(Slot(bucket, 2).score, 33);
     EXPECT_EQ(Slot(bucket, 3).key, 0u);
 }
 
 TEST_F(HashTest, ProbeRefreshesGenerationAndFillLevelCountsIt) {
-    SearchLimits.ttAge = 4;
-    for (uint64_t b = 0; b < 10; b++) StoreTT(KeyInBucket(b, 1), 0, 3, BoundExact, 0, 0);
-    EXPECT_EQ(TTFillPermill(), 10);
+    AgeTo(4);
+    for (uint64_t b = 0; b < 10; b++) tt.Store(KeyInBucket(b, 1), 0, 3, BoundExact, 0, 0);
+    EXPECT_EQ(tt.FillPermill(), 10);
 
-    SearchLimits.ttAge = 8;
-    EXPECT_EQ(TTFillPermill(), 0);
-    ASSERT_GE(ProbeTT(KeyInBucket(2, 1)), 0);
-    ASSERT_GE(ProbeTT(KeyInBucket(3, 1)), 0);
-    EXPECT_EQ(TTFillPermill(), 2);
+    AgeTo(8);
+    EXPECT_EQ(tt.FillPermill(), 0);
+    ASSERT_GE(SlotOf(KeyInBucket(2, 1)), 0);
+    ASSERT_GE(SlotOf(KeyInBucket(3, 1)), 0);
+    EXPECT_EQ(tt.FillPermill(), 2);
     EXPECT_EQ(Slot(2, 0).boundAge, BoundExact | 8);  // bound bits survive the refresh
 
     // The refreshed entry is now protected: a new key in its full bucket replaces an old one.
     for (uint64_t k = 2; k <= 4; k++) {
-        SearchLimits.ttAge = 4;
-        StoreTT(KeyInBucket(2, k), 0, 3, BoundExact, 0, 0);
+        AgeTo(4);
+        tt.Store(KeyInBucket(2, k), 0, 3, BoundExact, 0, 0);
     }
-    SearchLimits.ttAge = 8;
-    StoreTT(KeyInBucket(2, 9), 0, 3, BoundExact, 0, 0);
-    EXPECT_GE(ProbeTT(KeyInBucket(2, 1)), 0);
-    EXPECT_EQ(ProbeTT(KeyInBucket(2, 2)), -1);
+    AgeTo(8);
+    tt.Store(KeyInBucket(2, 9), 0, 3, BoundExact, 0, 0);
+    EXPECT_GE(SlotOf(KeyInBucket(2, 1)), 0);
+    EXPECT_EQ(SlotOf(KeyInBucket(2, 2)), -1);
 }
 
 TEST_F(HashTest, FillLevelOfFreshTableDependsOnGeneration) {
-    SearchLimits.ttAge = 4;
-    EXPECT_EQ(TTFillPermill(), 0);
-    SearchLimits.ttAge = 0;  // wrapped: empty entries carry generation 0
-    EXPECT_EQ(TTFillPermill(), 1000);
+    AgeTo(4);
+    EXPECT_EQ(tt.FillPermill(), 0);
+    AgeTo(0);  // wrapped: empty entries carry generation 0
+    EXPECT_EQ(tt.FillPermill(), 1000);
     // Only the first 250 buckets are sampled.
-    SearchLimits.ttAge = 4;
-    StoreTT(KeyInBucket(249, 1), 0, 1, BoundLower, 0, 0);
-    StoreTT(KeyInBucket(250, 1), 0, 1, BoundLower, 0, 0);
-    EXPECT_EQ(TTFillPermill(), 1);
+    AgeTo(4);
+    tt.Store(KeyInBucket(249, 1), 0, 1, BoundLower, 0, 0);
+    tt.Store(KeyInBucket(250, 1), 0, 1, BoundLower, 0, 0);
+    EXPECT_EQ(tt.FillPermill(), 1);
 }
 
 TEST(HashScores, MateScoresAreNodeRelativeAndMarkersSurvive) {
@@ -190,13 +203,13 @@ TEST(HashScores, MateScoresAreNodeRelativeAndMarkersSurvive) {
 
 TEST_F(HashTest, StoredFieldsSaturateInsteadOfWrapping) {
     const uint64_t key = KeyInBucket(12, 1);
-    StoreTT(key, ScoreToTT(NoScore, 120), 3, BoundUpper, 0, NoScore);
+    tt.Store(key, ScoreToTT(NoScore, 120), 3, BoundUpper, 0, NoScore);
     EXPECT_EQ(Slot(12, 0).score, NoScore);
     EXPECT_EQ(Slot(12, 0).eval, NoScore);
-    StoreTT(key, 32760 + 100, -1, BoundExact, 0, 0);
+    tt.Store(key, 32760 + 100, -1, BoundExact, 0, 0);
     EXPECT_EQ(Slot(12, 0).score, 32767);
     EXPECT_EQ(Slot(12, 0).depth, -1);
-    StoreTT(key, -32760 - 100, 127, BoundExact, 0, 0);
+    tt.Store(key, -32760 - 100, 127, BoundExact, 0, 0);
     EXPECT_EQ(Slot(12, 0).score, -32767);
     EXPECT_EQ(Slot(12, 0).depth, 127);
 }

@@ -2,26 +2,32 @@
 
 #include <gtest/gtest.h>
 
-#include "board/Position.h"
-#include "search/History.h"
-#include "search/Search.h"
+#include "search/SearchFixture.h"
 
 namespace {
 
+// Statistics and a stack of their own, cleared as for a new game.
 class HistoryTest : public ::testing::Test {
   protected:
-    void SetUp() override { ClearHistory(); }
-    void TearDown() override {
-        ClearHistory();
-        ParseFen(StartFen);
+    HistoryTest() {
+        history.Clear();
+        stack.Clear(history.EmptyRow());
     }
 
     // Puts a move with its continuation row on the stack at ply.
-    static void PlaceMove(int ply, int piece, Square from, Square to) {
-        SearchStack[ply].currentMove = MakeMoveCode(from, to);
-        SearchStack[ply].contRow = &ContHistory[piece + 6][to];
+    void PlaceMove(int ply, int piece, Square from, Square to) {
+        stack[ply].currentMove = MakeMoveCode(from, to);
+        stack[ply].contRow = Row(piece, to);
     }
+
+    ContRow* Row(int piece, Square to) { return &history.contHistory[piece + 6][to]; }
+
+    History history;
+    SearchStack stack;
+    Position pos;
 };
+
+using RootOrder = norvex_test::SearchFixture;
 
 TEST(HistoryTables, CaptureOrderingAndBonusByDepth) {
     EXPECT_EQ(MvvLva[-Queen + 6][Pawn + 6], 16 * 1227 - 86);
@@ -33,43 +39,44 @@ TEST(HistoryTables, CaptureOrderingAndBonusByDepth) {
 }
 
 TEST_F(HistoryTest, ClearResetsStatisticsAndStack) {
-    History[Knight + 6][F3] = 5;
-    Killers[7][1] = 99;
-    ContEntry(&ContHistory[-Rook + 6][A1], Bishop, C4) = 3;
-    SearchStack[5].contRow = &ContHistory[Pawn + 6][E4];
-    SearchStack[5].staticEval = 17;
-    ClearHistory();
-    EXPECT_EQ(History[Knight + 6][F3], 0);
-    EXPECT_EQ(Killers[7][1], 0);
-    EXPECT_EQ(ContEntry(&ContHistory[-Rook + 6][A1], Bishop, C4), 0);
+    history.butterfly[Knight + 6][F3] = 5;
+    history.killers[7][1] = 99;
+    ContEntry(Row(-Rook, A1), Bishop, C4) = 3;
+    stack[5].contRow = Row(Pawn, E4);
+    stack[5].staticEval = 17;
+    history.Clear();
+    stack.Clear(history.EmptyRow());
+    EXPECT_EQ(history.butterfly[Knight + 6][F3], 0);
+    EXPECT_EQ(history.killers[7][1], 0);
+    EXPECT_EQ(ContEntry(Row(-Rook, A1), Bishop, C4), 0);
     for (int ply = SearchStackLow; ply <= SearchStackHigh; ply++) {
-        EXPECT_EQ(SearchStack[ply].contRow, EmptyContRow);
-        EXPECT_EQ(SearchStack[ply].staticEval, 0);
+        EXPECT_EQ(stack[ply].contRow, history.EmptyRow());
+        EXPECT_EQ(stack[ply].staticEval, 0);
     }
-    EXPECT_EQ(EmptyContRow, &ContHistory[6][A1]);
+    EXPECT_EQ(history.EmptyRow(), Row(0, A1));
 }
 
 TEST_F(HistoryTest, GravityUpdatesTruncateTowardZeroAndSaturate) {
-    int32_t& h = History[-Bishop + 6][D6];
-    UpdateHistory(-Bishop, D6, 12800);
+    int32_t& h = history.butterfly[-Bishop + 6][D6];
+    history.UpdateButterfly(-Bishop, D6, 12800);
     EXPECT_EQ(h, 12800);
-    UpdateHistory(-Bishop, D6, 12800);  // 12800 - 10000 + 12800
+    history.UpdateButterfly(-Bishop, D6, 12800);  // 12800 - 10000 + 12800
     EXPECT_EQ(h, 15600);
-    UpdateHistory(-Bishop, D6, -288);  // 15600 - 274 - 288
+    history.UpdateButterfly(-Bishop, D6, -288);  // 15600 - 274 - 288
     EXPECT_EQ(h, 15038);
     h = -1000;
-    UpdateHistory(-Bishop, D6, 288);  // -1000 + 17 + 288: the division truncates toward zero
+    history.UpdateButterfly(-Bishop, D6, 288);  // -1000 + 17 + 288: the division truncates toward zero
     EXPECT_EQ(h, -695);
-    for (int i = 0; i < 200; i++) UpdateHistory(-Bishop, D6, 12800);
+    for (int i = 0; i < 200; i++) history.UpdateButterfly(-Bishop, D6, 12800);
     EXPECT_LE(h, 16384);
     EXPECT_GT(h, 16000);
 
-    SearchStack[3].contRow = &ContHistory[Knight + 6][F3];
-    int32_t& c = ContEntry(&ContHistory[Knight + 6][F3], -Pawn, E5);
-    UpdateContinuationAt(3, -Pawn, E5, 12800);
-    UpdateContinuationAt(3, -Pawn, E5, 12800);  // 12800 - 3333 + 12800
+    stack[3].contRow = Row(Knight, F3);
+    int32_t& c = ContEntry(Row(Knight, F3), -Pawn, E5);
+    UpdateContinuationAt(stack, 3, -Pawn, E5, 12800);
+    UpdateContinuationAt(stack, 3, -Pawn, E5, 12800);  // 12800 - 3333 + 12800
     EXPECT_EQ(c, 22267);
-    for (int i = 0; i < 400; i++) UpdateContinuationAt(3, -Pawn, E5, -12800);
+    for (int i = 0; i < 400; i++) UpdateContinuationAt(stack, 3, -Pawn, E5, -12800);
     EXPECT_GE(c, -49152);
     EXPECT_LT(c, -48000);
 }
@@ -80,65 +87,65 @@ TEST_F(HistoryTest, ContinuationUsesRowsOneTwoAndFourPliesBackWithRealMoves) {
     PlaceMove(ply - 2, Pawn, E2, E4);
     PlaceMove(ply - 3, -Pawn, D7, D5);  // three plies back: never used
     PlaceMove(ply - 4, Bishop, F1, C4);
-    History[Queen + 6][H5] = 7;
-    UpdateContinuation(ply, Queen, H5, 100);
-    EXPECT_EQ(ContEntry(&ContHistory[-Knight + 6][F6], Queen, H5), 100);
-    EXPECT_EQ(ContEntry(&ContHistory[Pawn + 6][E4], Queen, H5), 100);
-    EXPECT_EQ(ContEntry(&ContHistory[-Pawn + 6][D5], Queen, H5), 0);
-    EXPECT_EQ(ContEntry(&ContHistory[Bishop + 6][C4], Queen, H5), 100);
-    EXPECT_EQ(QuietScore(ply, Queen, H5), 307);
+    history.butterfly[Queen + 6][H5] = 7;
+    UpdateContinuation(stack, ply, Queen, H5, 100);
+    EXPECT_EQ(ContEntry(Row(-Knight, F6), Queen, H5), 100);
+    EXPECT_EQ(ContEntry(Row(Pawn, E4), Queen, H5), 100);
+    EXPECT_EQ(ContEntry(Row(-Pawn, D5), Queen, H5), 0);
+    EXPECT_EQ(ContEntry(Row(Bishop, C4), Queen, H5), 100);
+    EXPECT_EQ(history.QuietScore(stack, ply, Queen, H5), 307);
 
     // A null move two plies back: its row is not updated, but the empty row is still read.
-    SearchStack[ply - 2].currentMove = 0;
-    SearchStack[ply - 2].contRow = EmptyContRow;
-    ContEntry(EmptyContRow, Queen, H5) = 1000;
-    UpdateContinuation(ply, Queen, H5, 100);
-    EXPECT_EQ(ContEntry(EmptyContRow, Queen, H5), 1000);
-    EXPECT_EQ(ContEntry(&ContHistory[Pawn + 6][E4], Queen, H5), 100);
-    EXPECT_EQ(QuietScore(ply, Queen, H5), 7 + 200 + 1000 + 200);
+    stack[ply - 2].currentMove = 0;
+    stack[ply - 2].contRow = history.EmptyRow();
+    ContEntry(history.EmptyRow(), Queen, H5) = 1000;
+    UpdateContinuation(stack, ply, Queen, H5, 100);
+    EXPECT_EQ(ContEntry(history.EmptyRow(), Queen, H5), 1000);
+    EXPECT_EQ(ContEntry(Row(Pawn, E4), Queen, H5), 100);
+    EXPECT_EQ(history.QuietScore(stack, ply, Queen, H5), 7 + 200 + 1000 + 200);
 }
 
 TEST_F(HistoryTest, QuietStatsRewardBestPenaliseEarlierQuietsAndRecordCounter) {
-    ASSERT_EQ(ParseFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"), "");
+    ASSERT_EQ(pos.SetFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"), "");
     const int ply = 4;
     const Move prev = MakeMoveCode(E2, E4), best = MakeMoveCode(G8, F6);
     const Move quiets[] = {0, MakeMoveCode(A7, A6), best, MakeMoveCode(B8, C6)};  // [1..3]
     PlaceMove(ply - 1, Pawn, E2, E4);
-    Killers[ply][0] = MakeMoveCode(H7, H6);
+    history.killers[ply][0] = MakeMoveCode(H7, H6);
 
-    UpdateQuietStats(best, prev, 5, ply, 3, quiets, 80);  // delta 80: bonus of depth 5
-    EXPECT_EQ(Killers[ply][0], best);
-    EXPECT_EQ(Killers[ply][1], MakeMoveCode(H7, H6));
-    EXPECT_EQ(History[-Knight + 6][F6], 800);
-    EXPECT_EQ(ContEntry(&ContHistory[Pawn + 6][E4], -Knight, F6), 800);
-    EXPECT_EQ(History[-Pawn + 6][A6], -800);
-    EXPECT_EQ(History[-Knight + 6][C6], -800);
-    EXPECT_EQ(ContEntry(&ContHistory[Pawn + 6][E4], -Knight, C6), -800);
-    EXPECT_EQ(CounterMoves[Pawn + 6][E4], best);
+    history.UpdateQuietStats(pos, stack, best, prev, 5, ply, 3, quiets, 80);  // delta 80: bonus of depth 5
+    EXPECT_EQ(history.killers[ply][0], best);
+    EXPECT_EQ(history.killers[ply][1], MakeMoveCode(H7, H6));
+    EXPECT_EQ(history.butterfly[-Knight + 6][F6], 800);
+    EXPECT_EQ(ContEntry(Row(Pawn, E4), -Knight, F6), 800);
+    EXPECT_EQ(history.butterfly[-Pawn + 6][A6], -800);
+    EXPECT_EQ(history.butterfly[-Knight + 6][C6], -800);
+    EXPECT_EQ(ContEntry(Row(Pawn, E4), -Knight, C6), -800);
+    EXPECT_EQ(history.counterMoves[Pawn + 6][E4], best);
 
-    UpdateQuietStats(best, prev, 5, ply, 0, nullptr, 81);  // delta above 80: bonus of depth 6
-    EXPECT_EQ(History[-Knight + 6][F6], 800 - 800 * 1152 / 16384 + 1152);
-    EXPECT_EQ(Killers[ply][1], MakeMoveCode(H7, H6));  // the same killer does not shift
+    history.UpdateQuietStats(pos, stack, best, prev, 5, ply, 0, nullptr, 81);  // delta above 80: bonus of depth 6
+    EXPECT_EQ(history.butterfly[-Knight + 6][F6], 800 - 800 * 1152 / 16384 + 1152);
+    EXPECT_EQ(history.killers[ply][1], MakeMoveCode(H7, H6));  // the same killer does not shift
 }
 
 TEST_F(HistoryTest, QuietStatsAfterNullMoveSkipCounterAndNullRow) {
-    ASSERT_EQ(ParseFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"), "");
+    ASSERT_EQ(pos.SetFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"), "");
     const int ply = 6;
     PlaceMove(ply - 2, Knight, G1, F3);
     PlaceMove(ply - 4, Pawn, D2, D4);
-    SearchStack[ply - 1].currentMove = 0;  // null move
-    SearchStack[ply - 1].contRow = EmptyContRow;
+    stack[ply - 1].currentMove = 0;  // null move
+    stack[ply - 1].contRow = history.EmptyRow();
     const Move best = MakeMoveCode(D7, D5);
-    UpdateQuietStats(best, 0, 3, ply, 0, nullptr, 0);
-    EXPECT_EQ(History[-Pawn + 6][D5], 288);
-    EXPECT_EQ(ContEntry(&ContHistory[Knight + 6][F3], -Pawn, D5), 288);
-    EXPECT_EQ(ContEntry(&ContHistory[Pawn + 6][D4], -Pawn, D5), 288);
-    EXPECT_EQ(ContEntry(EmptyContRow, -Pawn, D5), 0);
+    history.UpdateQuietStats(pos, stack, best, 0, 3, ply, 0, nullptr, 0);
+    EXPECT_EQ(history.butterfly[-Pawn + 6][D5], 288);
+    EXPECT_EQ(ContEntry(Row(Knight, F3), -Pawn, D5), 288);
+    EXPECT_EQ(ContEntry(Row(Pawn, D4), -Pawn, D5), 288);
+    EXPECT_EQ(ContEntry(history.EmptyRow(), -Pawn, D5), 0);
     for (int piece = -6; piece <= 6; piece++)
-        for (Square s = 0; s < 64; s++) ASSERT_EQ(CounterMoves[piece + 6][s], 0);
+        for (Square s = 0; s < 64; s++) ASSERT_EQ(history.counterMoves[piece + 6][s], 0);
 }
 
-TEST_F(HistoryTest, RootReorderingBringsBestToFrontAndKeepsOthersInOrder) {
+TEST_F(RootOrder, BestMovesToTheFrontAndTheOthersKeepTheirOrder) {
     struct Case {
         int best;  // index of the best move
         int first, last;
@@ -151,11 +158,11 @@ TEST_F(HistoryTest, RootReorderingBringsBestToFrontAndKeepsOthersInOrder) {
         {4, 2, 5, {0, 1, 4, 2, 3, 5}},  // only the range moves
     };
     for (const Case& c : cases) {
-        rootMoveCount = 6;
-        for (int i = 0; i < 6; i++) rootMoves[i] = {MakeMoveCode(A2 + i, A3 + i), 1000 - i * 7};
-        OrderRootMoves(MakeMoveCode(A2 + c.best, A3 + c.best), c.first, c.last);
+        worker.rootMoveCount = 6;
+        for (int i = 0; i < 6; i++) worker.rootMoves[i] = {MakeMoveCode(A2 + i, A3 + i), 1000 - i * 7};
+        worker.OrderRootMoves(MakeMoveCode(A2 + c.best, A3 + c.best), c.first, c.last);
         for (int i = 0; i < 6; i++)
-            EXPECT_EQ(rootMoves[i].move, MakeMoveCode(A2 + c.expected[i], A3 + c.expected[i])) << "best " << c.best;
+            EXPECT_EQ(worker.rootMoves[i].move, MakeMoveCode(A2 + c.expected[i], A3 + c.expected[i])) << "best " << c.best;
     }
 }
 

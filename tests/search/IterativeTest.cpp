@@ -2,25 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include "board/Position.h"
-#include "ui/Console.h"
-#include "moves/Notation.h"
-#include "app/Startup.h"
 #include "app/CommandLoop.h"
-#include "search/Search.h"
 #include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
+#include "support/TestEngine.h"
 
 namespace {
 
-// Output of one search of fen with the words of a go command, from a new game.
-std::vector<std::string> Search(const std::string& fen, const std::string& go) {
-    StartOutputCapture();
-    NewGame();
-    DispatchCommand("position fen " + fen);
-    DispatchCommand("go " + go);
-    return SplitLines(StopOutputCapture());
-}
+// An engine with its command loop.
+class Iterative : public ::testing::Test {
+  protected:
+    // Output of one search of fen with the words of a go command, from a new game.
+    std::vector<std::string> Search(const std::string& fen, const std::string& go) {
+        return SplitLines(Captured([&] {
+            engine.NewGame();
+            loop.Dispatch("position fen " + fen);
+            loop.Dispatch("go " + go);
+        }));
+    }
+
+    TestEngine engine;
+    CommandLoop loop{engine};
+};
 
 // The value after a word in an info line ("" if absent).
 std::string Field(const std::string& line, const std::string& word) {
@@ -30,14 +33,14 @@ std::string Field(const std::string& line, const std::string& word) {
     return line.substr(start, line.find(' ', start) - start);
 }
 
-TEST(Iterative, RootsWithoutMoves) {
+TEST_F(Iterative, RootsWithoutMoves) {
     auto mated = Search("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "depth 5");
     EXPECT_EQ(mated, (std::vector<std::string>{"info depth 0 score mate 0", "bestmove (none)"}));
     auto stalemate = Search("7k/8/6QK/8/8/8/8/8 b - - 0 1", "depth 5");
     EXPECT_EQ(stalemate, (std::vector<std::string>{"info depth 0 score cp 0", "bestmove (none)"}));
 }
 
-TEST(Iterative, ShortMatesEndTheSearch) {
+TEST_F(Iterative, ShortMatesEndTheSearch) {
     // White mates in one: the search stops after the iteration that finds it.
     auto lines = Search("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "depth 20");
     ASSERT_GE(lines.size(), 2u);
@@ -54,33 +57,32 @@ TEST(Iterative, ShortMatesEndTheSearch) {
     EXPECT_NE(lines[lines.size() - 2].find("score mate -1 "), std::string::npos) << lines[lines.size() - 2];
 }
 
-TEST(Iterative, QuickSearchPrintsOnlyTheFinalLine) {
-    int shown = MinTimeToShowStats;
-    MinTimeToShowStats = 500;
+TEST_F(Iterative, QuickSearchPrintsOnlyTheFinalLine) {
+    engine.settings.minTimeToShowStats = 500;
     auto lines = Search(StartFen, "depth 3");
-    MinTimeToShowStats = shown;
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(StartsWith(lines[0], "info depth 3 seldepth ")) << lines[0];
     EXPECT_NE(lines[0].find(" hashfull "), std::string::npos);
     EXPECT_NE(lines[0].find(" pv "), std::string::npos);
+    EXPECT_NE(lines[0].back(), ' ');
     EXPECT_TRUE(StartsWith(lines[1], "bestmove "));
     // The reported best move is the first move of the principal variation.
     EXPECT_EQ(Field(lines[0], "pv"), lines[1].substr(9));
 }
 
-TEST(Iterative, NodeLimitStopsAtTheFirstPollAfterIt) {
+TEST_F(Iterative, NodeLimitStopsAtTheFirstPollAfterIt) {
     auto lines = Search(StartFen, "nodes 100000");
     ASSERT_GE(lines.size(), 2u);
     int64_t nodes = std::stoll(Field(lines[lines.size() - 2], "nodes"));
-    EXPECT_EQ(SearchLimits.pollInterval, 1024);
+    EXPECT_EQ(engine.MainWorker().pollInterval, 1024);
     EXPECT_GE(nodes, 100000);
     EXPECT_LT(nodes, 100000 + 1024 + 200);
     lines = Search(StartFen, "nodes 33000");  // 33000 & 32767 = 232, below the usual interval
-    EXPECT_EQ(SearchLimits.pollInterval, 232);
+    EXPECT_EQ(engine.MainWorker().pollInterval, 232);
     EXPECT_LT(std::stoll(Field(lines[lines.size() - 2], "nodes")), 33000 + 232 + 200);
 }
 
-TEST(Iterative, SingleLegalMoveIsPlayedAtOnce) {
+TEST_F(Iterative, SingleLegalMoveIsPlayedAtOnce) {
     // The king's only move; a long clock is not used.
     auto lines = Search("k7/8/8/8/8/8/1Q6/7K b - - 0 1", "wtime 600000 btime 600000");
     ASSERT_GE(lines.size(), 2u);
@@ -88,51 +90,47 @@ TEST(Iterative, SingleLegalMoveIsPlayedAtOnce) {
     EXPECT_LE(std::stoll(Field(lines[lines.size() - 2], "nodes")), 1024 + 100);
 }
 
-TEST(Iterative, RepeatedSearchesAreDeterministic) {
+TEST_F(Iterative, RepeatedSearchesAreDeterministic) {
     auto first = Search("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "depth 9");
-    int64_t nodes = SearchLimits.nodes;
+    const int64_t nodes = engine.MainWorker().nodes;
     auto second = Search("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "depth 9");
-    EXPECT_EQ(SearchLimits.nodes, nodes);
+    EXPECT_EQ(engine.MainWorker().nodes, nodes);
     EXPECT_EQ(first.back(), second.back());
 }
 
-TEST(Iterative, ScoreToCentipawns) {
-    ASSERT_EQ(ParseFen(StartFen), "");
-    EXPECT_EQ(ScoreToCp(100), 45);
-    EXPECT_EQ(ScoreToCp(-100), -31);
-    EXPECT_EQ(ScoreToCp(0), 0);
-    ASSERT_EQ(ParseFen("4k3/pppp4/8/8/8/8/4PPPP/4K3 w - - 0 1"), "");  // pawn ending
-    EXPECT_EQ(ScoreToCp(100), 230);
-    EXPECT_EQ(ScoreToCp(-100), -160);
+TEST_F(Iterative, ScoreToCentipawns) {
+    Worker& worker = engine.MainWorker();
+    ASSERT_EQ(worker.pos.SetFen(StartFen), "");
+    EXPECT_EQ(worker.ScoreToCp(100), 45);
+    EXPECT_EQ(worker.ScoreToCp(-100), -31);
+    EXPECT_EQ(worker.ScoreToCp(0), 0);
+    ASSERT_EQ(worker.pos.SetFen("4k3/pppp4/8/8/8/8/4PPPP/4K3 w - - 0 1"), "");  // pawn ending
+    EXPECT_EQ(worker.ScoreToCp(100), 230);
+    EXPECT_EQ(worker.ScoreToCp(-100), -160);
 }
 
-TEST(Iterative, PvTextStopsAtTheFirstIllegalMove) {
-    ASSERT_EQ(ParseFen(StartFen), "");
+TEST(SearchPV, LegalPrefixStopsAtTheFirstIllegalMove) {
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");
     PVLine pv{};
     pv.length = 3;
     pv.moves[1] = MakeMoveCode(E2, E4);
     pv.moves[2] = MakeMoveCode(E7, E5);
     pv.moves[3] = MakeMoveCode(E4, E5);  // blocked
-    EXPECT_EQ(PVToText(pv), "e2e4 e7e5 ");
+    EXPECT_EQ(LegalPrefix(pos, pv), (std::vector<Move>{MakeMoveCode(E2, E4), MakeMoveCode(E7, E5)}));
     pv.length = 0;
-    EXPECT_EQ(PVToText(pv), "");
-    EXPECT_EQ(PositionToFen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0");
+    EXPECT_TRUE(LegalPrefix(pos, pv).empty());
 }
 
-TEST(Iterative, ConsoleMoveCommandPlaysTheBestMove) {
-    NewGame();
-    int saved = DefaultMoveTime;
-    StartOutputCapture();
-    DispatchCommand("m 0");
-    std::string out = StopOutputCapture();
-    EXPECT_EQ(DefaultMoveTime, 0);
-    DefaultMoveTime = saved;
-    ASSERT_EQ(GameRecord.size(), 1u);
-    EXPECT_NE(out.find("bestmove " + MoveToText(GameRecord[0].move)), std::string::npos);
-    EXPECT_EQ(Position.sideToMove, Black);
+TEST_F(Iterative, ConsoleMoveCommandPlaysTheBestMove) {
+    std::string out = Dispatch(loop, "m 0");
+    EXPECT_EQ(engine.settings.defaultMoveTime, 0);
+    ASSERT_EQ(engine.Record().size(), 1u);
+    EXPECT_NE(out.find("bestmove " + MoveToText(engine.Record()[0].move)), std::string::npos);
+    EXPECT_EQ(engine.GetPosition().sideToMove, Black);
 }
 
-TEST(Iterative, ThinkModeFromTheCommandLine) {
+TEST_F(Iterative, ThinkModeFromTheCommandLine) {
     int code = -1;
     auto lines = SplitLines(RunEngine({"go", "1", "6k1/5ppp/8/8/8/8/8/R5K1", "w", "-", "-"}, "", &code));
     ASSERT_FALSE(lines.empty());

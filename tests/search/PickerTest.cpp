@@ -6,18 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "board/Position.h"
-#include "search/History.h"
+#include "moves/MoveGen.h"
+#include "search/MovePicker.h"
 
 namespace {
 
 constexpr int Ply = 6;
-
-Move Code(const std::string& text) {
-    Move m = MakeMoveCode(SquareFromName(text.substr(0, 2)), SquareFromName(text.substr(2, 2)));
-    if (Position.board[ToSquare(m)] != 0) m |= CaptureFlag;
-    return m;
-}
 
 std::vector<std::string> Texts(const std::vector<Move>& moves) {
     std::vector<std::string> texts;
@@ -25,35 +19,41 @@ std::vector<std::string> Texts(const std::vector<Move>& moves) {
     return texts;
 }
 
-// All pseudo-legal moves of the side to move (captures and quiets, or evasions).
-std::vector<Move> Generated() {
-    MoveList list;
-    int n = Position.checkers ? GenerateEvasions(0, list)
-                              : GenerateCaptures(0, Position.byColour[Position.sideToMove ^ 1], list);
-    if (!Position.checkers) n += GenerateQuiets(n, ~Position.occupied, list);
-    std::vector<Move> moves;
-    for (int i = 0; i < n; i++) moves.push_back(list[i].move);
-    return moves;
-}
-
+// A position, statistics and a stack of their own, and the pickers over them.
 class PickerTest : public ::testing::Test {
   protected:
-    void SetUp() override { ClearHistory(); }
-    void TearDown() override {
-        ClearHistory();
-        ParseFen(StartFen);
+    PickerTest() : picker(pos, history, stack) {
+        history.Clear();
+        stack.Clear(history.EmptyRow());
     }
 
     void SetFen(const char* fen) {
-        ASSERT_EQ(ParseFen(fen), "") << fen;
-        SearchStack[Ply].stage = 0;
+        ASSERT_EQ(pos.SetFen(fen), "") << fen;
+        stack[Ply].stage = 0;
+    }
+
+    // The move with this coordinate text, flagged as a capture when its target is occupied.
+    Move Code(const std::string& text) const {
+        Move m = MakeMoveCode(SquareFromName(text.substr(0, 2)), SquareFromName(text.substr(2, 2)));
+        if (pos.board[ToSquare(m)] != 0) m |= CaptureFlag;
+        return m;
+    }
+
+    // All pseudo-legal moves of the side to move (captures and quiets, or evasions).
+    std::vector<Move> Generated() const {
+        MoveList list;
+        int n = pos.checkers ? GenerateEvasions(pos, 0, list) : GenerateCaptures(pos, 0, pos.byColour[pos.sideToMove ^ 1], list);
+        if (!pos.checkers) n += GenerateQuiets(pos, n, ~pos.occupied, list);
+        std::vector<Move> moves;
+        for (int i = 0; i < n; i++) moves.push_back(list[i].move);
+        return moves;
     }
 
     std::vector<Move> DrainMain(Move tt, Move k1, Move k2, Move counter, int depth, bool skipQuiets) {
         MoveList list;
         ttMove = tt, killer1 = k1, killer2 = k2, counterMove = counter;
         std::vector<Move> moves;
-        for (Move m; (m = NextMove(list, ttMove, killer1, killer2, counterMove, Ply, depth, skipQuiets)) != 0;) {
+        for (Move m; (m = picker.Next(list, ttMove, killer1, killer2, counterMove, Ply, depth, skipQuiets)) != 0;) {
             moves.push_back(m);
             if (moves.size() > 300) break;
         }
@@ -63,10 +63,10 @@ class PickerTest : public ::testing::Test {
     std::vector<Move> DrainQuiescence(Move tt, int depth, Move prev) {
         MoveList list;
         CheckInfo ci;
-        FillCheckInfo(ci);
+        FillCheckInfo(pos, ci);
         ttMove = tt;
         std::vector<Move> moves;
-        for (Move m; (m = NextQuiescenceMove(list, ci, ttMove, Ply, depth, prev)) != 0;) moves.push_back(m);
+        for (Move m; (m = picker.NextQuiescence(list, ci, ttMove, Ply, depth, prev)) != 0;) moves.push_back(m);
         return moves;
     }
 
@@ -74,11 +74,15 @@ class PickerTest : public ::testing::Test {
         MoveList list;
         ttMove = tt;
         std::vector<Move> moves;
-        for (Move m; (m = NextProbCutMove(list, ttMove, Ply, threshold)) != 0;) moves.push_back(m);
+        for (Move m; (m = picker.NextProbCut(list, ttMove, Ply, threshold)) != 0;) moves.push_back(m);
         return moves;
     }
 
     Move ttMove = 0, killer1 = 0, killer2 = 0, counterMove = 0;
+    Position pos;
+    History history;
+    SearchStack stack;
+    MovePicker picker;
 };
 
 // White: good captures Nxc3 and Qxc3, losing captures Rxh5 and Qxd5 (both pawns defended by the f6 knight).
@@ -109,11 +113,11 @@ TEST_F(PickerTest, MainPickerStagesInOrderWithLosingCapturesLastInReverse) {
 
 TEST_F(PickerTest, QuietsFollowHistoryWhileAboveCutoff) {
     SetFen(CapturesFen);
-    History[Rook + 6][G4] = 9000;
-    History[Knight + 6][A3] = 5000;
-    History[King + 6][F2] = -10000;
-    History[King + 6][F1] = -20000;
-    History[Knight + 6][D2] = -30000;
+    history.butterfly[Rook + 6][G4] = 9000;
+    history.butterfly[Knight + 6][A3] = 5000;
+    history.butterfly[King + 6][F2] = -10000;
+    history.butterfly[King + 6][F1] = -20000;
+    history.butterfly[Knight + 6][D2] = -30000;
     // Depth 8: the cutoff is -32000, so every quiet is handed out in score order.
     std::vector<std::string> t = Texts(DrainMain(0, 0, 0, 0, 8, false));
     ASSERT_GE(t.size(), 8u);
@@ -124,7 +128,7 @@ TEST_F(PickerTest, QuietsFollowHistoryWhileAboveCutoff) {
 
     // Depth 2: the cutoff is -8000; the first quiet at or below it still comes in order, the rest follow
     // unsorted, but nothing is lost.
-    SearchStack[Ply].stage = 0;
+    stack[Ply].stage = 0;
     std::vector<std::string> shallow = Texts(DrainMain(0, 0, 0, 0, 2, false));
     ASSERT_EQ(shallow.size(), t.size());
     EXPECT_EQ(shallow[2], "h4g4");
@@ -151,7 +155,7 @@ TEST_F(PickerTest, SpecialMovesAreNotRepeatedAndInvalidOnesAreDropped) {
     EXPECT_EQ(moves.size(), Generated().size());
 
     // A hash move that is not pseudo-legal here is cleared and never returned.
-    SearchStack[Ply].stage = 0;
+    stack[Ply].stage = 0;
     moves = DrainMain(MakeMoveCode(E1, E3), 0, 0, 0, 5, false);
     EXPECT_EQ(ttMove, 0);
     EXPECT_EQ(moves.size(), Generated().size());
@@ -172,8 +176,8 @@ TEST_F(PickerTest, EvasionsHashMoveFirstGoodCapturesThenQuietsThenLosing) {
     EXPECT_EQ(std::count(t.begin(), t.end(), "a4a5"), 0);  // no killers out of check
 
     // Quiet evasions are ordered by history.
-    SearchStack[Ply].stage = 0;
-    History[Bishop + 6][E2] = 500;
+    stack[Ply].stage = 0;
+    history.butterfly[Bishop + 6][E2] = 500;
     t = Texts(DrainMain(0, 0, 0, 0, 5, false));
     EXPECT_EQ(t[0], "c3e4");
     EXPECT_EQ(t[1], "f1e2");

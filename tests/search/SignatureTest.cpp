@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "search/SearchDriver.h"
+#include "search/SearchFixture.h"
 
 namespace {
 
@@ -26,9 +26,7 @@ struct SignatureLine {
     std::string fen;
 };
 
-std::vector<std::string> header;
-
-std::vector<SignatureLine> ReadSignature() {
+std::vector<SignatureLine> ReadSignature(std::vector<std::string>& header) {
     std::vector<SignatureLine> lines;
     std::ifstream file(SignatureFile);
     header.clear();
@@ -46,15 +44,18 @@ std::vector<SignatureLine> ReadSignature() {
     return lines;
 }
 
-TEST(SearchSignature, FixedDepthNodeCountsAreUnchanged) {
-    std::vector<SignatureLine> lines = ReadSignature();
+using SearchSignature = norvex_test::SearchFixture;
+
+TEST_F(SearchSignature, FixedDepthNodeCountsAreUnchanged) {
+    std::vector<std::string> header;
+    std::vector<SignatureLine> lines = ReadSignature(header);
     ASSERT_FALSE(lines.empty()) << "no positions in " << SignatureFile;
     const bool record = std::getenv("NORVEX_RECORD_SIGNATURE") != nullptr;
     int64_t total = 0, expectedTotal = 0;
     for (SignatureLine& line : lines) {
         PVLine pv;
-        norvex_test::SearchRoot(line.fen.c_str(), line.depth, pv);
-        const int64_t nodes = SearchLimits.nodes;
+        SearchRoot(line.fen.c_str(), line.depth, pv);
+        const int64_t nodes = worker.nodes;
         if (!record) {
             EXPECT_EQ(nodes, line.nodes) << "depth " << line.depth << " " << line.fen;
         }

@@ -8,13 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "ui/Console.h"
 #include "app/CommandLoop.h"
+#include "ui/Console.h"
 
-// Output of one command line fed to the dispatcher.
-inline std::string Dispatch(const std::string& line) {
+// Output of one command line fed to a command loop.
+inline std::string Dispatch(CommandLoop& loop, const std::string& line) {
     StartOutputCapture();
-    DispatchCommand(line);
+    loop.Dispatch(line);
+    return StopOutputCapture();
+}
+
+// Output of whatever the action writes.
+template <typename Action>
+std::string Captured(Action action) {
+    StartOutputCapture();
+    action();
     return StopOutputCapture();
 }
 

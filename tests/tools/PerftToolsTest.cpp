@@ -10,12 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "board/Position.h"
-#include "ui/Console.h"
 #include "app/CommandLoop.h"
+#include "board/Position.h"
 #include "moves/MoveGen.h"
 #include "support/ConsoleSupport.h"
+#include "support/TestEngine.h"
+#include "tools/EpdSuites.h"
 #include "tools/Perft.h"
+#include "ui/Console.h"
+#include "ui/Format.h"
+#include "ui/Prompts.h"
+#include "util/Text.h"
 
 namespace {
 
@@ -48,9 +53,11 @@ TEST(PerftTable, RowsAreFormattedCellByCell) {
 }
 
 TEST(PerftTable, PerftCommandPrintsOneTimedRowPerDepth) {
-    SetPosition(KiwipeteFen, false);
-    const std::string fen = PositionToFen();
-    const auto lines = Lines(Dispatch("perft 3"));
+    TestEngine engine;
+    CommandLoop loop(engine);
+    engine.SetPosition(KiwipeteFen);
+    const std::string fen = engine.GetPosition().Fen();
+    const auto lines = Lines(Dispatch(loop, "perft 3"));
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n", Boxed("PERFT " + fen));
     EXPECT_EQ(lines[3], "│ Depth │     Nodes      │    Time    │   NPS    │");
@@ -67,19 +74,20 @@ TEST(PerftTable, PerftCommandPrintsOneTimedRowPerDepth) {
         EXPECT_EQ(row, Shown(PerftRow(d, counts[d - 1], ms)));
     }
     EXPECT_EQ(lines[8], "└───────┴────────────────┴────────────┴──────────┘");
-    EXPECT_EQ(PositionToFen(), fen);
-    EXPECT_EQ(PerftCache, nullptr);  // released with the command
+    EXPECT_EQ(engine.GetPosition().Fen(), fen);
 }
 
 TEST(PerftTable, DivideOneShowsOnlyTheTotal) {
-    SetPosition(StartFen, false);
-    const std::string fen = PositionToFen();
-    EXPECT_EQ(Dispatch("divide 1"), Boxed("DIVIDE " + fen) +
-                                        "│ Move  │     Nodes      │   # │\n"
-                                        "├───────┼────────────────┼─────┤\n"
-                                        "└───────┼────────────────┼─────┘\r\n"
-                                        "        │             20 │\n"
-                                        "        └────────────────┘\n");
+    TestEngine engine;
+    CommandLoop loop(engine);
+    engine.SetPosition(StartFen);
+    const std::string fen = engine.GetPosition().Fen();
+    EXPECT_EQ(Dispatch(loop, "divide 1"), Boxed("DIVIDE " + fen) +
+                                              "│ Move  │     Nodes      │   # │\n"
+                                              "├───────┼────────────────┼─────┤\n"
+                                              "└───────┼────────────────┼─────┘\r\n"
+                                              "        │             20 │\n"
+                                              "        └────────────────┘\n");
 }
 
 TEST(PerftTable, DivideListsEveryMoveInGenerationOrder) {
@@ -95,24 +103,27 @@ TEST(PerftTable, DivideListsEveryMoveInGenerationOrder) {
         {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", 2, 0, 40},
         {KiwipeteFen, 3, 0, 97862},
     };
+    TestEngine engine;
+    CommandLoop loop(engine);
     for (const Case& c : cases) {
-        SetPosition(c.fen, false);
-        const std::string fen = PositionToFen();
+        engine.SetPosition(c.fen);
+        const std::string fen = engine.GetPosition().Fen();
+        Position pos = engine.GetPosition();
         MoveList list;
-        const int count = GenerateLegal(0, list);
-        const auto lines = Lines(Dispatch("divide " + std::to_string(c.depth)));
+        const int count = GenerateLegal(pos, 0, list);
+        const auto lines = Lines(Dispatch(loop, "divide " + std::to_string(c.depth)));
         ASSERT_EQ(lines.size(), size_t(5 + count + 3)) << c.fen;
         EXPECT_EQ(lines[3], "│ Move  │     Nodes      │   # │");
         int64_t total = 0;
         for (int i = 0; i < count; i++) {
             const Move move = list[i].move;
             UndoInfo undo;
-            SaveState(undo);
+            pos.SaveState(undo);
             CheckInfo ci;
-            FillCheckInfo(ci);
-            MakeMove(move, undo, GivesCheck(move, ci));
-            const int64_t nodes = Perft(c.depth - 1);
-            UnmakeMove(move, undo);
+            FillCheckInfo(pos, ci);
+            pos.MakeMove(move, undo, GivesCheck(pos, move, ci));
+            const int64_t nodes = Perft(pos, c.depth - 1, nullptr);
+            pos.UnmakeMove(move, undo);
             if (c.eachMove) {
                 EXPECT_EQ(nodes, c.eachMove);
             }
@@ -125,22 +136,21 @@ TEST(PerftTable, DivideListsEveryMoveInGenerationOrder) {
         EXPECT_EQ(lines[size_t(5 + count)], "└───────┼────────────────┼─────┘\r");
         EXPECT_EQ(lines[size_t(6 + count)], "        │ " + FormatThousands(total, 14) + " │");
         EXPECT_EQ(lines[size_t(7 + count)], "        └────────────────┘");
-        EXPECT_EQ(PositionToFen(), fen);
+        EXPECT_EQ(engine.GetPosition().Fen(), fen);
     }
 }
 
 TEST(PerftTable, DepthOutsideOneTo127PrintsOnlyTheUsage) {
-    SetPosition(KiwipeteFen, false);
-    const uint64_t key = Position.key;
+    TestEngine engine;
+    CommandLoop loop(engine);
+    engine.SetPosition(KiwipeteFen);
+    const uint64_t key = engine.GetPosition().key;
     for (const char* line : {"perft 0", "perft 128", "perft x", "perft", "p -1", "divide 0", "divide 128", "d x"}) {
         const bool divide = line[0] == 'd';
-        EXPECT_EQ(Dispatch(line), Boxed(divide ? "Usage: divide <1..127>" : "Usage: perft <1..127>")) << line;
-        EXPECT_EQ(PerftCache, nullptr);
+        EXPECT_EQ(Dispatch(loop, line), Boxed(divide ? "Usage: divide <1..127>" : "Usage: perft <1..127>")) << line;
     }
-    StartOutputCapture();
-    PerftCommand(-5, false);
-    EXPECT_EQ(StopOutputCapture(), Boxed("Usage: perft <1..127>"));
-    EXPECT_EQ(Position.key, key);
+    EXPECT_EQ(Captured([&] { PerftCommand(engine.GetPosition(), -5, false); }), Boxed("Usage: perft <1..127>"));
+    EXPECT_EQ(engine.GetPosition().key, key);
 }
 
 // ------------------------------------------------------------------ number formatting
@@ -328,9 +338,9 @@ TEST_F(PipedPrompt, PerftSuiteReportsEachPositionAndStopsOnQ) {
     // A missing file, two unusable depths, depth 3; then Enter, "x", Enter, Enter, "q" after the
     // positions that do not match.
     Feed("nosuch\n" + file + "\n0\nabc\n3\n\nx\n\n\nq\nleftover\n");
-    StartOutputCapture();
-    DispatchCommand("pe");
-    const std::string out = StopOutputCapture();
+    TestEngine engine;
+    CommandLoop loop(engine);
+    const std::string out = Dispatch(loop, "pe");
 
     auto occurrences = [&out](const std::string& text) {
         int n = 0;
@@ -380,16 +390,14 @@ TEST_F(PipedPrompt, PerftSuiteReportsEachPositionAndStopsOnQ) {
     EXPECT_EQ(tableLines[3], "└───────┴────────────────┴────────────┴──────────┴────────────────┴──────────┘");
 
     EXPECT_EQ(out.find("k6K"), std::string::npos);  // the line after "q" is never read
-    EXPECT_EQ(PositionToFen().substr(0, 28), "4k3/8/8/8/8/8/8/4K2R w K - 0");  // the last position stays
-    EXPECT_EQ(PerftCache, nullptr);
+    EXPECT_EQ(engine.GetPosition().Fen().substr(0, 28), "4k3/8/8/8/8/8/8/4K2R w K - 0");  // the last position stays
     EXPECT_EQ(Unread(), "leftover|");
 }
 
 TEST_F(PipedPrompt, PerftSuiteWithEveryCountRightAsksNothing) {
     Feed(std::string(NORVEX_TEST_DATA) + "/perftsuite.epd\n2\nleftover\n");
-    StartOutputCapture();
-    PerftSuite();
-    const std::string out = StopOutputCapture();
+    TestEngine engine;
+    const std::string out = Captured([&] { PerftSuite(engine); });
     EXPECT_EQ(out.find("*WRONG!*"), std::string::npos);
     EXPECT_EQ(out.find("Press <Enter>"), std::string::npos);
     const std::string last = Boxed("132 positions analyzed, 132 counted exactly.");
@@ -400,16 +408,14 @@ TEST_F(PipedPrompt, PerftSuiteWithEveryCountRightAsksNothing) {
 
 TEST_F(PipedPrompt, PerftSuiteEndsQuietlyOnAnEmptyAnswer) {
     const std::string file = MakeFile("one.epd", std::string(StartFen) + " ;D1 20\n");
+    TestEngine engine;
     for (const std::string& input : {std::string("\n"), file + "\n\n", file + "\n200\n"}) {
         Feed(input);
-        SetPosition(KiwipeteFen, false);
-        StartOutputCapture();
-        PerftSuite();
-        const std::string out = StopOutputCapture();
+        engine.SetPosition(KiwipeteFen);
+        const std::string out = Captured([&] { PerftSuite(engine); });
         EXPECT_EQ(out.find("PERFT"), std::string::npos) << input;
         EXPECT_EQ(out.find("Max Depth") == std::string::npos, input == "\n") << input;
-        EXPECT_TRUE(PositionToFen().starts_with("r3k2r/p1ppqpb1/")) << input;
-        EXPECT_EQ(PerftCache, nullptr);
+        EXPECT_TRUE(engine.GetPosition().Fen().starts_with("r3k2r/p1ppqpb1/")) << input;
     }
 }
 

@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "board/Position.h"
-#include "ui/Console.h"
-#include "app/Startup.h"
 #include "app/CommandLoop.h"
+#include "board/Position.h"
 #include "moves/MoveGen.h"
-#include "search/Search.h"
 #include "support/ConsoleSupport.h"
-#include "tools/Perft.h"
+#include "support/TestEngine.h"
+#include "tools/EpdSuites.h"
+#include "ui/Console.h"
 
 namespace {
 
@@ -29,16 +28,16 @@ int Occurrences(const std::string& text, const std::string& part) {
 }
 
 // Coordinate texts of the solution moves.
-std::vector<std::string> Solutions() {
+std::vector<std::string> Solutions(const SolutionCheck& check) {
     std::vector<std::string> moves;
-    for (int i = 0; i < solutionCount; i++) moves.push_back(MoveToText(solutionMoves[i]));
+    for (Move m : check.Moves()) moves.push_back(MoveToText(m));
     return moves;
 }
 
-// The move with this coordinate text in the current position.
-Move LegalMove(const std::string& text) {
+// The move with this coordinate text in the position.
+Move LegalMove(const Position& pos, const std::string& text) {
     MoveList list;
-    const int n = GenerateLegal(0, list);
+    const int n = GenerateLegal(pos, 0, list);
     for (int i = 0; i < n; i++)
         if (MoveToText(list[i].move) == text) return list[i].move;
     ADD_FAILURE() << text << " is not legal";
@@ -97,39 +96,29 @@ TEST(TestSuiteLines, SolutionsMatchSanOrCoordinatesExactly) {
          {"Xx1"}},
         {StartFen, "", {}, {}},
     };
+    // One check for all positions: each reading replaces the solutions of the one before.
+    SolutionCheck check;
     for (const Case& c : cases) {
-        SetPosition(c.fen, false);
-        solutionCount = 3;  // left from an earlier position
+        Position pos;
+        ASSERT_EQ(pos.SetFen(c.fen), "") << c.fen;
         std::string expected;
         for (const std::string& word : c.rejected) expected += Boxed("Warning: " + word + " is not a valid solution");
-        StartOutputCapture();
-        ReadSolutionMoves(c.words);
-        EXPECT_EQ(StopOutputCapture(), expected) << c.words;
-        EXPECT_EQ(Solutions(), c.solutions) << c.words;
-        for (int i = solutionCount; i < MaxSolutionMoves; i++) EXPECT_EQ(solutionMoves[i], 0) << c.words;
+        EXPECT_EQ(Captured([&] { check.Read(pos, c.words); }), expected) << c.words;
+        EXPECT_EQ(Solutions(check), c.solutions) << c.words;
     }
 }
 
 // ------------------------------------------------------------------ the solved check
 
-// The solution state, the setting and the search memory the check reads, restored afterwards.
+// The check of the start position with the solutions e2e4 and d2d4.
 class SolvedCheck : public ::testing::Test {
   protected:
     void SetUp() override {
-        iterations = TestsuiteIterations;
-        SetPosition(StartFen, false);
-        solutionCount = 0;
-        ReadSolutionMoves("e2e4 d2d4");
-        solvedIterations = 0;
-        lastCheckedDepth = 0;
-        stopSearch = false;
+        ASSERT_EQ(pos.SetFen(StartFen), "");
+        check.Read(pos, "e2e4 d2d4");
     }
-    void TearDown() override {
-        TestsuiteIterations = iterations;
-        stopSearch = false;
-        lastPrintedDepth = lastPrintedMove = 0;
-    }
-    int iterations = 3;
+    Position pos;
+    SolutionCheck check;
 };
 
 TEST_F(SolvedCheck, CountsConsecutiveDepthsAndStopsTheSearch) {
@@ -148,28 +137,19 @@ TEST_F(SolvedCheck, CountsConsecutiveDepthsAndStopsTheSearch) {
         {7, "e2e4", 2, false},
         {9, "d2d4", 3, true},
     };
-    TestsuiteIterations = 3;
+    const int iterations = 3;
     for (const Step& s : steps) {
-        lastPrintedDepth = s.depth;
-        lastPrintedMove = LegalMove(s.move);
-        CheckSolved();
-        EXPECT_EQ(solvedIterations, s.solvedIterations) << s.depth << " " << s.move;
-        EXPECT_EQ(lastCheckedDepth, s.depth);
-        EXPECT_EQ(stopSearch, s.stop) << s.depth << " " << s.move;
+        const bool stop = check.Shown(s.depth, LegalMove(pos, s.move), iterations);
+        EXPECT_EQ(check.SolvedIterations(), s.solvedIterations) << s.depth << " " << s.move;
+        EXPECT_EQ(stop, s.stop) << s.depth << " " << s.move;
     }
 }
 
 TEST_F(SolvedCheck, OneIterationIsEnoughWhenSoSet) {
-    TestsuiteIterations = 1;
-    lastPrintedDepth = 1;
-    lastPrintedMove = LegalMove("g1f3");
-    CheckSolved();
-    EXPECT_FALSE(stopSearch);
-    lastPrintedDepth = 2;
-    lastPrintedMove = LegalMove("d2d4");
-    CheckSolved();
-    EXPECT_EQ(solvedIterations, 1);
-    EXPECT_TRUE(stopSearch);
+    const int iterations = 1;
+    EXPECT_FALSE(check.Shown(1, LegalMove(pos, "g1f3"), iterations));
+    EXPECT_TRUE(check.Shown(2, LegalMove(pos, "d2d4"), iterations));
+    EXPECT_EQ(check.SolvedIterations(), 1);
 }
 
 TEST(TestSuiteTimes, SolvingTimesRoundHalvesToEvenSeconds) {
@@ -186,19 +166,11 @@ TEST(TestSuiteTimes, SolvingTimesRoundHalvesToEvenSeconds) {
 
 // ------------------------------------------------------------------ whole runs
 
-// Standard input replaced by a pipe holding the answers; settings restored afterwards.
+// Standard input replaced by a pipe holding the answers, and an engine with its command loop.
 class SuiteRun : public PipedInput {
   protected:
-    void TearDown() override {
-        PipedInput::TearDown();
-        MinTimeToShowStats = shown;
-        TestsuiteIterations = iterations;
-        HashSizeMb = hashMb;
-        SearchLimits.testSuiteMode = false;
-    }
-    int shown = MinTimeToShowStats;
-    int iterations = TestsuiteIterations;
-    int hashMb = HashSizeMb;
+    TestEngine engine;
+    CommandLoop loop{engine};
 };
 
 TEST_F(SuiteRun, SecondsAreAskedAgainUntilValidAndAnEmptyAnswerAborts) {
@@ -213,24 +185,23 @@ TEST_F(SuiteRun, SecondsAreAskedAgainUntilValidAndAnEmptyAnswerAborts) {
     };
     for (const Case& c : cases) {
         Feed(TestSuiteFile + "\n" + c.answers);
-        const std::string out = Dispatch("t");
+        const std::string out = Dispatch(loop, "t");
         EXPECT_EQ(Occurrences(out, SecondsPrompt), c.prompts) << c.answers;
         EXPECT_EQ(out.find("TestSuite position"), std::string::npos);
         EXPECT_EQ(out.find("Tests solved by time"), std::string::npos);
         EXPECT_EQ(Unread(), c.unread);
     }
     Feed("\n");  // no file name
-    EXPECT_EQ(Dispatch("testsuite").find("Seconds"), std::string::npos);
+    EXPECT_EQ(Dispatch(loop, "testsuite").find("Seconds"), std::string::npos);
 }
 
 TEST_F(SuiteRun, TestSuiteSolvesSkipsFailsAndSummarises) {
-    MinTimeToShowStats = 0;  // every iteration shows its line, so every depth gets a verdict
-    TestsuiteIterations = 3;
-    HashSizeMb = 16;  // every position starts a new game, which clears the table
+    engine.settings.minTimeToShowStats = 0;  // every iteration shows its line, so every depth gets a verdict
+    engine.settings.testsuiteIterations = 3;
+    engine.settings.hashSizeMb = 16;  // every position starts a new game, which clears the table
     Feed(TestSuiteFile + "\n0\n-5\n4000\n1\n");
-    const std::string out = Dispatch("t");
+    const std::string out = Dispatch(loop, "t");
     EXPECT_EQ(Occurrences(out, SecondsPrompt), 4);
-    EXPECT_FALSE(SearchLimits.testSuiteMode);
 
     // The position tables: the operations cut to 74 characters in the title, the FEN below.
     // The file has CR LF line ends, which are no part of the texts.
@@ -261,7 +232,9 @@ TEST_F(SuiteRun, TestSuiteSolvesSkipsFailsAndSummarises) {
     for (const std::string& line : Lines(lastPosition))
         if (line.rfind("info depth ", 0) == 0) {
             deepest = std::max(deepest, std::stoi(line.substr(11)));
-            EXPECT_NE(line.find(" pv d2d5 "), std::string::npos) << line;
+            const size_t pv = line.find(" pv ");
+            ASSERT_NE(pv, std::string::npos) << line;
+            EXPECT_EQ(line.substr(pv + 4, line.find(' ', pv + 4) - pv - 4), "d2d5") << line;
         }
     EXPECT_EQ(deepest, 4);  // depth 3 stopped the search; the final line names the next depth
 
@@ -295,18 +268,18 @@ TEST_F(SuiteRun, EvalSuiteStepsThroughThePositionsUntilQ) {
         {"q\n", 1, "4k3/8/8/8/8/8/4P3/4K3 w - -", ""},
     };
     for (const Case& c : cases) {
-        SetPosition(StartFen, false);
+        engine.SetPosition(StartFen);
         Feed(EvalSuiteFile + "\n" + c.answers);
-        const std::string out = Dispatch("valsuite");
+        const std::string out = Dispatch(loop, "valsuite");
         EXPECT_EQ(Occurrences(out, "│ Press <Enter> (Q to finish) │"), c.prompts) << c.answers;
         EXPECT_EQ(Occurrences(out, "Static Eval"), c.prompts) << c.answers;  // a board before each prompt
         EXPECT_EQ(out.find("setboard error"), std::string::npos) << out;
-        const std::string fen = PositionToFen();  // board, side, castling and en passant fields
+        const std::string fen = engine.GetPosition().Fen();  // board, side, castling and en passant fields
         EXPECT_EQ(fen.substr(0, fen.rfind(' ', fen.rfind(' ') - 1)), c.finalFen) << c.answers;
         EXPECT_EQ(Unread(), c.unread) << c.answers;
     }
     Feed("\n");  // no file name
-    EXPECT_EQ(Dispatch("v").find("Press"), std::string::npos);
+    EXPECT_EQ(Dispatch(loop, "v").find("Press"), std::string::npos);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "board/Position.h"
+#include "support/ConsoleSupport.h"
 #include "ui/BoardView.h"
 #include "ui/Console.h"
-#include "app/Startup.h"
 
 namespace {
 
@@ -24,8 +24,9 @@ void ExpectBlock(int top, int left, int colour, const std::string& firstRow) {
 }
 
 TEST(BoardView, StartPositionSquaresAndGlyphs) {
-    ASSERT_EQ(ParseFen(StartFen), "");
-    DrawBoard(canvas);
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");
+    DrawBoard(pos, canvas);
     // a8: light square with a black rook: colour 4, the rook's top row of lower half blocks.
     ExpectBlock(3, 3, 4, ".L.LLL.L.");
     EXPECT_EQ(canvas[3][4].ch, char(0xDC));
@@ -49,8 +50,9 @@ TEST(BoardView, StartPositionSquaresAndGlyphs) {
 }
 
 TEST(BoardView, FrameAndLabels) {
-    ASSERT_EQ(ParseFen(StartFen), "");
-    DrawBoard(canvas);
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");
+    DrawBoard(pos, canvas);
     EXPECT_EQ(canvas[0][0].ch, Box::TopLeft);
     EXPECT_EQ(canvas[53][77].ch, Box::BottomRight);
     EXPECT_EQ(canvas[2][2].ch, Box::TopLeft);
@@ -67,13 +69,8 @@ TEST(BoardView, FrameAndLabels) {
 }
 
 TEST(BoardView, StatisticsWithDefaultSettings) {
-    ASSERT_EQ(ParseFen(StartFen), "");
-    int hash = HashSizeMb;
-    HashSizeMb = 128;
-    StartOutputCapture();
-    ShowBoard();
-    std::string out = StopOutputCapture();
-    HashSizeMb = hash;
+    Engine engine;  // the start position and the built-in settings
+    std::string out = Captured([&] { ShowBoard(engine); });
     EXPECT_NE(out.find("│ Ply           │  "), std::string::npos) << out.substr(out.size() - 600);
     for (const char* row : {"│ Hash          │  128 │ MB │", "│ Pawn Hash     │ 1408 │ kB │",
                             "│ Material Hash │  320 │ kB │", "│ Ply           │    2 │  # │"})

@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/ConsoleSupport.h"
 #include "ui/Console.h"
+#include "ui/Table.h"
 
 namespace {
 
 // The table printer's output as lines, with the line ends kept visible.
-std::string Printed(void (*fill)()) {
-    StartOutputCapture();
-    fill();
-    PrintTable();
-    return StopOutputCapture();
+std::string Printed(Table& table) {
+    return Captured([&] { table.Print(); });
 }
 
 TEST(Console, PadText) {
@@ -34,14 +33,12 @@ TEST(Console, BoxAndLineEnds) {
 
 TEST(TablePrinter, RowWidthSetsTheFrame) {
     // Title "Stats" over columns of widths 5 and 3: every line is 15 characters wide.
-    std::string out = Printed([] {
-        StartTable("Stats", {false, true});
-        AddRow({"Ply", "2"});
-        AddRow({"Hash", "128"});
-        AddRow({"Eval", "7"});
-        AddRow({"Short", "0"});
-    });
-    EXPECT_EQ(out,
+    Table table("Stats", {false, true});
+    table.AddRow({"Ply", "2"});
+    table.AddRow({"Hash", "128"});
+    table.AddRow({"Eval", "7"});
+    table.AddRow({"Short", "0"});
+    EXPECT_EQ(Printed(table),
               "┌─────────────┐\n"
               "│ Stats       │\n"
               "├───────┬─────┤\n"
@@ -54,12 +51,10 @@ TEST(TablePrinter, RowWidthSetsTheFrame) {
 
 TEST(TablePrinter, HeaderRowAndWideTitle) {
     // The title box is wider than the row lines: line 3 closes it with a run of ─ and ┘.
-    std::string out = Printed([] {
-        StartTable("Legal moves: 0", {true, false});
-        AddHeaderRow({"#", "ean"});
-        AddRow({"1", "e2e4"});
-    });
-    EXPECT_EQ(out,
+    Table table("Legal moves: 0", {true, false});
+    table.AddHeaderRow({"#", "ean"});
+    table.AddRow({"1", "e2e4"});
+    EXPECT_EQ(Printed(table),
               "┌────────────────┐\n"
               "│ Legal moves: 0 │\n"
               "├───┬──────┬─────┘\n"
@@ -70,8 +65,8 @@ TEST(TablePrinter, HeaderRowAndWideTitle) {
 }
 
 TEST(TablePrinter, TitleOnlyTableHasNoBottomLine) {
-    std::string out = Printed([] { StartTable("Nothing here", {false}); });
-    EXPECT_EQ(out,
+    Table table("Nothing here", {false});
+    EXPECT_EQ(Printed(table),
               "┌──────────────┐\n"
               "│ Nothing here │\n"
               "├──┬───────────┘\n"

@@ -1,37 +1,11 @@
 // Alpha-beta and quiescence search with their pruning, reduction and extension rules,
-// the search tables built at start-up, iterative deepening and the search output.
+// the search tables built at start-up, iterative deepening and the search reports.
 
-#include "search/Search.h"
+#include "search/Worker.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-
-#include "eval/Evaluate.h"
-#include "ui/Console.h"
-#include "app/Startup.h"
-#include "engine/OnlineTablebase.h"
-#include "app/CommandLoop.h"
-#include "search/TranspositionTable.h"
-#include "search/History.h"
-#include "tools/Perft.h"
-
-Move bestMove = 0;
-MoveList rootMoves;
-int32_t rootMoveCount = 0;
-bool tablebaseDraw = false;
-PVLine rootPV;
-int32_t iterationDepth = 0;
-int32_t iterationScore = NoScore;
-int32_t lastPrintedDepth = 0;
-int32_t lastPrintedMove = 0;
-int32_t lastPrintedScore = 0;
-
-namespace {
-PVLine completedPV;  // principal variation of the last completed iteration
-}
-int32_t nmpMinPly = 0;
-int32_t nmpColor = -1;
 
 int32_t ReverseFutilityMargin[2][17];
 int32_t FutilityMargin[17];
@@ -66,34 +40,9 @@ uint64_t ExcludedKey(uint64_t key, Move excluded) {
     return key ^ uint64_t(int64_t(term));
 }
 
-bool HasLegalMove() {
+bool HasLegalMove(const Position& pos) {
     MoveList list;
-    return GenerateLegal(0, list) > 0;
-}
-
-// Draw by the fifty-move rule (unless the side to move is mated) or by repetition on the search path.
-bool IsDrawn(int ply, bool inCheck) {
-    const PositionRecord& p = Position;
-    if (p.rule50 >= 100 && (!inCheck || HasLegalMove())) return true;
-    int reach = ply - Min(p.rule50, p.pliesFromNull);
-    for (int i = ply - 2; i >= reach && i >= -1; i -= 2)
-        if (SearchStack[i].positionKey == p.key) return true;
-    return false;
-}
-
-// A pawn move into the opponent's half (ranks 5..8 for White, 1..4 for Black).
-bool IsAdvancedPawnMove(Move m) {
-    const PositionRecord& p = Position;
-    int piece = p.board[FromSquare(m)];
-    int rank = RankOf(ToSquare(m));
-    return p.sideToMove == White ? piece == Pawn && rank >= 5 : piece == -Pawn && rank <= 4;
-}
-
-// After a quiet move by piece has been made: whether the piece, not a pawn or king, left a square
-// where it stood to lose material (moving it back would lose the exchange).
-bool EscapedCapture(int piece, Move m) {
-    const int type = Abs(piece);
-    return type != Pawn && type != King && See(MakeMoveCode(ToSquare(m), FromSquare(m))) < 0;
+    return GenerateLegal(pos, 0, list) > 0;
 }
 
 // What the transposition table holds for a key, with the score converted to this ply.
@@ -103,13 +52,10 @@ struct TTProbe {
     int score = NoScore, bound = 0, depth = -127, eval = NoScore;
 };
 
-TTProbe ReadTT(uint64_t key, int ply) {
+TTProbe ReadTT(TranspositionTable& table, uint64_t key, int ply) {
     TTProbe t;
-    int64_t entry = ProbeTT(key);
-    if (entry >= 0) {
-        const HashEntry& e = TT[entry];
-        t = {true, e.move, ScoreFromTT(e.score, ply), e.boundAge & 3, e.depth, e.eval};
-    }
+    HashEntry e;
+    if (table.Probe(key, e)) t = {true, e.move, ScoreFromTT(e.score, ply), e.boundAge & 3, e.depth, e.eval};
     return t;
 }
 
@@ -128,21 +74,65 @@ int EvalWithTTBound(int staticEval, const TTProbe& tt) {
     return staticEval;
 }
 
-// Static evaluation of a node not in check: from the hash entry, from the parent's after its
-// null move, from the stack cache, or computed.
-int NodeStaticEval(int ply, int ttEval) {
-    SearchStackEntry& ss = SearchStack[ply];
-    int staticEval;
-    if (ttEval != NoScore) staticEval = ttEval;
-    else if (ply > 1 && SearchStack[ply - 1].currentMove == 0) staticEval = -SearchStack[ply - 1].staticEval + 24;
-    else if (ss.evalKey == Position.key) staticEval = ss.staticEval;
-    else staticEval = Evaluate();
-    ss.staticEval = staticEval;
-    ss.evalKey = Position.key;
-    return staticEval;
+}  // namespace
+
+Worker::Worker(TranspositionTable& sharedTable, std::atomic<bool>& stopFlag)
+    : table(sharedTable), stop(stopFlag), picker(pos, history, stack) {
+    Clear();
 }
 
-}  // namespace
+void Worker::Clear() {
+    history.Clear();
+    stack.Clear(history.EmptyRow());
+}
+
+void Worker::MakeMove(Move move, UndoInfo& undo, bool givesCheck) {
+    pos.MakeMove(move, undo, givesCheck);
+    if (++searchPly > selDepth) selDepth = searchPly;
+}
+
+void Worker::UnmakeMove(Move move, const UndoInfo& undo) {
+    pos.UnmakeMove(move, undo);
+    searchPly--;
+}
+
+// Draw by the fifty-move rule (unless the side to move is mated) or by repetition on the search path.
+bool Worker::IsDrawn(int ply, bool inCheck) {
+    const Position& p = pos;
+    if (p.rule50 >= 100 && (!inCheck || HasLegalMove(p))) return true;
+    int reach = ply - Min(p.rule50, p.pliesFromNull);
+    for (int i = ply - 2; i >= reach && i >= -1; i -= 2)
+        if (stack[i].positionKey == p.key) return true;
+    return false;
+}
+
+// A pawn move into the opponent's half (ranks 5..8 for White, 1..4 for Black).
+bool Worker::IsAdvancedPawnMove(Move m) const {
+    int piece = pos.board[FromSquare(m)];
+    int rank = RankOf(ToSquare(m));
+    return pos.sideToMove == White ? piece == Pawn && rank >= 5 : piece == -Pawn && rank <= 4;
+}
+
+// After a quiet move by piece has been made: whether the piece, not a pawn or king, left a square
+// where it stood to lose material (moving it back would lose the exchange).
+bool Worker::EscapedCapture(int piece, Move m) const {
+    const int type = Abs(piece);
+    return type != Pawn && type != King && See(pos, MakeMoveCode(ToSquare(m), FromSquare(m))) < 0;
+}
+
+// Static evaluation of a node not in check: from the hash entry, from the parent's after its
+// null move, from the stack cache, or computed.
+int Worker::NodeStaticEval(int ply, int ttEval) {
+    SearchStackEntry& ss = stack[ply];
+    int staticEval;
+    if (ttEval != NoScore) staticEval = ttEval;
+    else if (ply > 1 && stack[ply - 1].currentMove == 0) staticEval = -stack[ply - 1].staticEval + 24;
+    else if (ss.evalKey == pos.key) staticEval = ss.staticEval;
+    else staticEval = Evaluate();
+    ss.staticEval = staticEval;
+    ss.evalKey = pos.key;
+    return staticEval;
+}
 
 void InitSearchTables() {
     for (int d = 0; d <= 16; d++) {
@@ -176,33 +166,32 @@ void AppendPV(Move move, PVLine& dst, const PVLine& src) {
     dst.length = length + 1;
 }
 
-int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOut, bool noNull, Move excluded,
+int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOut, bool noNull, Move excluded,
               bool cutNode) {
     // Step: quiescence at the horizon
     if (depth < 1) return Quiescence(pvNode, alpha, beta, 0, ply, pvOut);
     assert(ply >= 1 && ply <= PlyLimit && depth < 128);
 
-    PositionRecord& pos = Position;
-    SearchStackEntry& ss = SearchStack[ply];
+        SearchStackEntry& ss = stack[ply];
     const int us = pos.sideToMove;
 
     // Step: node bookkeeping and the input poll
     pvOut.length = 0;
-    SearchLimits.nodes++;
-    SearchLimits.pollCountdown--;
+    nodes++;
+    pollCountdown--;
     ss.currentMove = 0;
-    ss.contRow = EmptyContRow;
+    ss.contRow = history.EmptyRow();
     ss.moveNumber = 0;
     ss.positionKey = pos.key;
-    Killers[ply + 2][0] = Killers[ply + 2][1] = 0;
-    if (SearchLimits.pollCountdown <= 0) {
-        SearchLimits.pollCountdown = SearchLimits.pollInterval;
-        PollInput();
+    history.killers[ply + 2][0] = history.killers[ply + 2][1] = 0;
+    if (pollCountdown <= 0) {
+        pollCountdown = pollInterval;
+        Poll();
     }
 
     // Step: stop, ply limit and draws
     const bool inCheck = pos.checkers != 0;
-    if (stopSearch) return 0;
+    if (Stopped()) return 0;
     if (ply >= PlyLimit) return inCheck ? 0 : Evaluate();
     if (IsDrawn(ply, inCheck)) return 0;
 
@@ -214,28 +203,28 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
 
     // Step: transposition table
     const uint64_t ttKey = ExcludedKey(pos.key, excluded);
-    TTProbe tt = ReadTT(ttKey, ply);
+    TTProbe tt = ReadTT(table, ttKey, ply);
     Move ttMove = tt.move;  // cleared when the pickers find it unusable here
-    const Move prev = SearchStack[ply - 1].currentMove;
+    const Move prev = stack[ply - 1].currentMove;
 
     // Step: hash cut-off, with the statistics the hash move would have earned
     if (!pvNode && TTCutsOff(tt, depth, alpha, beta)) {
         if (ttMove != 0 && tt.score >= beta) {
-            if (IsQuiet(ttMove)) UpdateQuietStats(ttMove, prev, depth, ply, 0, nullptr, 0);
-            if (SearchStack[ply - 1].moveNumber < 3 && prev != 0 && IsQuiet(prev))
-                UpdateContinuation(ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), -HistoryBonus[depth + 1]);
+            if (IsQuiet(ttMove)) history.UpdateQuietStats(pos, stack, ttMove, prev, depth, ply, 0, nullptr, 0);
+            if (stack[ply - 1].moveNumber < 3 && prev != 0 && IsQuiet(prev))
+                UpdateContinuation(stack, ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), -HistoryBonus[depth + 1]);
         }
         if (ttMove != 0 && IsQuiet(ttMove) && tt.score < beta) {
             int piece = pos.board[FromSquare(ttMove)];
-            UpdateHistory(piece, ToSquare(ttMove), -HistoryBonus[depth]);
-            UpdateContinuationAt(ply, piece, ToSquare(ttMove), -HistoryBonus[depth]);
+            history.UpdateButterfly(piece, ToSquare(ttMove), -HistoryBonus[depth]);
+            UpdateContinuationAt(stack, ply, piece, ToSquare(ttMove), -HistoryBonus[depth]);
         }
         return tt.score;
     }
 
     // Step: static evaluation
     UndoInfo undo;
-    SaveState(undo);
+    pos.SaveState(undo);
     MoveList list;
     PVLine childPV;
     childPV.length = 0;
@@ -247,8 +236,8 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
     } else {
         staticEval = NodeStaticEval(ply, tt.eval);
         eval = EvalWithTTBound(staticEval, tt);
-        improving = ss.staticEval >= SearchStack[ply - 2].staticEval || ss.staticEval == NoScore ||
-                    SearchStack[ply - 2].staticEval == NoScore;
+        improving = ss.staticEval >= stack[ply - 2].staticEval || ss.staticEval == NoScore ||
+                    stack[ply - 2].staticEval == NoScore;
     }
 
     const bool mayPrune = !inCheck && !noNull && pos.nonPawnMaterial[us] > 0;
@@ -264,11 +253,11 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
             (ply >= nmpMinPly || nmpColor != us)) {
             int r = (77 * depth + 737) / 246 + Min((eval - beta) / 192, 3) + Min(2, (eval - beta) / 86);
             int nullDepth = depth - r;
-            MakeNullMove();  // the node's move fields are still clear: the child sees a null move
+            pos.MakeNullMove();  // the node's move fields are still clear: the child sees a null move
             int v = nullDepth > 0 ? -AlphaBeta(false, -beta, -alpha, nullDepth, ply + 1, childPV, true, 0, !cutNode)
                                   : -Quiescence(false, -beta, -alpha, 0, ply + 1, childPV);
-            UnmakeNullMove(undo);
-            if (stopSearch) return 0;
+            pos.UnmakeNullMove(undo);
+            if (Stopped()) return 0;
             if (v >= beta) {
                 if (v > MateThreshold) v = beta;  // an unproven mate is not returned
                 if (depth < 13 || nmpMinPly != 0) return v;
@@ -278,7 +267,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
                                       : Quiescence(false, alpha, beta, 0, ply, childPV);
                 nmpMinPly = 0;
                 nmpColor = -1;
-                if (stopSearch) return 0;
+                if (Stopped()) return 0;
                 if (w >= beta) return v;
             }
         }
@@ -286,7 +275,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
 
     // The check facts, needed from here on; nodes cut off above do without them.
     CheckInfo ci;
-    FillCheckInfo(ci);
+    FillCheckInfo(pos, ci);
 
     if (mayPrune) {
         // Step: ProbCut
@@ -297,19 +286,19 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
             // The picker clears a hash move that is no good capture here; the node then goes on without it.
             int searched = 0, limit = cutNode ? 4 : 2;
             Move m;
-            while (searched < limit && (m = NextProbCutMove(list, ttMove, ply, rbeta - staticEval)) != 0) {
-                if (m == excluded || !IsLegal(m, ci.pinned)) continue;
+            while (searched < limit && (m = picker.NextProbCut(list, ttMove, ply, rbeta - staticEval)) != 0) {
+                if (m == excluded || !IsLegal(pos, m, ci.pinned)) continue;
                 searched++;
-                bool givesCheck = GivesCheck(m, ci);
+                bool givesCheck = GivesCheck(pos, m, ci);
                 MakeMove(m, undo, givesCheck);
                 ss.currentMove = m;
-                ss.contRow = &ContHistory[pos.board[ToSquare(m)] + 6][ToSquare(m)];
+                ss.contRow = &history.contHistory[pos.board[ToSquare(m)] + 6][ToSquare(m)];
                 ss.moveNumber = 0;
                 int v = -Quiescence(false, -rbeta, -rbeta + 1, 0, ply + 1, childPV);
                 if (v >= rbeta)
                     v = -AlphaBeta(false, -rbeta, -rbeta + 1, depth - 6, ply + 1, childPV, false, 0, !cutNode);
                 UnmakeMove(m, undo);
-                if (stopSearch) return 0;
+                if (Stopped()) return 0;
                 if (v >= rbeta) return v;
             }
         }
@@ -318,9 +307,9 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
         if (pvNode && depth >= 6 && ttMove == 0) depth -= 2;
         if (depth >= 11 && ttMove == 0) {
             int v = AlphaBeta(pvNode, alpha, beta, depth - 10, ply, pvOut, true, excluded, cutNode);
-            if (stopSearch) return 0;
+            if (Stopped()) return 0;
             if (v != NoScore) {
-                TTProbe again = ReadTT(ttKey, ply);
+                TTProbe again = ReadTT(table, ttKey, ply);
                 if (again.found) {
                     tt = again;
                     ttMove = again.move;
@@ -338,17 +327,17 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
     Move quiets[MaxMoves + 1];  // [1..quietCount]
     const bool singularCandidate = depth >= 10 && ttMove != 0 && Abs(tt.score) < MateThreshold && excluded == 0 &&
                                    (tt.bound & BoundLower) && tt.depth >= depth - 3;
-    Move killer1 = Killers[ply][0], killer2 = Killers[ply][1];
-    Move counter = prev != 0 ? CounterMoves[pos.board[ToSquare(prev)] + 6][ToSquare(prev)] : 0;
+    Move killer1 = history.killers[ply][0], killer2 = history.killers[ply][1];
+    Move counter = prev != 0 ? history.counterMoves[pos.board[ToSquare(prev)] + 6][ToSquare(prev)] : 0;
     const bool ttNoisy = ttMove != 0 && !IsQuiet(ttMove);
     const bool ttPvExact = tt.bound == BoundExact || pvNode;
     bool singularQuiet = false, skipQuiets = false, lmpFlag = false;
 
     Move m;
-    while ((m = NextMove(list, ttMove, killer1, killer2, counter, ply, depth, skipQuiets)) != 0) {
-        if (m == excluded || !IsLegal(m, ci.pinned)) continue;
+    while ((m = picker.Next(list, ttMove, killer1, killer2, counter, ply, depth, skipQuiets)) != 0) {
+        if (m == excluded || !IsLegal(pos, m, ci.pinned)) continue;
         moveCount++;
-        const bool givesCheck = GivesCheck(m, ci);
+        const bool givesCheck = GivesCheck(pos, m, ci);
         const bool quiet = IsQuiet(m);
         const int piece = pos.board[FromSquare(m)];
         const Square to = ToSquare(m);
@@ -364,11 +353,11 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
                     continue;
                 }
                 int lmrDepth = Max(newDepth - Reductions[improving][depth][moveCount], 0);
-                if (lmrDepth < 6 && ContEntry(SearchStack[ply - 1].contRow, piece, to) < 0 &&
-                    ContEntry(SearchStack[ply - 2].contRow, piece, to) < 0)
+                if (lmrDepth < 6 && ContEntry(stack[ply - 1].contRow, piece, to) < 0 &&
+                    ContEntry(stack[ply - 2].contRow, piece, to) < 0)
                     continue;
                 if (lmrDepth < 9 && !inCheck && staticEval + FutilityMargin[lmrDepth] <= alpha) continue;
-            } else if (SeeSign(m) < -100 * depth) {
+            } else if (SeeSign(pos, m) < -100 * depth) {
                 continue;
             }
         }
@@ -379,14 +368,14 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
             int savedStage = ss.stage;
             int v = AlphaBeta(false, sBeta - 1, sBeta, depth / 2, ply, childPV, true, m, cutNode);
             ss.stage = savedStage;
-            if (stopSearch) return 0;
+            if (Stopped()) return 0;
             if (v < sBeta) {
                 ext = 1;
                 singularQuiet = !ttNoisy;
             } else if (sBeta > beta) {
                 return sBeta;
             }
-        } else if (givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(m))) || SeeSign(m) >= 0)) {
+        } else if (givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(m))) || SeeSign(pos, m) >= 0)) {
             ext = 1;
         }
         newDepth = depth + ext - 1;
@@ -394,7 +383,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
         // Step: make the move and search it, reduced where it is late and unpromising
         MakeMove(m, undo, givesCheck);
         ss.currentMove = m;
-        ss.contRow = &ContHistory[pos.board[to] + 6][to];
+        ss.contRow = &history.contHistory[pos.board[to] + 6][to];
         ss.moveNumber = moveCount;
         int score = NoScore;
         if (pvNode && moveCount == 1) {
@@ -405,14 +394,14 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
                 int r = Reductions[improving][depth][moveCount];
                 if (ttPvExact) r -= 2;
                 if (singularQuiet) r -= 1;
-                if (SearchStack[ply - 1].moveNumber > 15) r -= 1;
+                if (stack[ply - 1].moveNumber > 15) r -= 1;
                 if (!quiet) {
                     r = givesCheck ? 0 : 1;
                 } else {
                     if (ttNoisy) r += 1;
                     if (cutNode) r += 2;
                     else if (EscapedCapture(piece, m)) r -= 2;
-                    int s = QuietScore(ply, piece, to) - 4096;
+                    int s = history.QuietScore(stack, ply, piece, to) - 4096;
                     r -= std::clamp(s / 16384, -2, 2);
                 }
                 if (r > 0) {
@@ -428,7 +417,7 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
             }
         }
         UnmakeMove(m, undo);
-        if (stopSearch) break;
+        if (Stopped()) break;
 
         // Step: new best move
         if (score > bestScore) {
@@ -444,32 +433,31 @@ int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOu
     }
 
     // Step: result, statistics and the hash store
-    if (stopSearch) return 0;
+    if (Stopped()) return 0;
     if (moveCount == 0) {
         bestScore = excluded != 0 ? alpha : inCheck ? ply - MateScore : 0;
     } else if (best != 0) {
-        if (IsQuiet(best)) UpdateQuietStats(best, prev, depth, ply, quietCount, quiets, bestScore - beta);
-        if (SearchStack[ply - 1].moveNumber == 1 && prev != 0 && IsQuiet(prev))
-            UpdateContinuation(ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), -HistoryBonus[depth + 1]);
+        if (IsQuiet(best)) history.UpdateQuietStats(pos, stack, best, prev, depth, ply, quietCount, quiets, bestScore - beta);
+        if (stack[ply - 1].moveNumber == 1 && prev != 0 && IsQuiet(prev))
+            UpdateContinuation(stack, ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), -HistoryBonus[depth + 1]);
     } else if ((depth >= 3 || pvNode) && prev != 0 && IsQuiet(prev)) {
-        UpdateContinuation(ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), HistoryBonus[depth]);
+        UpdateContinuation(stack, ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), HistoryBonus[depth]);
     }
     if (excluded == 0) {
         int bound = bestScore >= beta ? BoundLower : pvNode && best != 0 ? BoundExact : BoundUpper;
-        StoreTT(ttKey, ScoreToTT(bestScore, ply), depth, bound, best, staticEval);
+        table.Store(ttKey, ScoreToTT(bestScore, ply), depth, bound, best, staticEval);
     }
     return bestScore;
 }
 
-int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pvOut) {
+int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pvOut) {
     assert(ply >= 1 && ply <= PlyLimit);
-    PositionRecord& pos = Position;
-    SearchStackEntry& ss = SearchStack[ply];
+        SearchStackEntry& ss = stack[ply];
     const int us = pos.sideToMove;
 
     // Step: node bookkeeping (the next alpha-beta node polls)
-    SearchLimits.nodes++;
-    SearchLimits.pollCountdown--;
+    nodes++;
+    pollCountdown--;
     ss.positionKey = pos.key;
     ss.currentMove = 0;
     PVLine childPV;
@@ -484,7 +472,7 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv
 
     // Step: transposition table
     const int ttDepthQ = inCheck || qdepth >= 0 ? 0 : -1;
-    const TTProbe tt = ReadTT(pos.key, ply);
+    const TTProbe tt = ReadTT(table, pos.key, ply);
     Move ttMove = tt.move;
     if (!pvNode && TTCutsOff(tt, ttDepthQ, alpha, beta)) return tt.score;
 
@@ -505,16 +493,16 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv
 
     // Step: captures, early quiet checks or evasions
     CheckInfo ci;
-    FillCheckInfo(ci);
+    FillCheckInfo(pos, ci);
     UndoInfo undo;
-    SaveState(undo);
+    pos.SaveState(undo);
     MoveList list;
     ss.stage = 0;
     Move best = 0;
-    const Move prev = SearchStack[ply - 1].currentMove;
+    const Move prev = stack[ply - 1].currentMove;
     Move m;
-    while ((m = NextQuiescenceMove(list, ci, ttMove, ply, qdepth, prev)) != 0) {
-        const bool givesCheck = GivesCheck(m, ci);
+    while ((m = picker.NextQuiescence(list, ci, ttMove, ply, qdepth, prev)) != 0) {
+        const bool givesCheck = GivesCheck(pos, m, ci);
 
         // Step: delta pruning
         if (!inCheck && !givesCheck && futilityBase > -MateThreshold && !IsAdvancedPawnMove(m) &&
@@ -525,13 +513,13 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv
                 bestScore = Max(bestScore, fv);
                 continue;
             }
-            if (futilityBase <= alpha && See(m) <= 0) {
+            if (futilityBase <= alpha && See(pos, m) <= 0) {
                 bestScore = Max(bestScore, futilityBase);
                 continue;
             }
         }
-        if (!inCheck && SeeSign(m) < 0) continue;
-        if (!IsLegal(m, ci.pinned)) continue;
+        if (!inCheck && SeeSign(pos, m) < 0) continue;
+        if (!IsLegal(pos, m, ci.pinned)) continue;
 
         MakeMove(m, undo, givesCheck);
         ss.currentMove = m;
@@ -546,7 +534,7 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv
                     best = m;
                     alpha = score;
                 } else {
-                    StoreTT(pos.key, ScoreToTT(score, ply), ttDepthQ, BoundLower, m, staticEval);
+                    table.Store(pos.key, ScoreToTT(score, ply), ttDepthQ, BoundLower, m, staticEval);
                     return score;
                 }
             }
@@ -556,48 +544,61 @@ int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv
     // Step: checkmate, or store the result
     if (inCheck && bestScore == NoScore) return ply - MateScore;
     int bound = pvNode && bestScore > oldAlpha ? BoundExact : BoundUpper;
-    StoreTT(pos.key, ScoreToTT(bestScore, ply), ttDepthQ, bound, best, staticEval);
+    table.Store(pos.key, ScoreToTT(bestScore, ply), ttDepthQ, bound, best, staticEval);
     return bestScore;
 }
 
-// ---------------------------------------------------------------- iterative deepening and output
+// ---------------------------------------------------------------- root, iterative deepening and reports
 
-namespace {
+void Worker::OrderRootMoves(Move best, int first, int last) {
+    for (int i = first; i <= last; i++) rootMoves[i].score = rootMoves[i].move == best ? 1048576 : 255 - i;
+    for (int i = first + 1; i <= last; i++) {
+        MoveEntry entry = rootMoves[i];
+        int j = i - 1;
+        for (; j >= first && rootMoves[j].score < entry.score; j--) rootMoves[j + 1] = rootMoves[j];
+        rootMoves[j + 1] = entry;
+    }
+}
 
-// The root move loop at ply 1; m receives the move that raised alpha (0 if none).
-int RootSearch(int alpha, int beta, int depth, Move& m) {
+void Worker::Poll() {
+    uint64_t elapsed = ElapsedMs();
+    if (limits.timeLimit < 0 || elapsed >= uint64_t(limits.timeLimit) || nodes >= limits.nodeLimit) Stop();
+    if (listener) listener->OnPoll();
+}
+
+int Worker::RootSearch(int alpha, int beta, int depth, Move& m) {
     PVLine childPV;
     Move quiets[MaxMoves];
     int quietCount = 0;
     rootPV.length = 0;
     childPV.length = 0;
-    SearchStack[1].positionKey = Position.key;
+    stack[1].positionKey = pos.key;
     nmpMinPly = 0;
     nmpColor = -1;
     CheckInfo ci;
-    FillCheckInfo(ci);
+    FillCheckInfo(pos, ci);
     UndoInfo undo;
-    SaveState(undo);
+    pos.SaveState(undo);
     int bestScore = NoScore;
     m = 0;
-    SearchStack[-1].staticEval = SearchStack[0].staticEval = NoScore;
-    SearchStack[1].staticEval = Position.checkers ? NoScore : Evaluate();
+    stack[-1].staticEval = stack[0].staticEval = NoScore;
+    stack[1].staticEval = pos.checkers ? NoScore : Evaluate();
     bool firstNoisy = !IsQuiet(rootMoves[0].move);
 
     for (int i = 0; i < rootMoveCount; i++) {
         Move move = rootMoves[i].move;
-        int p = Position.board[FromSquare(move)], t = ToSquare(move);
-        if (MinTimeToShowMoveStats < 0 || ElapsedMs() >= uint64_t(MinTimeToShowMoveStats))
-            WriteRawLine("info depth " + std::to_string(iterationDepth) + " currmovenumber " + std::to_string(i + 1) +
-                         " info currmove " + MoveToText(move));
-        bool givesCheck = GivesCheck(move, ci);
-        int ext = givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(move))) || SeeSign(move) >= 0) ? 1 : 0;
+        int p = pos.board[FromSquare(move)], t = ToSquare(move);
+        if (listener &&
+            (output.minTimeToShowMoveStats < 0 || ElapsedMs() >= uint64_t(output.minTimeToShowMoveStats)))
+            listener->OnCurrentMove(iterationDepth, move, i + 1);
+        bool givesCheck = GivesCheck(pos, move, ci);
+        int ext = givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(move))) || SeeSign(pos, move) >= 0) ? 1 : 0;
         int newDepth = depth + ext - 1;
         searchPly = 0;
         MakeMove(move, undo, givesCheck);
-        SearchStack[1].currentMove = move;
-        SearchStack[1].moveNumber = i + 1;
-        SearchStack[1].contRow = &ContHistory[p + 6][t];
+        stack[1].currentMove = move;
+        stack[1].moveNumber = i + 1;
+        stack[1].contRow = &history.contHistory[p + 6][t];
 
         int score;
         if (i == 0) {
@@ -615,13 +616,13 @@ int RootSearch(int alpha, int beta, int depth, Move& m) {
             if (doFull) {
                 score = -AlphaBeta(false, -alpha - 1, -alpha, newDepth, 2, childPV, false, 0, true);
                 if (score > alpha) {
-                    SearchLimits.timeLimit = SearchLimits.extendedTime;
+                    limits.timeLimit = limits.extendedTime;
                     score = -AlphaBeta(true, -beta, -alpha, newDepth, 2, childPV, false, 0, false);
                 }
             }
         }
         UnmakeMove(move, undo);
-        if (stopSearch) break;
+        if (Stopped()) break;
         if (i == 0 || score > alpha) {
             iterationScore = score;
             bestMove = move;
@@ -639,18 +640,19 @@ int RootSearch(int alpha, int beta, int depth, Move& m) {
         }
         if (IsQuiet(move) && move != m) quiets[++quietCount] = move;
     }
-    if (stopSearch) return 0;
-    if (m != 0 && IsQuiet(m)) UpdateQuietStats(m, 0, depth, 1, quietCount, quiets, bestScore - beta);
+    if (Stopped()) return 0;
+    if (m != 0 && IsQuiet(m))
+        history.UpdateQuietStats(pos, stack, m, 0, depth, 1, quietCount, quiets, bestScore - beta);
     return bestScore;
 }
 
-void IterativeDeepening() {
+void Worker::IterativeDeepening() {
     bestMove = 0;
     iterationScore = NoScore;
     iterationDepth = 0;
     Move prevBest = 0;
     int score = NoScore, alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
-    while (iterationDepth < SearchLimits.depthLimit) {
+    while (iterationDepth < limits.depthLimit) {
         iterationDepth++;
         if (iterationDepth >= 4) {
             delta = 32;
@@ -667,7 +669,7 @@ void IterativeDeepening() {
                 pendingUpper = false;
             }
             score = RootSearch(alpha, beta, d, m);
-            if (stopSearch) return;
+            if (Stopped()) return;
             if (m != 0) {
                 bestMove = m;
                 OrderRootMoves(m, 0, rootMoveCount - 1);
@@ -678,12 +680,12 @@ void IterativeDeepening() {
                 pendingUpper = true;
                 beta = (alpha + beta) / 2;
                 alpha = Max(score - delta, -InfiniteScore);
-                SearchLimits.timeLimit = SearchLimits.extendedTime;
+                limits.timeLimit = limits.extendedTime;
             } else if (score >= beta) {
                 failHighs++;
                 PrintInfo(score, rootPV, InfoLower);
                 beta = Min(score + delta, InfiniteScore);
-                SearchLimits.timeLimit = SearchLimits.extendedTime;
+                limits.timeLimit = limits.extendedTime;
             } else {
                 break;
             }
@@ -692,9 +694,9 @@ void IterativeDeepening() {
         PrintInfo(score, rootPV, InfoExact);
         iterationScore = score;
         completedPV = rootPV;
-        SearchLimits.timeLimit = m == prevBest ? SearchLimits.stableTime : SearchLimits.extendedTime;
+        limits.timeLimit = m == prevBest ? limits.stableTime : limits.extendedTime;
         prevBest = m;
-        if (SearchLimits.timeLimit != SearchLimits.extendedTime && ElapsedMs() > 0.7 * SearchLimits.timeLimit) return;
+        if (limits.timeLimit != limits.extendedTime && ElapsedMs() > 0.7 * limits.timeLimit) return;
         // Short mates end the search: a mate in two, a mate in one already shown with this move,
         // and being mated in one (as the info line counts moves).
         const Move first = rootPV.length > 0 ? rootPV.moves[1] : 0;
@@ -704,45 +706,38 @@ void IterativeDeepening() {
     }
 }
 
-}  // namespace
-
-int ScoreToCp(int score) {
+int Worker::ScoreToCp(int score) const {
     if (tablebaseDraw) return 0;
-    double f = (Position.nonPawnMaterial[White] + Position.nonPawnMaterial[Black]) / 3820.0 + 0.5;
+    double f = (pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black]) / 3820.0 + 0.5;
     double x = score / f;
     return int(std::nearbyint(score > 0 ? x * 1.15 : x / 1.25));
 }
 
-std::string PVToText(const PVLine& pv) {
-    std::string text;
-    UndoInfo undo[PVLine::Capacity];
-    Move played[PVLine::Capacity];
-    int made = 0;
+std::vector<Move> LegalPrefix(const Position& root, const PVLine& pv) {
+    Position p = root;
+    std::vector<Move> moves;
     for (int i = 1; i <= pv.length; i++) {
         MoveList list;
-        int n = GenerateLegal(0, list);
+        int n = GenerateLegal(p, 0, list);
         Move found = 0;
         for (int k = 0; k < n && !found; k++)
             if ((list[k].move & 0xFFFF) == (pv.moves[i] & 0xFFFF)) found = list[k].move;
         if (!found) break;
-        text += MoveToText(found) + " ";
+        moves.push_back(found);
         CheckInfo ci;
-        FillCheckInfo(ci);
-        SaveState(undo[made]);
-        MakeMove(found, undo[made], GivesCheck(found, ci));
-        played[made++] = found;
+        FillCheckInfo(p, ci);
+        UndoInfo undo;
+        p.SaveState(undo);
+        p.MakeMove(found, undo, GivesCheck(p, found, ci));
     }
-    while (made > 0) {
-        made--;
-        UnmakeMove(played[made], undo[made]);
-    }
-    return text;
+    return moves;
 }
 
-void PrintInfo(int score, const PVLine& pv, int kind) {
+void Worker::PrintInfo(int score, const PVLine& pv, int kind) {
     if (score > MateThreshold || score < -MateThreshold) kind = InfoMate;
     uint64_t elapsed = ElapsedMs();
-    if (kind != InfoMate && kind != InfoFinal && MinTimeToShowStats >= 0 && elapsed < uint64_t(MinTimeToShowStats))
+    if (kind != InfoMate && kind != InfoFinal && output.minTimeToShowStats >= 0 &&
+        elapsed < uint64_t(output.minTimeToShowStats))
         return;
     Move first = pv.length > 0 ? pv.moves[1] : 0;
     if (iterationDepth == lastPrintedDepth && first == lastPrintedMove && score == lastPrintedScore &&
@@ -753,38 +748,59 @@ void PrintInfo(int score, const PVLine& pv, int kind) {
         lastPrintedMove = first;
         lastPrintedScore = score;
     }
-    if (SearchLimits.testSuiteMode && kind != InfoLower) CheckSolved();
-    int64_t nps = elapsed == 0 ? 9999999 : SearchLimits.nodes * 1000 / int64_t(elapsed);
-    std::string s = score < -MateThreshold  ? "mate -" + std::to_string((score + MateScore) / 2)
-                    : score > MateThreshold ? "mate " + std::to_string((MateScore - score) / 2)
-                                            : "cp " + std::to_string(ScoreToCp(score));
-    std::string b = kind == InfoLower ? " lowerbound" : kind == InfoUpper ? " upperbound" : "";
-    std::string h = kind == InfoFinal ? " hashfull " + std::to_string(TTFillPermill()) : "";
-    WriteRawLine("info depth " + std::to_string(iterationDepth) + " seldepth " + std::to_string(selDepth) + " score " +
-                 s + b + " time " + std::to_string(elapsed) + " nodes " + std::to_string(SearchLimits.nodes) +
-                 " nps " + std::to_string(nps) + h + " pv " + PVToText(pv));
+    if (!listener) return;
+    if (kind != InfoLower && listener->SolutionShown(lastPrintedDepth, lastPrintedMove)) Stop();
+    SearchInfo info;
+    info.depth = iterationDepth;
+    info.selDepth = selDepth;
+    info.mate = score > MateThreshold || score < -MateThreshold;
+    info.value = score < -MateThreshold  ? -((score + MateScore) / 2)
+                 : score > MateThreshold ? (MateScore - score) / 2
+                                         : ScoreToCp(score);
+    info.bound = kind == InfoLower ? InfoLower : kind == InfoUpper ? InfoUpper : InfoExact;
+    info.timeMs = elapsed;
+    info.nodes = nodes;
+    info.hashfull = kind == InfoFinal ? table.FillPermill() : -1;
+    info.pv = LegalPrefix(pos, pv);
+    listener->OnInfo(info);
 }
 
-void StartSearch() {
-    PrepareSearch();
+void Worker::Prepare(const Position& root, uint64_t keyBefore, const SearchLimits& searchLimits,
+                     const OutputOptions& outputOptions) {
+    pos = root;
+    limits = searchLimits;
+    output = outputOptions;
+    nodes = 0;
+    table.NewSearch();
+    clock.Restart();
+    pollInterval = int32_t(limits.nodeLimit & 32767);
+    // Poll at least every 1024 nodes: at the start of a search and on a loaded machine 32767
+    // nodes can take tens of milliseconds, too long for short time budgets.
+    if (pollInterval == 0 || pollInterval > 1024) pollInterval = 1024;
+    pollCountdown = pollInterval;
     selDepth = 0;
     // A new search starts its own record of printed lines, so its first lines are never taken
     // for repeats of the previous search's.
     lastPrintedDepth = lastPrintedMove = lastPrintedScore = 0;
-    rootMoveCount = GenerateLegal(0, rootMoves);
+    rootMoveCount = GenerateLegal(pos, 0, rootMoves);
     iterationDepth = 0;
     tablebaseDraw = false;
-    if (rootMoveCount == 0) {
-        WriteRawLine(std::string("info depth 0 score ") + (Position.checkers ? "mate" : "cp") + " 0");
-        WriteRawLine("bestmove (none)");
-        return;
-    }
-    if (rootMoveCount == 1) SearchLimits.timeLimit = SearchLimits.extendedTime = SearchLimits.stableTime = 0;
-    if (ProbeTablebaseAtRoot()) return;
+    bestMove = 0;
+    rootPV.length = 0;
+    // Repetitions reach back to the position before the last move of the game.
+    stack[-1].positionKey = 0;
+    stack[0].positionKey = keyBefore;
+    stack[1].positionKey = pos.key;
+    stack[-1].staticEval = stack[0].staticEval = NoScore;
+    if (rootMoveCount == 1) limits.timeLimit = limits.extendedTime = limits.stableTime = 0;
+}
+
+void Worker::Search(SearchListener& searchListener) {
+    listener = &searchListener;
     completedPV.length = 0;
     IterativeDeepening();
     // A stop inside the first root move of an iteration leaves no line of its own: show the last one.
     PrintInfo(iterationScore, rootPV.length > 0 ? rootPV : completedPV, InfoFinal);
     if (bestMove == 0) bestMove = rootMoves[0].move;
-    WriteRawLine("bestmove " + MoveToText(bestMove));
+    listener = nullptr;
 }

@@ -1,0 +1,50 @@
+// Settings: the lines of the configuration file.
+
+#include "engine/Settings.h"
+
+#include <cstdint>
+
+#include "util/Text.h"
+
+int FloorPowerOfTwo(int value) {
+    int p = 1;
+    while (p <= value / 2) p *= 2;
+    return p;
+}
+
+std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLine) {
+    std::string line = Trim(rawLine);
+    if (line.empty() || line[0] == '#') return "";
+    std::string rest = line;
+    std::string key = ToUpper(ExtractToken(rest, '='));
+    std::string value = ToLower(Trim(rest));
+    std::string message = value.empty() ? "Illegal ini null value for setting " + key : "";
+    int64_t number = ParseInteger(value, 0);
+    auto inRange = [number](int64_t lo, int64_t hi) { return number >= lo && number <= hi; };
+
+    if (key == "HASH_SIZE") {
+        if (inRange(16, 2048)) settings.hashSizeMb = FloorPowerOfTwo(int(number));
+    } else if (key == "SYZYGY_MIN_TIME_LEFT") {
+        if (inRange(1, 3600)) settings.syzygyMinTimeLeft = int(number);
+    } else if (key == "ONLINE_SYZYGY") {
+        if (value == "true") settings.onlineSyzygy = true;
+        else if (value == "false") settings.onlineSyzygy = false;
+    } else if (key == "MOVE_OVERHEAD") {
+        if (inRange(0, 1000)) settings.moveOverhead = int(number);
+    } else if (key == "PAWN_HASH_SIZE") {
+        if (inRange(1, 1024)) settings.pawnHashEntries = FloorPowerOfTwo(int(number)) * 1024;
+    } else if (key == "MATERIAL_HASH_SIZE") {
+        if (inRange(1, 1024)) settings.materialHashEntries = FloorPowerOfTwo(int(number)) * 1024;
+    } else if (key == "DEFAULT_MOVE_TIME") {
+        if (inRange(0, 3600)) settings.defaultMoveTime = int(number);
+    } else if (key == "SYZYGY_URL") {
+        settings.syzygyUrl = value;
+    } else if (key == "MIN_TIME_TO_SHOW_STATS") {
+        if (inRange(0, 3600000)) settings.minTimeToShowStats = int(number);
+    } else if (key == "MIN_TIME_TO_SHOW_MOVE_STATS") {
+        if (inRange(0, 3600000)) settings.minTimeToShowMoveStats = int(number);
+    } else if (key == "TESTSUITE_ITERATIONS") {
+        if (inRange(1, 10)) settings.testsuiteIterations = int(number);
+    }
+    return message;
+}

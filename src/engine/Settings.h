@@ -1,0 +1,29 @@
+#pragma once
+// The engine's settings with their defaults, and the lines of the configuration file.
+
+#include <string>
+
+#include "eval/Material.h"
+#include "eval/Pawns.h"
+
+// Settings; built-in defaults, then Norvex.ini, then UCI options.
+struct Settings {
+    int hashSizeMb = 128;              // HASH_SIZE, megabytes (power of two, 16..2048)
+    int syzygyMinTimeLeft = 10;        // SYZYGY_MIN_TIME_LEFT, seconds
+    bool onlineSyzygy = true;          // ONLINE_SYZYGY
+    int moveOverhead = 1;              // MOVE_OVERHEAD, milliseconds
+    int pawnHashEntries = DefaultPawnEntries;          // PAWN_HASH_SIZE, entries
+    int materialHashEntries = DefaultMaterialEntries;  // MATERIAL_HASH_SIZE, entries
+    int defaultMoveTime = 5;           // DEFAULT_MOVE_TIME, seconds
+    std::string syzygyUrl = "https://tablebase.lichess.ovh/standard?fen=";  // SYZYGY_URL
+    int minTimeToShowStats = 500;      // MIN_TIME_TO_SHOW_STATS, milliseconds
+    int minTimeToShowMoveStats = 5000; // MIN_TIME_TO_SHOW_MOVE_STATS, milliseconds
+    int testsuiteIterations = 3;       // TESTSUITE_ITERATIONS
+};
+
+// Largest power of two not above value (value >= 1).
+int FloorPowerOfTwo(int value);
+
+// Applies one "KEY=value" line of the configuration file; a value out of range is ignored.
+// Returns the message for a line without a value, else "".
+std::string ApplyConfigurationLine(Settings& settings, const std::string& line);

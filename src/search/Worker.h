@@ -1,0 +1,205 @@
+#pragma once
+// One searcher: its position, stack, statistics and caches, alpha-beta and quiescence search,
+// iterative deepening, and the reports it makes through a listener.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "eval/Evaluate.h"
+#include "moves/MoveGen.h"
+#include "search/History.h"
+#include "search/MovePicker.h"
+#include "search/TimeManager.h"
+#include "search/TranspositionTable.h"
+#include "util/Clock.h"
+
+// A principal variation: moves[1..length], at most 127 moves.
+struct PVLine {
+    static constexpr int Capacity = 127;
+    int32_t length;
+    Move moves[Capacity + 1];  // [0] unused
+};
+
+// Kinds of info lines.
+constexpr int InfoExact = 0;
+constexpr int InfoLower = 1;
+constexpr int InfoUpper = 2;
+constexpr int InfoMate = 3;
+constexpr int InfoFinal = 4;
+
+// One report on the search's progress.
+struct SearchInfo {
+    int depth = 0;
+    int selDepth = 0;
+    bool mate = false;       // value counts moves to mate (negative: being mated), else centipawns
+    int value = 0;
+    int bound = InfoExact;   // InfoExact, InfoLower or InfoUpper
+    bool scoreOnly = false;  // only depth and score are known (a root without legal moves)
+    uint64_t timeMs = 0;
+    int64_t nodes = 0;
+    int hashfull = -1;       // permill; -1 = not reported
+    std::vector<Move> pv;    // the legal moves of the principal variation
+};
+
+// What a search tells the outside, and how the outside can stop it.
+class SearchListener {
+  public:
+    virtual ~SearchListener() = default;
+
+    // An info line.
+    virtual void OnInfo(const SearchInfo& info) = 0;
+
+    // The root move now searched (number counts from 1) at an iteration depth.
+    virtual void OnCurrentMove(int depth, Move move, int number) = 0;
+
+    // The result; 0 when the root has no legal move.
+    virtual void OnBestMove(Move move) = 0;
+
+    // A line of text to show as it is.
+    virtual void OnMessage(const std::string& text) = 0;
+
+    // Called every few hundred nodes; may stop the search.
+    virtual void OnPoll() {}
+
+    // After each line shown (not after lower bounds), with the depth and first move of the last
+    // line shown in full; true stops the search (a test suite that has seen its solution).
+    virtual bool SolutionShown(int depth, Move move) {
+        (void)depth, (void)move;
+        return false;
+    }
+};
+
+// Thresholds of the search output (milliseconds; negative = always).
+struct OutputOptions {
+    int minTimeToShowStats = 500;       // regular info lines only after this time
+    int minTimeToShowMoveStats = 5000;  // current-move lines only after this time
+};
+
+// Pruning and reduction tables, built by InitSearchTables.
+extern int32_t ReverseFutilityMargin[2][17];  // [improving][depth]
+extern int32_t FutilityMargin[17];            // [depth]
+extern int32_t MoveCountLimit[2][18];         // [improving][depth]; depth 17 follows the same formula
+extern int32_t ReductionLog[65];              // [n 1..64]
+extern int32_t Reductions[2][128][256];       // [improving][depth 1..127][move number 1..255]
+
+// Value of a captured piece for delta pruning, DeltaValue[piece code + 6].
+extern const int32_t DeltaValue[13];
+
+// Builds the pruning and reduction tables.
+void InitSearchTables();
+
+// dst := move followed by src (a source whose length is outside 0..126 counts as empty).
+void AppendPV(Move move, PVLine& dst, const PVLine& src);
+
+// The legal prefix of a variation from pos.
+std::vector<Move> LegalPrefix(const Position& pos, const PVLine& pv);
+
+// A searcher. The statistics, stack and caches last for a game; the rest is set for each search.
+class Worker {
+  public:
+    Worker(TranspositionTable& table, std::atomic<bool>& stopFlag);
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // A new game: zeroes the statistics and the stack.
+    void Clear();
+
+    // Sizes the pawn and material caches (entry counts, powers of two).
+    void ResizeCaches(int pawnEntries, int materialEntries) { caches.Resize(pawnEntries, materialEntries); }
+
+    // Sets up a search of root with these limits: counters, generation, clock, poll interval,
+    // the root moves. keyBefore is the key of the position before root's last move, or 0.
+    void Prepare(const Position& root, uint64_t keyBefore, const SearchLimits& searchLimits,
+                 const OutputOptions& outputOptions);
+
+    // Iterative deepening over the root moves, then the final info line; bestMove holds the result.
+    void Search(SearchListener& listener);
+
+    // Principal-variation alpha-beta search of the position at ply (the root is ply 1).
+    int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pv, bool noNull, Move excluded,
+                  bool cutNode);
+
+    // Quiescence search: captures, early quiet checks and check evasions; qdepth 0, -1, ...
+    int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv);
+
+    // The root move loop at ply 1 for one window; m receives the move that raised alpha (0 if none).
+    int RootSearch(int alpha, int beta, int depth, Move& m);
+
+    // Moves best to the front of rootMoves[first..last], keeping the others in order.
+    void OrderRootMoves(Move best, int first, int last);
+
+    // Internal score as centipawns for the info lines.
+    int ScoreToCp(int score) const;
+
+    // Whether the search has been told to stop.
+    bool Stopped() const { return stop.load(std::memory_order_relaxed); }
+
+    // Tells the search to stop.
+    void Stop() { stop.store(true, std::memory_order_relaxed); }
+
+    // Milliseconds since the search started.
+    uint64_t ElapsedMs() const { return clock.ElapsedMs(); }
+
+    // Static evaluation of the worker's position, or of another one, with the worker's caches.
+    int Evaluate() { return ::Evaluate(pos, caches); }
+    int Evaluate(const Position& other) { return ::Evaluate(other, caches); }
+
+    // The position searched (at the root between searches).
+    Position pos;
+
+    // Limits and counters of the search in progress.
+    SearchLimits limits;
+    OutputOptions output;
+    Stopwatch clock;
+    int64_t nodes = 0;
+    int32_t pollInterval = 1024;  // nodes between polls, 1..1024
+    int32_t pollCountdown = 0;    // nodes left until the next poll
+    int32_t selDepth = 0;         // plies made below the root, null moves not counted: highest value
+    int32_t searchPly = 0;
+
+    // The legal root moves with an ordering score, and how many are in use.
+    MoveList rootMoves;
+    int32_t rootMoveCount = 0;
+
+    // The result: the best root move (0 = none), the root principal variation, the iteration in
+    // progress and its latest score.
+    Move bestMove = 0;
+    PVLine rootPV{};
+    int32_t iterationDepth = 0;
+    int32_t iterationScore = NoScore;
+
+    // The online tablebase called the root a draw: scores print as cp 0.
+    bool tablebaseDraw = false;
+
+    // The last info line shown, to suppress repeats.
+    int32_t lastPrintedDepth = 0;
+    int32_t lastPrintedMove = 0;
+    int32_t lastPrintedScore = 0;
+
+    // Null-move verification in progress: the first ply where null moves are allowed again
+    // (0 = no verification) and the side whose null moves are restricted (-1 = none).
+    int32_t nmpMinPly = 0;
+    int32_t nmpColor = -1;
+
+    EvalCaches caches;
+    History history;
+    SearchStack stack;
+
+  private:
+    void MakeMove(Move move, UndoInfo& undo, bool givesCheck);
+    void UnmakeMove(Move move, const UndoInfo& undo);
+    void Poll();
+    bool IsDrawn(int ply, bool inCheck);
+    bool IsAdvancedPawnMove(Move m) const;
+    bool EscapedCapture(int piece, Move m) const;
+    int NodeStaticEval(int ply, int ttEval);
+    void IterativeDeepening();
+    void PrintInfo(int score, const PVLine& pv, int kind);
+
+    TranspositionTable& table;
+    std::atomic<bool>& stop;
+    MovePicker picker;
+    SearchListener* listener = nullptr;
+    PVLine completedPV{};  // principal variation of the last completed iteration
+};

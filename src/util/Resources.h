@@ -1,0 +1,8 @@
+#pragma once
+// The data blocks carried inside the executable.
+
+#include <cstddef>
+
+// Copies the named data block ("R10".."R13") into buffer; size must be the block's exact size.
+// Stops the program if the block is missing.
+void LoadResource(const char* name, void* buffer, std::size_t size);

@@ -1,0 +1,60 @@
+#pragma once
+// A searcher of its own for the search tests: a 16 MB table, a worker, and searches from new games
+// through the real root search.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "search/Worker.h"
+
+namespace norvex_test {
+
+// A listener that shows nothing and never stops the search.
+class SilentListener : public SearchListener {
+  public:
+    void OnInfo(const SearchInfo&) override {}
+    void OnCurrentMove(int, Move, int) override {}
+    void OnBestMove(Move) override {}
+    void OnMessage(const std::string&) override {}
+};
+
+class SearchFixture : public ::testing::Test {
+  protected:
+    SearchFixture() : worker(tt, stop) { tt.Resize(16); }
+
+    // A new game (empty table, cleared statistics), the position and the per-search reset, with
+    // no limit but the node limit.
+    void PrepareRoot(const char* fen, int64_t nodeLimit = NoNodeLimit) {
+        tt.Resize(16);
+        tt.ResetAge();
+        worker.Clear();
+        stop = false;
+        ASSERT_EQ(root.SetFen(fen), "") << fen;
+        SearchLimits limits = FixedTimeLimits(500000000);
+        limits.nodeLimit = nodeLimit;
+        worker.Prepare(root, 0, limits, OutputOptions{});
+    }
+
+    // Iterative deepening of fen to depth from a new game; returns the score of the last finished
+    // iteration, its principal variation in pv (a position without legal moves is scored by
+    // AlphaBeta itself). The nodes of the whole search are left in worker.nodes.
+    int SearchRoot(const char* fen, int depth, PVLine& pv, int64_t nodeLimit = NoNodeLimit) {
+        PrepareRoot(fen, nodeLimit);
+        if (worker.rootMoveCount == 0)
+            return worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, depth, 1, pv, false, 0, false);
+        worker.limits.depthLimit = depth;
+        SilentListener listener;
+        worker.Search(listener);
+        pv = worker.rootPV;
+        return worker.iterationScore;
+    }
+
+    TranspositionTable tt;
+    std::atomic<bool> stop{false};
+    Worker worker;
+    Position root;
+};
+
+}  // namespace norvex_test
