@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "engine/GoCommand.h"
+#include "engine/Options.h"
 #include "tools/Benchmark.h"
 #include "tools/EpdSuites.h"
 #include "tools/Perft.h"
 #include "ui/BoardView.h"
 #include "ui/Console.h"
+#include "ui/Input.h"
 #include "ui/MoveList.h"
 #include "ui/Table.h"
 #include "ui/UciOutput.h"
@@ -22,10 +24,15 @@ constexpr const char* KiwipeteFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PP
 void Help(std::string rest) {
     if (ToLower(ExtractToken(rest, ' ')) == "go") {
         Table table("GO COMMAND", {false, false});
-        table.AddRow({"go [infinite]", "infinite analysis"});
+        table.AddRow({"go [infinite]", "infinite analysis, until stop"});
         table.AddRow({"go depth <depth>", "analyze until the given root depth is reached"});
         table.AddRow({"go movetime <msecs>", "analyze for the specified time"});
         table.AddRow({"go nodes <nodes>", "analyze the specified number of nodes (approximate)"});
+        table.AddRow({"go mate <moves>", "stop at a mate in that many moves or fewer"});
+        table.AddRow({"go wtime/btime/winc/binc <msecs>", "think on the clock (movestogo <n> too)"});
+        table.AddRow({"go searchmoves <moves...>", "search only these moves"});
+        table.AddRow({"go ponder", "think on the opponent's time until ponderhit"});
+        table.AddRow({"", "the options combine: the first limit reached ends the search"});
         table.Print();
         return;
     }
@@ -73,27 +80,25 @@ struct CommandTable {
 };
 
 void CommandLoop::SetOption(std::string rest) {
-    Settings& settings = engine.settings;
-    rest = ToLower(rest);
-    if (ExtractToken(rest, ' ') != "name") return;
-    std::string name = ExtractToken(rest, ' ');
-    if (ExtractToken(rest, ' ') != "value") return;
-    if (name == "onlinesyzygy") {
-        if (rest == "true") settings.onlineSyzygy = true;
-        else if (rest == "false") settings.onlineSyzygy = false;
+    // setoption name <words> [value <words>]: a name may have spaces, and so may a value.
+    std::vector<std::string> words;
+    while (!Trim(rest).empty()) words.push_back(ExtractToken(rest, ' '));
+    if (words.empty() || ToLower(words[0]) != "name") {
+        WriteRawLine("info string setoption needs \"name <option> [value <value>]\"");
         return;
     }
-    int v = ParseInt(ExtractToken(rest, ' '), 0);
-    if (name == "hash") {
-        if (v >= 16 && v <= 2048) {
-            const std::string message = engine.ResizeHash(FloorPowerOfTwo(v));
-            if (!message.empty()) WriteRawLine(message);
+    std::string name, value;
+    bool inValue = false;
+    for (size_t i = 1; i < words.size(); i++) {
+        if (!inValue && ToLower(words[i]) == "value") {
+            inValue = true;
+            continue;
         }
-    } else if (name == "syzygymintimeleft") {
-        if (v >= 1 && v <= 3600) settings.syzygyMinTimeLeft = v;
-    } else if (name == "moveoverhead") {
-        if (v >= 0 && v <= 1000) settings.moveOverhead = v;
+        std::string& part = inValue ? value : name;
+        part += (part.empty() ? "" : " ") + words[i];
     }
+    const std::string message = ::SetOption(engine, name, value);
+    if (!message.empty()) WriteRawLine(message);
 }
 
 void CommandLoop::SetUpPosition(std::string rest) {
@@ -115,42 +120,39 @@ void CommandLoop::SetUpPosition(std::string rest) {
     }
     SetPositionReported(engine, fen);
     if (ToLower(ExtractToken(rest, ' ')) != "moves") return;
-    while (!rest.empty())
-        if (!engine.PlayMove(ExtractToken(rest, ' '))) break;
+    while (!rest.empty()) {
+        const std::string move = ExtractToken(rest, ' ');
+        if (!engine.PlayMove(move)) {
+            WriteRawLine("info string illegal or unknown move " + move + "; the moves after it are ignored");
+            break;
+        }
+    }
 }
 
 void CommandLoop::Go(const std::string& rest) {
-    bool unlimited = false;
-    SearchLimits limits;
-    if (!ParseGoCommand(rest, engine.GetPosition(), engine.settings, limits, unlimited)) return;
-    UciOutput output(engine, unlimited);
-    engine.Search(limits, output);
+    UciOutput output(engine);
+    SearchWithInput(engine, ParseGoCommand(rest, engine.GetPosition(), engine.settings), output);
 }
 
 void CommandLoop::ThinkAndPlay(const std::string& rest) {
     Settings& settings = engine.settings;
     if (!rest.empty()) settings.defaultMoveTime = ParseInt(rest, 5);
     UciOutput output(engine);
-    engine.Search(FixedTimeLimits(int(std::clamp<int64_t>(int64_t(settings.defaultMoveTime) * 1000, -2147483647,
-                                                          2147483647))),
-                  output);
+    SearchWithInput(engine,
+                    FixedTimeLimits(int(std::clamp<int64_t>(int64_t(settings.defaultMoveTime) * 1000, -2147483647,
+                                                            2147483647))),
+                    output);
     engine.PlayMove(MoveToText(engine.MainWorker().bestMove));
     ShowBoard(engine);
 }
 
 void CommandLoop::Identify() {
-    const Settings& settings = engine.settings;
     // GUIs read the name from the first line only; the banner's other lines follow on lines of their own.
     std::string banner = BannerText();
     for (size_t at; (at = banner.find('\r')) != std::string::npos;) banner.erase(at, 1);
     WriteRawLine("id name " + banner);
     WriteRawLine("id author Ostrevan");
-    WriteRawLine("option name Hash type spin default " + std::to_string(settings.hashSizeMb) + " min 16 max 2048");
-    WriteRawLine("option name OnlineSyzygy type check default true");
-    WriteRawLine("option name SyzygyMinTimeLeft type spin default " + std::to_string(settings.syzygyMinTimeLeft) +
-                 " min 1 max 3600");
-    WriteRawLine("option name MoveOverhead type spin default " + std::to_string(settings.moveOverhead) +
-                 " min 0 max 1000");
+    for (const std::string& line : OptionLines(engine)) WriteRawLine(line);
     WriteRawLine("uciok");
 }
 
@@ -226,15 +228,9 @@ void CommandLoop::Dispatch(const std::string& line) {
 
 void CommandLoop::Run() {
     NewGameReported(engine);
-    for (;;) {
-        int n = InputAvailable();
-        if (n == 0) {
-            if (InputEnded()) return;  // the other side closed our input: same as quit
-            WaitForInput(1000);        // wakes as soon as input arrives
-            continue;
-        }
-        std::string line = ReadInput(n);
-        std::string lower = ToLower(line);
+    // The end of the input ends the program as quit does.
+    for (std::string line; NextInputLine(line);) {
+        const std::string lower = ToLower(line);
         if (lower == "quit" || lower == "q") return;
         Dispatch(line);
     }

@@ -31,7 +31,7 @@ std::string JoinArguments(int argc, const char* const* argv, int first) {
 
 void WriteUsage(const char* programPath) {
     WriteTextLine(std::string("Usage: \"") + programPath + "\" [command]");
-    WriteTextLine("Commands: b[ench] ");
+    WriteTextLine("Commands: b[ench] [hash MB]");
     WriteTextLine("          go <seconds> [fen]");
     WriteTextLine("          p[erft] <depth> [fen]");
     WriteTextLine("          v[iew] <fen>");
@@ -51,7 +51,7 @@ std::string ProgramPath(const char* argv0) {
 StartMode ChooseStartMode(int argc, const char* const* argv) {
     if (argc < 1) return StartMode::Console;
     std::string a1 = ToLower(argv[0]);
-    if (argc == 1 && (a1 == "bench" || a1 == "b")) return StartMode::Bench;
+    if (a1 == "bench" || a1 == "b") return StartMode::Bench;
     if (argc >= 2 && (a1 == "perft" || a1 == "p")) return StartMode::Perft;
     if (argc >= 2 && a1 == "go") return StartMode::Think;
     if (argc >= 2 && (a1 == "view" || a1 == "v")) return StartMode::View;
@@ -91,9 +91,23 @@ int StartUp(int argc, const char* const* argv) {
     ReadConfiguration(engine);
 
     switch (mode) {
-        case StartMode::Bench:
+        case StartMode::Bench: {
+            // bench [hash MB]: the table size for the benchmark searches.
+            if (argc > 3) {
+                WriteTextLine("bench takes at most one argument: the hash size in MB");
+                return 2;
+            }
+            if (argc == 3) {
+                const int64_t mb = ParseInteger(argv[2], 0);
+                if (mb < 1 || mb > 65536) {
+                    WriteTextLine(std::string("bench: the hash size must be 1..65536 MB, not \"") + argv[2] + "\"");
+                    return 2;
+                }
+                engine.settings.hashSizeMb = FloorPowerOfTwo(int(mb));
+            }
             RunBenchmark(engine);
             break;
+        }
         case StartMode::Perft: {
             int depth = ParseInt(argv[2], 1);
             std::string fen = argc > 3 ? JoinArguments(argc, argv, 3) : std::string(StartFen);

@@ -3,6 +3,8 @@
 
 #include "board/Position.h"
 
+#include <algorithm>
+
 #include "board/PieceSquare.h"
 #include "board/Zobrist.h"
 #include "util/Text.h"
@@ -145,10 +147,13 @@ std::string Position::SetFen(std::string_view text) {
         p.epSquare = passed;
     }
 
+    // The counters are optional; out-of-range values are brought into range.
     std::string halfmoves = ExtractToken(rest, ' ');
-    if (!halfmoves.empty() && halfmoves != "-") p.rule50 = int(ParseInteger(halfmoves, 1));
+    if (!halfmoves.empty() && halfmoves != "-") p.rule50 = int(std::clamp<int64_t>(ParseInteger(halfmoves, 1), 0, 9999));
     std::string moveNumber = ExtractToken(rest, ' ');
-    if (!moveNumber.empty() && moveNumber != "-") p.gamePly = 2 * int(ParseInteger(moveNumber, 1)) + us;
+    int64_t fullMoves = 1;
+    if (!moveNumber.empty() && moveNumber != "-") fullMoves = std::clamp<int64_t>(ParseInteger(moveNumber, 1), 1, 99999);
+    p.gamePly = 2 * int(fullMoves) + us;
 
     ComputeDerivedFields(p);
     p.pliesFromNull = p.rule50;
@@ -181,7 +186,7 @@ std::string Position::Fen() const {
     if (p.castling & 8) fen.push_back('q');
     if (fen.back() == ' ') fen.push_back('-');
     fen += p.epSquare == NoSquare ? " -" : std::string(" ") + SquareName[p.epSquare];
-    fen += " " + std::to_string(p.rule50) + " 0";
+    fen += " " + std::to_string(p.rule50) + " " + std::to_string(Max(1, p.gamePly / 2));
     return fen;
 }
 

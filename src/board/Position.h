@@ -55,7 +55,7 @@ class Position {
     // position is left as it was.
     std::string SetFen(std::string_view text);
 
-    // FEN of the position (the sixth field is always 0).
+    // FEN of the position.
     std::string Fen() const;
 
     // Attackers of both colours of square s for occupancy occ.

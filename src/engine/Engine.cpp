@@ -7,7 +7,7 @@
 #include "moves/Notation.h"
 #include "util/Text.h"
 
-Engine::Engine() : worker(std::make_unique<Worker>(tt, stop)) { position.SetFen(StartFen); }
+Engine::Engine() : worker(std::make_unique<Worker>(tt, signals)) { position.SetFen(StartFen); }
 
 std::string Engine::NewGame() {
     SetPosition(StartFen);
@@ -76,20 +76,70 @@ std::string Engine::Configure(const std::string& line) {
 }
 
 void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
-    stop.store(false, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(holdMutex);
+        signals.stop.store(false, std::memory_order_relaxed);
+        signals.pondering.store(limits.ponder, std::memory_order_relaxed);
+    }
     EnsureHash();
     Worker& w = *worker;
     // Repetitions reach back to the position before the game's last move.
     const uint64_t keyBefore = record.empty() ? 0 : record.back().undo.key;
-    w.Prepare(position, keyBefore, limits, OutputOptions{settings.minTimeToShowStats, settings.minTimeToShowMoveStats});
+    w.Prepare(position, keyBefore, limits,
+              SearchOptions{settings.minTimeToShowStats, settings.minTimeToShowMoveStats, settings.multiPV});
     if (w.rootMoveCount == 0) {
         SearchInfo info;
         info.scoreOnly = true;
         info.mate = position.checkers != 0;
         listener.OnInfo(info);
-        listener.OnBestMove(0);
+        Hold(limits);
+        listener.OnBestMove(0, 0);
         return;
     }
     if (!ProbeTablebaseAtRoot(w, settings, listener)) w.Search(listener);
-    listener.OnBestMove(w.bestMove);
+    Hold(limits);
+    listener.OnBestMove(w.bestMove, PonderMove(w.bestMove));
+}
+
+void Engine::Stop() {
+    std::lock_guard lock(holdMutex);
+    signals.stop.store(true, std::memory_order_relaxed);
+    released.notify_all();
+}
+
+void Engine::PonderHit() {
+    std::lock_guard lock(holdMutex);
+    signals.pondering.store(false, std::memory_order_relaxed);
+    released.notify_all();
+}
+
+void Engine::Hold(const SearchLimits& limits) {
+    std::unique_lock lock(holdMutex);
+    released.wait(lock, [&] {
+        return signals.stop.load(std::memory_order_relaxed) ||
+               !(limits.infinite || signals.pondering.load(std::memory_order_relaxed));
+    });
+}
+
+Move Engine::PonderMove(Move best) {
+    if (best == 0) return 0;
+    const Worker& w = *worker;
+    if (w.rootPV.length >= 2 && w.rootPV.moves[1] == best) {
+        const std::vector<Move> line = LegalPrefix(position, w.rootPV);
+        if (line.size() >= 2) return line[1];
+    }
+    // Not in the line: the table's move for the position after best, if it is legal there.
+    Position after = position;
+    CheckInfo ci;
+    FillCheckInfo(after, ci);
+    UndoInfo undo;
+    after.SaveState(undo);
+    after.MakeMove(best, undo, GivesCheck(after, best, ci));
+    HashEntry entry;
+    if (!tt.Probe(after.key, entry) || entry.move == 0) return 0;
+    MoveList list;
+    const int n = GenerateLegal(after, 0, list);
+    for (int i = 0; i < n; i++)
+        if ((list[i].move & 0xFFFF) == entry.move) return list[i].move;
+    return 0;
 }

@@ -2,8 +2,9 @@
 // The engine: the game (position and moves played), the transposition table, the searcher
 // and the settings.
 
-#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,21 +63,37 @@ class Engine {
     // Static evaluation of the game position.
     int StaticEval() { return worker->Evaluate(position); }
 
+    // Empties the transposition table.
+    void ClearHash() { tt.Clear(); }
+
     // Searches the game position with these limits, reporting to listener, which hears the best
-    // move last. Runs the online tablebase step first.
+    // move last. Runs the online tablebase step first. An infinite search, and a pondering one
+    // until its ponder hit, hold the best move until Stop (or PonderHit) whatever they find.
     void Search(const SearchLimits& limits, SearchListener& listener);
 
-    // Stops the search in progress.
-    void Stop() { stop.store(true, std::memory_order_relaxed); }
+    // Stops the search in progress; safe from any thread.
+    void Stop();
+
+    // The opponent played the expected move: a pondering search goes on under its clock. Safe from
+    // any thread.
+    void PonderHit();
 
     // The searcher, for the results of the last search.
     Worker& MainWorker() { return *worker; }
     const Worker& MainWorker() const { return *worker; }
 
   private:
+    // Waits while the search must hold its best move.
+    void Hold(const SearchLimits& limits);
+
+    // The reply to best expected after it: from the principal variation, else from the table.
+    Move PonderMove(Move best);
+
     Position position;
     std::vector<GameRecordEntry> record;
     TranspositionTable tt;
-    std::atomic<bool> stop{false};
+    SearchSignals signals;
+    std::mutex holdMutex;
+    std::condition_variable released;
     std::unique_ptr<Worker> worker;
 };

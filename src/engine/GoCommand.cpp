@@ -2,6 +2,11 @@
 
 #include "engine/GoCommand.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
+#include "moves/Notation.h"
 #include "util/Text.h"
 
 namespace {
@@ -9,51 +14,75 @@ namespace {
 // The budget of a search without a time of its own: never reached.
 constexpr int DefaultTime = 500000000;
 
+constexpr const char* Keywords[] = {"wtime", "btime", "winc",     "binc",     "movestogo",  "movetime",
+                                    "depth", "nodes", "mate",     "infinite", "ponder",     "searchmoves"};
+
+bool IsKeyword(const std::string& word) { return std::find(std::begin(Keywords), std::end(Keywords), word) != std::end(Keywords); }
+
+// A whole decimal number, brought into lo..hi (a number too long for 64 bits counts as the bound on
+// its side); false when the word is no number.
+bool ReadNumber(const std::string& word, int64_t lo, int64_t hi, int64_t& value) {
+    std::string_view text = word;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '+' || negative)) text.remove_prefix(1);
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    uint64_t magnitude = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    (void)end;
+    if (error != std::errc() || magnitude > uint64_t(INT64_MAX)) magnitude = uint64_t(INT64_MAX);
+    const int64_t signedValue = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    value = std::clamp(signedValue, lo, hi);
+    return true;
+}
+
 }  // namespace
 
-bool ParseGoCommand(std::string rest, const Position& pos, const Settings& settings, SearchLimits& limits,
-                    bool& unlimited) {
-    unlimited = false;
-    rest = ToLower(rest);
-    limits = FixedTimeLimits(DefaultTime);
-    std::string word = ExtractToken(rest, ' ');
-    if (word.empty() || word == "infinite") {
-        unlimited = true;
-        return true;
+SearchLimits ParseGoCommand(const std::string& words, const Position& pos, const Settings& settings) {
+    SearchLimits limits = FixedTimeLimits(DefaultTime);
+    std::vector<std::string> tokens;
+    for (std::string rest = words; !Trim(rest).empty();) tokens.push_back(ExtractToken(rest, ' '));
+
+    int64_t time[2] = {0, 0}, inc[2] = {0, 0}, movesToGo = 0, moveTime = 0;
+    bool clockGiven = false, moveTimeGiven = false;
+    for (size_t i = 0; i < tokens.size(); i++) {
+        const std::string word = ToLower(tokens[i]);
+        int64_t n = 0;
+        auto number = [&](int64_t lo, int64_t hi) {
+            if (i + 1 < tokens.size() && ReadNumber(tokens[i + 1], lo, hi, n)) return ++i, true;
+            return false;
+        };
+        if (word == "infinite") limits.infinite = true;
+        else if (word == "ponder") limits.ponder = true;
+        else if ((word == "wtime" || word == "btime") && number(INT32_MIN, INT32_MAX))
+            time[word == "btime"] = n, clockGiven = true;
+        else if ((word == "winc" || word == "binc") && number(INT32_MIN, INT32_MAX)) inc[word == "binc"] = n;
+        else if (word == "movestogo" && number(0, INT32_MAX)) movesToGo = n;
+        else if (word == "movetime" && number(INT32_MIN, INT32_MAX)) moveTime = n, moveTimeGiven = true;
+        else if (word == "depth" && number(INT64_MIN, INT64_MAX)) limits.depthLimit = int(std::clamp<int64_t>(n, 1, MaxSearchDepth));
+        else if (word == "nodes" && number(1, INT64_MAX)) limits.nodeLimit = n;
+        else if (word == "mate" && number(1, 1000)) limits.mate = int(n);
+        else if (word == "searchmoves") {
+            while (i + 1 < tokens.size() && !IsKeyword(ToLower(tokens[i + 1]))) {
+                const Move m = FindMoveText(pos, tokens[++i]);
+                if (m != 0) limits.searchMoves.push_back(m);
+            }
+        }
     }
-    if (word == "depth") {
-        int v = ParseInt(ExtractToken(rest, ' '), 0);
-        if (v < 1) return false;
-        limits.depthLimit = Min(v, MaxSearchDepth);
-        return true;
+
+    const int us = pos.sideToMove;
+    if (moveTimeGiven) {
+        limits.clockTime = limits.timeLimit = limits.extendedTime = int(std::max<int64_t>(moveTime, 0));
+    } else if (clockGiven && !limits.infinite) {
+        limits.clockTime = int(time[us]);
+        AllocateTimeBudget(limits, int(time[us]), int(inc[us]), int(movesToGo), pos.gamePly, settings.moveOverhead);
     }
-    if (word == "nodes") {
-        int64_t v = ParseInteger(ExtractToken(rest, ' '), 0);
-        if (v < 1) return false;
-        limits.nodeLimit = v;
-        return true;
+    if (moveTimeGiven || (clockGiven && !limits.infinite)) {
+        if (limits.timeLimit < settings.moveOverhead) limits.timeLimit = 0;
+        limits.extendedTime = std::min(limits.extendedTime, limits.timeLimit);
+        limits.stableTime = limits.timeLimit;
     }
-    int wtime = 0, btime = 0, winc = 0, binc = 0, movetime = 0, movestogo = 0;
-    for (; !word.empty(); word = ExtractToken(rest, ' ')) {
-        int* target = word == "wtime"       ? &wtime
-                      : word == "btime"     ? &btime
-                      : word == "winc"      ? &winc
-                      : word == "binc"      ? &binc
-                      : word == "movetime"  ? &movetime
-                      : word == "movestogo" ? &movestogo
-                                            : nullptr;
-        if (target) *target = ParseInt(ExtractToken(rest, ' '), 0);
-    }
-    bool black = pos.sideToMove == Black;
-    int time = black ? btime : wtime, inc = black ? binc : winc;
-    limits.clockTime = time;
-    if (movetime != 0) {
-        limits.clockTime = limits.timeLimit = limits.extendedTime = movetime;
-    } else {
-        AllocateTimeBudget(limits, time, inc, movestogo, pos.gamePly, settings.moveOverhead);
-    }
-    if (limits.timeLimit < settings.moveOverhead) limits.timeLimit = 0;
-    limits.extendedTime = Min(limits.extendedTime, limits.timeLimit);
-    limits.stableTime = limits.timeLimit;
-    return true;
+    // "go" alone searches until told to stop.
+    if (tokens.empty()) limits.infinite = true;
+    return limits;
 }

@@ -7,7 +7,8 @@
 #include "engine/Settings.h"
 #include "search/TimeManager.h"
 
-// Reads the words after "go" for a search of pos; false when no search is to run. unlimited is
-// set for "go infinite" and a bare "go".
-bool ParseGoCommand(std::string rest, const Position& pos, const Settings& settings, SearchLimits& limits,
-                    bool& unlimited);
+// Reads the words after "go" (wtime btime winc binc movestogo movetime depth nodes mate infinite
+// ponder searchmoves, in any order) for a search of pos. Every limit given applies and the first
+// one reached ends the search; without any ("go" alone) the search is infinite. Numbers out of
+// range are brought into it; words that are no number or move are passed over.
+SearchLimits ParseGoCommand(const std::string& words, const Position& pos, const Settings& settings);

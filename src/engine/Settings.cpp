@@ -23,14 +23,14 @@ std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLin
     auto inRange = [number](int64_t lo, int64_t hi) { return number >= lo && number <= hi; };
 
     if (key == "HASH_SIZE") {
-        if (inRange(16, 2048)) settings.hashSizeMb = FloorPowerOfTwo(int(number));
+        if (inRange(1, 65536)) settings.hashSizeMb = FloorPowerOfTwo(int(number));
     } else if (key == "SYZYGY_MIN_TIME_LEFT") {
         if (inRange(1, 3600)) settings.syzygyMinTimeLeft = int(number);
     } else if (key == "ONLINE_SYZYGY") {
         if (value == "true") settings.onlineSyzygy = true;
         else if (value == "false") settings.onlineSyzygy = false;
     } else if (key == "MOVE_OVERHEAD") {
-        if (inRange(0, 1000)) settings.moveOverhead = int(number);
+        if (inRange(0, 5000)) settings.moveOverhead = int(number);
     } else if (key == "PAWN_HASH_SIZE") {
         if (inRange(1, 1024)) settings.pawnHashEntries = FloorPowerOfTwo(int(number)) * 1024;
     } else if (key == "MATERIAL_HASH_SIZE") {

@@ -8,7 +8,7 @@
 
 // Settings; built-in defaults, then Norvex.ini, then UCI options.
 struct Settings {
-    int hashSizeMb = 128;              // HASH_SIZE, megabytes (power of two, 16..2048)
+    int hashSizeMb = 128;              // HASH_SIZE, megabytes (power of two, 1..65536)
     int syzygyMinTimeLeft = 10;        // SYZYGY_MIN_TIME_LEFT, seconds
     bool onlineSyzygy = true;          // ONLINE_SYZYGY
     int moveOverhead = 1;              // MOVE_OVERHEAD, milliseconds
@@ -19,6 +19,8 @@ struct Settings {
     int minTimeToShowStats = 500;      // MIN_TIME_TO_SHOW_STATS, milliseconds
     int minTimeToShowMoveStats = 5000; // MIN_TIME_TO_SHOW_MOVE_STATS, milliseconds
     int testsuiteIterations = 3;       // TESTSUITE_ITERATIONS
+    int multiPV = 1;                   // MultiPV option: principal variations shown
+    bool ponder = false;               // Ponder option: the GUI may send go ponder
 };
 
 // Largest power of two not above value (value >= 1).

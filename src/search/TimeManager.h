@@ -2,6 +2,9 @@
 // The limits of one search and the time budget taken from the clock.
 
 #include <cstdint>
+#include <vector>
+
+#include "board/Move.h"
 
 // Limits of one search (times in milliseconds).
 struct SearchLimits {
@@ -11,6 +14,10 @@ struct SearchLimits {
     int64_t nodeLimit = 0;     // NoNodeLimit = no limit
     int32_t depthLimit = 0;    // last iteration to start, 1..127
     int32_t clockTime = 0;     // mover's clock or move time; recorded only
+    int32_t mate = 0;          // stop at a mate in this many moves or fewer; 0 = no such limit
+    bool infinite = false;     // hold the best move until told to stop (go infinite, a bare go)
+    bool ponder = false;       // pondering: the time budget starts with the ponder hit
+    std::vector<Move> searchMoves;  // the root moves to search; empty = all
 };
 
 constexpr int64_t NoNodeLimit = 2147483647;

@@ -100,6 +100,6 @@ int TranspositionTable::FillPermill() const {
     if (!table) return 0;
     int count = 0;
     for (int i = 0; i < 1000; i++)
-        if ((table[i].boundAge & 0xFC) == age) count++;
+        if (table[i].key != 0 && (table[i].boundAge & 0xFC) == age) count++;
     return count;
 }

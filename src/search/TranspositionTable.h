@@ -63,7 +63,7 @@ class TranspositionTable {
     // Stores a result by the replacement rules; score must be node-relative.
     void Store(uint64_t key, int score, int depth, int bound, int move, int eval);
 
-    // Entries among the first 1000 written or read by the current generation.
+    // Entries among the first 1000 that hold a position written or read by the current generation.
     int FillPermill() const;
 
   private:

@@ -76,8 +76,8 @@ int EvalWithTTBound(int staticEval, const TTProbe& tt) {
 
 }  // namespace
 
-Worker::Worker(TranspositionTable& sharedTable, std::atomic<bool>& stopFlag)
-    : table(sharedTable), stop(stopFlag), picker(pos, history, stack) {
+Worker::Worker(TranspositionTable& sharedTable, SearchSignals& searchSignals)
+    : table(sharedTable), signals(searchSignals), picker(pos, history, stack) {
     Clear();
 }
 
@@ -560,13 +560,23 @@ void Worker::OrderRootMoves(Move best, int first, int last) {
     }
 }
 
+uint64_t Worker::BudgetMs() const { return limits.ponder ? 0 : ElapsedMs() - uint64_t(budgetStartMs); }
+
 void Worker::Poll() {
-    uint64_t elapsed = ElapsedMs();
-    if (limits.timeLimit < 0 || elapsed >= uint64_t(limits.timeLimit) || nodes >= limits.nodeLimit) Stop();
-    if (listener) listener->OnPoll();
+    // The ponder hit starts the time budget.
+    if (limits.ponder && !signals.pondering.load(std::memory_order_relaxed)) {
+        limits.ponder = false;
+        budgetStartMs = int64_t(ElapsedMs());
+    }
+    if (!limits.ponder && (limits.timeLimit < 0 || BudgetMs() >= uint64_t(limits.timeLimit))) Stop();
+    if (nodes >= limits.nodeLimit) Stop();
 }
 
-int Worker::RootSearch(int alpha, int beta, int depth, Move& m) {
+bool Worker::MateLimitReached(int score) const {
+    return limits.mate > 0 && score > MateThreshold && (MateScore - score) / 2 <= limits.mate;
+}
+
+int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
     PVLine childPV;
     Move quiets[MaxMoves];
     int quietCount = 0;
@@ -583,30 +593,31 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m) {
     m = 0;
     stack[-1].staticEval = stack[0].staticEval = NoScore;
     stack[1].staticEval = pos.checkers ? NoScore : Evaluate();
-    bool firstNoisy = !IsQuiet(rootMoves[0].move);
+    bool firstNoisy = !IsQuiet(rootMoves[first].move);
 
-    for (int i = 0; i < rootMoveCount; i++) {
+    for (int i = first; i < rootMoveCount; i++) {
+        const int n = i - first;  // moves searched before this one
         Move move = rootMoves[i].move;
         int p = pos.board[FromSquare(move)], t = ToSquare(move);
         if (listener &&
-            (output.minTimeToShowMoveStats < 0 || ElapsedMs() >= uint64_t(output.minTimeToShowMoveStats)))
-            listener->OnCurrentMove(iterationDepth, move, i + 1);
+            (options.minTimeToShowMoveStats < 0 || ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats)))
+            listener->OnCurrentMove(iterationDepth, move, n + 1);
         bool givesCheck = GivesCheck(pos, move, ci);
         int ext = givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(move))) || SeeSign(pos, move) >= 0) ? 1 : 0;
         int newDepth = depth + ext - 1;
         searchPly = 0;
         MakeMove(move, undo, givesCheck);
         stack[1].currentMove = move;
-        stack[1].moveNumber = i + 1;
+        stack[1].moveNumber = n + 1;
         stack[1].contRow = &history.contHistory[p + 6][t];
 
         int score;
-        if (i == 0) {
+        if (n == 0) {
             score = -AlphaBeta(true, -beta, -alpha, newDepth, 2, childPV, false, 0, false);
         } else {
             bool doFull = true;
-            if (depth >= 3 && i > 2 && IsQuiet(move)) {
-                int r = Reductions[1][depth][i + 1] - 2 + (firstNoisy ? 1 : 0);
+            if (depth >= 3 && n > 2 && IsQuiet(move)) {
+                int r = Reductions[1][depth][n + 1] - 2 + (firstNoisy ? 1 : 0);
                 if (EscapedCapture(p, move)) r -= 2;
                 if (r > 0) {
                     score = -AlphaBeta(false, -alpha - 1, -alpha, Max(newDepth - r, 1), 2, childPV, false, 0, true);
@@ -623,9 +634,12 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m) {
         }
         UnmakeMove(move, undo);
         if (Stopped()) break;
-        if (i == 0 || score > alpha) {
-            iterationScore = score;
-            bestMove = move;
+        if (n == 0 || score > alpha) {
+            // Only the first line's search decides the best move; later lines just report.
+            if (first == 0) {
+                iterationScore = score;
+                bestMove = move;
+            }
             rootPV.length = 1;
             rootPV.moves[1] = move;
         }
@@ -650,6 +664,11 @@ void Worker::IterativeDeepening() {
     bestMove = 0;
     iterationScore = NoScore;
     iterationDepth = 0;
+    const int lines = Min(options.multiPV, rootMoveCount);
+    if (lines > 1) {
+        SearchLines(lines);
+        return;
+    }
     Move prevBest = 0;
     int score = NoScore, alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
     while (iterationDepth < limits.depthLimit) {
@@ -696,13 +715,77 @@ void Worker::IterativeDeepening() {
         completedPV = rootPV;
         limits.timeLimit = m == prevBest ? limits.stableTime : limits.extendedTime;
         prevBest = m;
-        if (limits.timeLimit != limits.extendedTime && ElapsedMs() > 0.7 * limits.timeLimit) return;
+        if (limits.timeLimit != limits.extendedTime && BudgetMs() > 0.7 * limits.timeLimit) return;
+        if (MateLimitReached(score)) return;
         // Short mates end the search: a mate in two, a mate in one already shown with this move,
-        // and being mated in one (as the info line counts moves).
+        // and being mated in one (as the info line counts moves). Analysis goes on.
         const Move first = rootPV.length > 0 ? rootPV.moves[1] : 0;
         const bool mateInTwo = score >= MateScore - 5 && score <= MateScore - 4;
         const bool mateInOne = score >= MateScore - 3 && score <= MateScore - 2;
-        if (mateInTwo || (mateInOne && first == lastPrintedMove) || score <= 3 - MateScore) return;
+        if (!limits.infinite && (mateInTwo || (mateInOne && first == lastPrintedMove) || score <= 3 - MateScore))
+            return;
+    }
+}
+
+void Worker::SearchLines(int lines) {
+    std::vector<int> scores(size_t(lines), NoScore);  // each line's score at the last iteration
+    std::vector<PVLine> pvs(static_cast<size_t>(lines));
+    lineScores.clear();
+    linePVs.clear();
+    Move prevBest = 0;
+    while (iterationDepth < limits.depthLimit) {
+        iterationDepth++;
+        for (int line = 0; line < lines && !Stopped(); line++) {
+            // Each line has its own aspiration window around its last score.
+            int score = scores[size_t(line)], alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
+            if (iterationDepth >= 4 && score != NoScore) {
+                delta = 32;
+                alpha = Max(score - 32, -InfiniteScore);
+                beta = Min(score + 32, InfiniteScore);
+            }
+            int failHighs = 0;
+            for (;;) {
+                Move m = 0;
+                score = RootSearch(alpha, beta, Max(iterationDepth - failHighs, 1), m, line);
+                if (Stopped()) break;
+                if (m != 0) OrderRootMoves(m, line, rootMoveCount - 1);
+                if (score <= alpha) {
+                    failHighs = 0;
+                    beta = (alpha + beta) / 2;
+                    alpha = Max(score - delta, -InfiniteScore);
+                } else if (score >= beta) {
+                    failHighs++;
+                    beta = Min(score + delta, InfiniteScore);
+                } else {
+                    break;
+                }
+                limits.timeLimit = limits.extendedTime;
+                delta += delta / 4 + 5;
+            }
+            if (Stopped()) break;
+            scores[size_t(line)] = score;
+            pvs[size_t(line)] = rootPV;
+        }
+        if (Stopped()) return;  // only whole iterations are reported
+
+        // The lines ranked by score; the root moves follow, so the next iteration starts with the best.
+        for (int i = 1; i < lines; i++)
+            for (int j = i; j > 0 && scores[size_t(j)] > scores[size_t(j - 1)]; j--) {
+                std::swap(scores[size_t(j)], scores[size_t(j - 1)]);
+                std::swap(pvs[size_t(j)], pvs[size_t(j - 1)]);
+                std::swap(rootMoves[j], rootMoves[j - 1]);
+            }
+        bestMove = rootMoves[0].move;
+        iterationScore = scores[0];
+        rootPV = completedPV = pvs[0];
+        lineScores = scores;
+        linePVs = pvs;
+        for (int line = 0; line < lines; line++) PrintInfo(scores[size_t(line)], pvs[size_t(line)], InfoExact, line + 1);
+
+        limits.timeLimit = bestMove == prevBest ? limits.stableTime : limits.extendedTime;
+        prevBest = bestMove;
+        if (limits.timeLimit != limits.extendedTime && BudgetMs() > 0.7 * limits.timeLimit) return;
+        if (MateLimitReached(scores[0])) return;
     }
 }
 
@@ -733,26 +816,30 @@ std::vector<Move> LegalPrefix(const Position& root, const PVLine& pv) {
     return moves;
 }
 
-void Worker::PrintInfo(int score, const PVLine& pv, int kind) {
+void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
     if (score > MateThreshold || score < -MateThreshold) kind = InfoMate;
     uint64_t elapsed = ElapsedMs();
-    if (kind != InfoMate && kind != InfoFinal && output.minTimeToShowStats >= 0 &&
-        elapsed < uint64_t(output.minTimeToShowStats))
+    if (kind != InfoMate && kind != InfoFinal && options.minTimeToShowStats >= 0 &&
+        elapsed < uint64_t(options.minTimeToShowStats))
         return;
-    Move first = pv.length > 0 ? pv.moves[1] : 0;
-    if (iterationDepth == lastPrintedDepth && first == lastPrintedMove && score == lastPrintedScore &&
-        kind != InfoFinal)
-        return;
-    if (kind != InfoLower && kind != InfoUpper) {
-        lastPrintedDepth = iterationDepth;
-        lastPrintedMove = first;
-        lastPrintedScore = score;
+    // The record of the line shown, and the solved check, follow the best line only.
+    if (line <= 1) {
+        Move first = pv.length > 0 ? pv.moves[1] : 0;
+        if (iterationDepth == lastPrintedDepth && first == lastPrintedMove && score == lastPrintedScore &&
+            kind != InfoFinal)
+            return;
+        if (kind != InfoLower && kind != InfoUpper) {
+            lastPrintedDepth = iterationDepth;
+            lastPrintedMove = first;
+            lastPrintedScore = score;
+        }
     }
     if (!listener) return;
-    if (kind != InfoLower && listener->SolutionShown(lastPrintedDepth, lastPrintedMove)) Stop();
+    if (line <= 1 && kind != InfoLower && listener->SolutionShown(lastPrintedDepth, lastPrintedMove)) Stop();
     SearchInfo info;
     info.depth = iterationDepth;
     info.selDepth = selDepth;
+    info.multiPV = line;
     info.mate = score > MateThreshold || score < -MateThreshold;
     info.value = score < -MateThreshold  ? -((score + MateScore) / 2)
                  : score > MateThreshold ? (MateScore - score) / 2
@@ -760,17 +847,18 @@ void Worker::PrintInfo(int score, const PVLine& pv, int kind) {
     info.bound = kind == InfoLower ? InfoLower : kind == InfoUpper ? InfoUpper : InfoExact;
     info.timeMs = elapsed;
     info.nodes = nodes;
-    info.hashfull = kind == InfoFinal ? table.FillPermill() : -1;
+    info.hashfull = table.FillPermill();
     info.pv = LegalPrefix(pos, pv);
     listener->OnInfo(info);
 }
 
 void Worker::Prepare(const Position& root, uint64_t keyBefore, const SearchLimits& searchLimits,
-                     const OutputOptions& outputOptions) {
+                     const SearchOptions& searchOptions) {
     pos = root;
     limits = searchLimits;
-    output = outputOptions;
+    options = searchOptions;
     nodes = 0;
+    budgetStartMs = 0;
     table.NewSearch();
     clock.Restart();
     pollInterval = int32_t(limits.nodeLimit & 32767);
@@ -783,6 +871,11 @@ void Worker::Prepare(const Position& root, uint64_t keyBefore, const SearchLimit
     // for repeats of the previous search's.
     lastPrintedDepth = lastPrintedMove = lastPrintedScore = 0;
     rootMoveCount = GenerateLegal(pos, 0, rootMoves);
+    int kept = 0;
+    for (int i = 0; i < rootMoveCount; i++)
+        if (std::find(limits.searchMoves.begin(), limits.searchMoves.end(), rootMoves[i].move) != limits.searchMoves.end())
+            rootMoves[kept++] = rootMoves[i];
+    if (kept > 0) rootMoveCount = kept;
     iterationDepth = 0;
     tablebaseDraw = false;
     bestMove = 0;
@@ -799,8 +892,14 @@ void Worker::Search(SearchListener& searchListener) {
     listener = &searchListener;
     completedPV.length = 0;
     IterativeDeepening();
-    // A stop inside the first root move of an iteration leaves no line of its own: show the last one.
-    PrintInfo(iterationScore, rootPV.length > 0 ? rootPV : completedPV, InfoFinal);
+    if (Min(options.multiPV, rootMoveCount) > 1 && !linePVs.empty()) {
+        // Every line of the last whole iteration.
+        for (size_t line = 0; line < linePVs.size(); line++)
+            PrintInfo(lineScores[line], linePVs[line], InfoFinal, int(line) + 1);
+    } else {
+        // A stop inside the first root move of an iteration leaves no line of its own: show the last one.
+        PrintInfo(iterationScore, rootPV.length > 0 ? rootPV : completedPV, InfoFinal);
+    }
     if (bestMove == 0) bestMove = rootMoves[0].move;
     listener = nullptr;
 }

@@ -32,6 +32,7 @@ constexpr int InfoFinal = 4;
 struct SearchInfo {
     int depth = 0;
     int selDepth = 0;
+    int multiPV = 0;         // rank of the line among several (1..), 0 when one line is searched
     bool mate = false;       // value counts moves to mate (negative: being mated), else centipawns
     int value = 0;
     int bound = InfoExact;   // InfoExact, InfoLower or InfoUpper
@@ -53,14 +54,11 @@ class SearchListener {
     // The root move now searched (number counts from 1) at an iteration depth.
     virtual void OnCurrentMove(int depth, Move move, int number) = 0;
 
-    // The result; 0 when the root has no legal move.
-    virtual void OnBestMove(Move move) = 0;
+    // The result (0 when the root has no legal move) and the expected reply (0 when unknown).
+    virtual void OnBestMove(Move move, Move ponder) = 0;
 
     // A line of text to show as it is.
     virtual void OnMessage(const std::string& text) = 0;
-
-    // Called every few hundred nodes; may stop the search.
-    virtual void OnPoll() {}
 
     // After each line shown (not after lower bounds), with the depth and first move of the last
     // line shown in full; true stops the search (a test suite that has seen its solution).
@@ -70,10 +68,18 @@ class SearchListener {
     }
 };
 
-// Thresholds of the search output (milliseconds; negative = always).
-struct OutputOptions {
+// How the search reports: the output thresholds (milliseconds; negative = always) and the number
+// of principal variations.
+struct SearchOptions {
     int minTimeToShowStats = 500;       // regular info lines only after this time
     int minTimeToShowMoveStats = 5000;  // current-move lines only after this time
+    int multiPV = 1;                    // the best this many root moves get a line each
+};
+
+// Flags the engine sets while its workers search.
+struct SearchSignals {
+    std::atomic<bool> stop{false};       // every worker returns at once
+    std::atomic<bool> pondering{false};  // the time budget waits for the ponder hit
 };
 
 // Pruning and reduction tables, built by InitSearchTables.
@@ -98,7 +104,7 @@ std::vector<Move> LegalPrefix(const Position& pos, const PVLine& pv);
 // A searcher. The statistics, stack and caches last for a game; the rest is set for each search.
 class Worker {
   public:
-    Worker(TranspositionTable& table, std::atomic<bool>& stopFlag);
+    Worker(TranspositionTable& table, SearchSignals& searchSignals);
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
@@ -109,9 +115,10 @@ class Worker {
     void ResizeCaches(int pawnEntries, int materialEntries) { caches.Resize(pawnEntries, materialEntries); }
 
     // Sets up a search of root with these limits: counters, generation, clock, poll interval,
-    // the root moves. keyBefore is the key of the position before root's last move, or 0.
+    // the root moves (those of searchMoves only, if any of them is legal). keyBefore is the key of
+    // the position before root's last move, or 0.
     void Prepare(const Position& root, uint64_t keyBefore, const SearchLimits& searchLimits,
-                 const OutputOptions& outputOptions);
+                 const SearchOptions& searchOptions);
 
     // Iterative deepening over the root moves, then the final info line; bestMove holds the result.
     void Search(SearchListener& listener);
@@ -123,8 +130,9 @@ class Worker {
     // Quiescence search: captures, early quiet checks and check evasions; qdepth 0, -1, ...
     int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv);
 
-    // The root move loop at ply 1 for one window; m receives the move that raised alpha (0 if none).
-    int RootSearch(int alpha, int beta, int depth, Move& m);
+    // The root move loop at ply 1 for one window over rootMoves[first..]; m receives the move that
+    // raised alpha (0 if none).
+    int RootSearch(int alpha, int beta, int depth, Move& m, int first = 0);
 
     // Moves best to the front of rootMoves[first..last], keeping the others in order.
     void OrderRootMoves(Move best, int first, int last);
@@ -133,13 +141,17 @@ class Worker {
     int ScoreToCp(int score) const;
 
     // Whether the search has been told to stop.
-    bool Stopped() const { return stop.load(std::memory_order_relaxed); }
+    bool Stopped() const { return signals.stop.load(std::memory_order_relaxed); }
 
     // Tells the search to stop.
-    void Stop() { stop.store(true, std::memory_order_relaxed); }
+    void Stop() { signals.stop.store(true, std::memory_order_relaxed); }
 
     // Milliseconds since the search started.
     uint64_t ElapsedMs() const { return clock.ElapsedMs(); }
+
+    // Milliseconds of the time budget used: since the start, or since the ponder hit; 0 while
+    // pondering.
+    uint64_t BudgetMs() const;
 
     // Static evaluation of the worker's position, or of another one, with the worker's caches.
     int Evaluate() { return ::Evaluate(pos, caches); }
@@ -150,8 +162,9 @@ class Worker {
 
     // Limits and counters of the search in progress.
     SearchLimits limits;
-    OutputOptions output;
+    SearchOptions options;
     Stopwatch clock;
+    int64_t budgetStartMs = 0;    // when the time budget started (the ponder hit), since the start
     int64_t nodes = 0;
     int32_t pollInterval = 1024;  // nodes between polls, 1..1024
     int32_t pollCountdown = 0;    // nodes left until the next poll
@@ -168,6 +181,11 @@ class Worker {
     PVLine rootPV{};
     int32_t iterationDepth = 0;
     int32_t iterationScore = NoScore;
+
+    // With several principal variations: each line's score and moves at the last whole iteration,
+    // best first.
+    std::vector<int> lineScores;
+    std::vector<PVLine> linePVs;
 
     // The online tablebase called the root a draw: scores print as cp 0.
     bool tablebaseDraw = false;
@@ -195,10 +213,12 @@ class Worker {
     bool EscapedCapture(int piece, Move m) const;
     int NodeStaticEval(int ply, int ttEval);
     void IterativeDeepening();
-    void PrintInfo(int score, const PVLine& pv, int kind);
+    void SearchLines(int lines);
+    bool MateLimitReached(int score) const;
+    void PrintInfo(int score, const PVLine& pv, int kind, int line = 0);
 
     TranspositionTable& table;
-    std::atomic<bool>& stop;
+    SearchSignals& signals;
     MovePicker picker;
     SearchListener* listener = nullptr;
     PVLine completedPV{};  // principal variation of the last completed iteration

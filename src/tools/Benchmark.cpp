@@ -38,7 +38,7 @@ void RunBenchmark(Engine& engine) {
         SearchLimits limits = FixedTimeLimits(BenchTimeLimit);
         limits.depthLimit = Positions[i].depth;
         UciOutput output(engine);
-        engine.Search(limits, output);
+        SearchWithInput(engine, limits, output);
         const Worker& worker = engine.MainWorker();
         times[i] = worker.ElapsedMs();
         total += times[i];

@@ -12,6 +12,7 @@
 #include "ui/BoardView.h"
 #include "ui/Console.h"
 #include "ui/Format.h"
+#include "ui/Input.h"
 #include "ui/Prompts.h"
 #include "ui/Table.h"
 #include "ui/UciOutput.h"
@@ -146,7 +147,7 @@ void RunTestSuite(Engine& engine) {
             continue;
         }
         SuiteOutput output(engine, check);
-        engine.Search(FixedTimeLimits(seconds * 1000), output);
+        SearchWithInput(engine, FixedTimeLimits(seconds * 1000), output);
         const bool isSolved = check.SolvedIterations() >= 1;
         const uint64_t ms = engine.MainWorker().ElapsedMs();
         WriteTextLine("");

@@ -3,11 +3,11 @@
 
 #include "ui/Console.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+#include <mutex>
 
 #include "util/Text.h"
 
@@ -17,12 +17,7 @@ bool IsConsole = false;
 
 namespace {
 
-constexpr int InputPeekSize = 8192;
-
-int inputFd = 0;
-std::string pendingInput;  // bytes read from standard input but not yet consumed
-bool inputEof = false;
-bool lastLineEndedWithCr = false;  // the last bytes consumed ended with a carriage return
+std::mutex outputMutex;  // the search and the input reader both write
 std::string* capture = nullptr;
 
 // UTF-8 text of the code page 437 bytes 128..255.
@@ -44,6 +39,7 @@ const char* const Cp437High[128] = {
 constexpr int ColourAttribute[10] = {0x0A, 0x6F, 0x7F, 0x60, 0x70, 0x07, 0x79, 0x69, 0x0B, 0xF5};
 
 void WriteBytes(std::string_view bytes) {
+    std::lock_guard lock(outputMutex);
     if (capture) {
         capture->append(bytes);
         return;
@@ -71,20 +67,7 @@ std::string ToUtf8(std::string_view text) {
 // ANSI colour number (0..7) of a console colour nibble's red, green and blue bits.
 int AnsiColour(int nibble) { return ((nibble & 4) ? 1 : 0) | ((nibble & 2) ? 2 : 0) | ((nibble & 1) ? 4 : 0); }
 
-// Reads whatever standard input holds now, without blocking, into pendingInput.
-void FillPendingInput() {
-    while (!inputEof && pendingInput.size() < InputPeekSize) {
-        pollfd pfd{inputFd, POLLIN, 0};
-        if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & (POLLIN | POLLHUP | POLLERR))) return;
-        char buffer[InputPeekSize];
-        ssize_t n = read(inputFd, buffer, InputPeekSize - pendingInput.size());
-        if (n > 0) pendingInput.append(buffer, size_t(n));
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN)) inputEof = true;
-    }
-}
-
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
-
 
 }  // namespace
 
@@ -148,49 +131,6 @@ std::string RuleLine(char left, const std::vector<size_t>& widths, char middle, 
     return line;
 }
 
-int InputAvailable() {
-    FillPendingInput();
-    size_t end = pendingInput.find_first_of("\r\n");
-    if (end != std::string::npos) return int(end + 1);
-    if (pendingInput.size() >= InputPeekSize) return InputPeekSize;
-    if (inputEof && !pendingInput.empty()) return int(pendingInput.size());  // last line without an end
-    return 0;
-}
-
-void WaitForInput(int timeoutMs) {
-    if (inputEof) return;
-    pollfd pfd{inputFd, POLLIN, 0};
-    poll(&pfd, 1, timeoutMs);
-}
-
-std::string ReadInput(int count) {
-    size_t n = std::min(pendingInput.size(), size_t(count < 0 ? 0 : count));
-    std::string bytes = pendingInput.substr(0, n);
-    pendingInput.erase(0, n);
-    if (n > 0) lastLineEndedWithCr = bytes.back() == '\r';
-    size_t zero = bytes.find('\0');
-    if (zero != std::string::npos) bytes.resize(zero);
-    return Trim(bytes);
-}
-
-bool InputEnded() { return inputEof && pendingInput.empty(); }
-
-std::string WaitForLine() {
-    for (;;) {
-        int n = InputAvailable();
-        if (lastLineEndedWithCr && !pendingInput.empty()) {
-            lastLineEndedWithCr = false;
-            if (pendingInput[0] == '\n') {
-                pendingInput.erase(0, 1);
-                continue;
-            }
-        }
-        if (n > 0) return ReadInput(n);
-        if (InputEnded()) return "";
-        WaitForInput(1000);
-    }
-}
-
 std::string FormatBuildTime(long long stamp) {
     std::time_t t = std::time_t(stamp + 3600);
     std::tm tm{};
@@ -238,21 +178,14 @@ void ShowHelpBanner() {
 
 void StartOutputCapture() {
     static std::string buffer;
+    std::lock_guard lock(outputMutex);
     buffer.clear();
     capture = &buffer;
 }
 
 std::string StopOutputCapture() {
+    std::lock_guard lock(outputMutex);
     std::string text = capture ? *capture : std::string();
     capture = nullptr;
     return text;
-}
-
-int SetInputDescriptor(int fd) {
-    int previous = inputFd;
-    inputFd = fd;
-    pendingInput.clear();
-    inputEof = false;
-    lastLineEndedWithCr = false;
-    return previous;
 }

@@ -1,6 +1,5 @@
 #pragma once
-// Console input and output: raw and line writes, colours, boxes, non-blocking line input
-// and the banner.
+// Console output: raw and line writes (safe from several threads), colours, boxes and the banner.
 
 #include <cstdint>
 #include <string>
@@ -53,22 +52,6 @@ std::string RuleLine(char left, const std::vector<size_t>& widths, char middle, 
 // Pads to width: positive left-justifies, negative right-justifies.
 std::string PadText(std::string_view text, int width);
 
-// Length of the next complete input line including its first line-end byte; 0 if none; never blocks.
-int InputAvailable();
-
-// Sleeps until standard input has new bytes or timeoutMs passes.
-void WaitForInput(int timeoutMs);
-
-// Reads up to count bytes of input and returns them trimmed.
-std::string ReadInput(int count);
-
-// Whether standard input has reached its end with nothing left to read.
-bool InputEnded();
-
-// Waits for the next input line and returns it trimmed ("" at end of input). A line feed that
-// completes a carriage return ending the line before is skipped, so CR LF ends one line.
-std::string WaitForLine();
-
 // "Norvex 0.6.5", two line breaks and the build time.
 std::string BannerText();
 
@@ -78,7 +61,6 @@ std::string FormatBuildTime(long long stamp);
 // The logo, the banner and the attribution lines.
 void ShowHelpBanner();
 
-// Test support: collect output in a string instead of writing it, and read input from fd.
+// Test support: collect output in a string instead of writing it.
 void StartOutputCapture();
 std::string StopOutputCapture();
-int SetInputDescriptor(int fd);  // returns the previous descriptor

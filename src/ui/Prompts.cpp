@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "ui/Console.h"
+#include "ui/Input.h"
 #include "util/Text.h"
 
 std::string AskFileName(std::string_view what, std::string_view extension) {

@@ -2,9 +2,10 @@
 
 #include "ui/UciOutput.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "ui/Console.h"
+#include "ui/Input.h"
 #include "util/Text.h"
 
 bool SetPositionReported(Engine& engine, std::string_view fen) {
@@ -23,10 +24,12 @@ std::string FormatInfo(const SearchInfo& info) {
     std::string score = (info.mate ? "mate " : "cp ") + std::to_string(info.value);
     if (info.scoreOnly) return "info depth " + std::to_string(info.depth) + " score " + score;
     const std::string bound = info.bound == InfoLower ? " lowerbound" : info.bound == InfoUpper ? " upperbound" : "";
-    const int64_t nps = info.timeMs == 0 ? 9999999 : info.nodes * 1000 / int64_t(info.timeMs);
-    std::string text = "info depth " + std::to_string(info.depth) + " seldepth " + std::to_string(info.selDepth) +
-                       " score " + score + bound + " time " + std::to_string(info.timeMs) + " nodes " +
-                       std::to_string(info.nodes) + " nps " + std::to_string(nps);
+    // Nodes per second over the time shown (a search shorter than a millisecond counts as one).
+    const int64_t nps = info.nodes * 1000 / std::max<int64_t>(int64_t(info.timeMs), 1);
+    std::string text = "info depth " + std::to_string(info.depth) + " seldepth " + std::to_string(info.selDepth);
+    if (info.multiPV > 0) text += " multipv " + std::to_string(info.multiPV);
+    text += " score " + score + bound + " time " + std::to_string(info.timeMs) + " nodes " +
+            std::to_string(info.nodes) + " nps " + std::to_string(nps);
     if (info.hashfull >= 0) text += " hashfull " + std::to_string(info.hashfull);
     text += " pv";
     for (Move m : info.pv) text += " " + MoveToText(m);
@@ -36,27 +39,31 @@ std::string FormatInfo(const SearchInfo& info) {
 void UciOutput::OnInfo(const SearchInfo& info) { WriteRawLine(FormatInfo(info)); }
 
 void UciOutput::OnCurrentMove(int depth, Move move, int number) {
-    WriteRawLine("info depth " + std::to_string(depth) + " currmovenumber " + std::to_string(number) +
-                 " info currmove " + MoveToText(move));
+    WriteRawLine("info depth " + std::to_string(depth) + " currmove " + MoveToText(move) + " currmovenumber " +
+                 std::to_string(number));
 }
 
-void UciOutput::OnBestMove(Move move) { WriteRawLine(move ? "bestmove " + MoveToText(move) : "bestmove (none)"); }
+void UciOutput::OnBestMove(Move move, Move ponder) {
+    if (move == 0) return WriteRawLine("bestmove (none)");
+    WriteRawLine("bestmove " + MoveToText(move) + (ponder ? " ponder " + MoveToText(ponder) : ""));
+}
 
 void UciOutput::OnMessage(const std::string& text) { WriteTextLine(text); }
 
-void UciOutput::OnPoll() {
-    int n = InputAvailable();
-    if (n == 0) {
-        // Input closed while an unlimited search runs: nobody can send stop any more.
-        if (unlimitedSearch && InputEnded()) engine.Stop();
-        return;
-    }
-    std::string line = ToLower(ReadInput(n));
-    if (line == "stop") {
-        engine.Stop();
-    } else if (line == "quit" || line == "q") {
-        std::exit(0);
-    } else if (line == "isready") {
-        WriteRawLine("readyok");
-    }
+void SearchWithInput(Engine& engine, const SearchLimits& limits, SearchListener& listener) {
+    const bool waitsForStop = limits.infinite || limits.ponder;
+    SetInputHook([&engine, waitsForStop](const std::string& line) {
+        const std::string word = ToLower(line);
+        if (line.empty()) {  // the end of the input: nobody can send stop any more
+            if (waitsForStop) engine.Stop();
+            return true;
+        }
+        if (word == "stop") return engine.Stop(), true;
+        if (word == "ponderhit") return engine.PonderHit(), true;
+        if (word == "isready") return WriteRawLine("readyok"), true;
+        if (word == "quit" || word == "q") engine.Stop();
+        return false;
+    });
+    engine.Search(limits, listener);
+    SetInputHook(nullptr);
 }

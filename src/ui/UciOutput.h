@@ -15,23 +15,22 @@ void NewGameReported(Engine& engine);
 // The UCI text of an info line.
 std::string FormatInfo(const SearchInfo& info);
 
-// Writes the search's reports as UCI lines. While the search runs it answers isready, stops on
-// stop (or, for a search without a limit of its own, at the end of the input) and leaves on quit.
+// Writes the search's reports as UCI lines.
 class UciOutput : public SearchListener {
   public:
-    // unlimited: the search has no limit of its own (go infinite or a bare go).
-    explicit UciOutput(Engine& searchingEngine, bool unlimited = false)
-        : engine(searchingEngine), unlimitedSearch(unlimited) {}
+    explicit UciOutput(Engine& searchingEngine) : engine(searchingEngine) {}
 
     void OnInfo(const SearchInfo& info) override;
     void OnCurrentMove(int depth, Move move, int number) override;
-    void OnBestMove(Move move) override;
+    void OnBestMove(Move move, Move ponder) override;
     void OnMessage(const std::string& text) override;
-    void OnPoll() override;
 
   protected:
     Engine& engine;
-
-  private:
-    bool unlimitedSearch;
 };
+
+// Runs a search of the engine while the input keeps coming: stop, isready and ponderhit act at
+// once, quit stops the search (and stays queued to end the program), and the end of the input
+// stops a search that would otherwise wait for a stop (infinite or pondering). Every other line
+// waits in the queue until the search has given its best move.
+void SearchWithInput(Engine& engine, const SearchLimits& limits, SearchListener& listener);

@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const StartFenOut = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0";
+const char* const StartFenOut = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // ---------------------------------------------------------------- the binary
 
@@ -27,7 +27,7 @@ TEST(EngineBinary, UsageTextIsSixLines) {
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0].rfind("Usage: \"/", 0), 0u) << lines[0];
     EXPECT_EQ(lines[0].substr(lines[0].size() - 11), "\" [command]");
-    EXPECT_EQ(lines[1], "Commands: b[ench] ");
+    EXPECT_EQ(lines[1], "Commands: b[ench] [hash MB]");
     EXPECT_EQ(lines[2], "          go <seconds> [fen]");
     EXPECT_EQ(lines[3], "          p[erft] <depth> [fen]");
     EXPECT_EQ(lines[4], "          v[iew] <fen>");
@@ -46,31 +46,35 @@ TEST(EngineBinary, QuitAndEndOfInputEndTheProgramSilently) {
 TEST(EngineBinary, UciHandshake) {
     std::string out = RunEngine({}, "uci\nisready\nquit\n");
     auto lines = SplitLines(out);
-    ASSERT_EQ(lines.size(), 10u) << out;
+    ASSERT_EQ(lines.size(), 13u) << out;
     EXPECT_EQ(lines[0], "id name Norvex 0.6.5");
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2].rfind("Compiled at ", 0), 0u);
     EXPECT_EQ(lines[2].size(), std::string("Compiled at 20261215 130000").size());
     EXPECT_EQ(lines[3], "id author Ostrevan");
-    EXPECT_EQ(lines[4], "option name Hash type spin default 128 min 16 max 2048");
-    EXPECT_EQ(lines[5], "option name OnlineSyzygy type check default true");
-    EXPECT_EQ(lines[6], "option name SyzygyMinTimeLeft type spin default 10 min 1 max 3600");
-    EXPECT_EQ(lines[7], "option name MoveOverhead type spin default 1 min 0 max 1000");
-    EXPECT_EQ(lines[8], "uciok");
-    EXPECT_EQ(lines[9], "readyok");
+    EXPECT_EQ(lines[4], "option name Hash type spin default 128 min 1 max 65536");
+    EXPECT_EQ(lines[5], "option name Clear Hash type button");
+    EXPECT_EQ(lines[6], "option name Ponder type check default false");
+    EXPECT_EQ(lines[7], "option name MultiPV type spin default 1 min 1 max 256");
+    EXPECT_EQ(lines[8], "option name MoveOverhead type spin default 1 min 0 max 5000");
+    EXPECT_EQ(lines[9], "option name OnlineSyzygy type check default true");
+    EXPECT_EQ(lines[10], "option name SyzygyMinTimeLeft type spin default 10 min 1 max 3600");
+    EXPECT_EQ(lines[11], "uciok");
+    EXPECT_EQ(lines[12], "readyok");
     EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 
 TEST(EngineBinary, OptionsAreReportedWithTheirCurrentValues) {
     std::string out = RunEngine({},
                                 "setoption name Hash value 100\n"
-                                "setoption name MoveOverhead value 1001\n"
+                                "setoption name MoveOverhead value 5001\n"
                                 "setoption name SyzygyMinTimeLeft value 60\n"
-                                "setoption name Hash value 8\n"
+                                "setoption name MultiPV value 3\n"
                                 "uci\nquit\n");
-    EXPECT_NE(out.find("option name Hash type spin default 64 min 16 max 2048\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("option name Hash type spin default 64 min 1 max 65536\n"), std::string::npos) << out;
     EXPECT_NE(out.find("option name SyzygyMinTimeLeft type spin default 60 min 1 max 3600\n"), std::string::npos);
-    EXPECT_NE(out.find("option name MoveOverhead type spin default 1 min 0 max 1000\n"), std::string::npos);
+    EXPECT_NE(out.find("option name MoveOverhead type spin default 1 min 0 max 5000\n"), std::string::npos);
+    EXPECT_NE(out.find("option name MultiPV type spin default 3 min 1 max 256\n"), std::string::npos);
 }
 
 TEST(EngineBinary, BadFenGivesOneErrorLineAndTheStartPosition) {
@@ -102,9 +106,9 @@ TEST(EngineBinary, ReadsNorvexIniFromTheWorkingDirectory) {
     auto lines = SplitLines(out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "Illegal ini null value for setting MOVE_OVERHEAD");
-    EXPECT_NE(out.find("option name Hash type spin default 64 min 16 max 2048\n"), std::string::npos);
+    EXPECT_NE(out.find("option name Hash type spin default 64 min 1 max 65536\n"), std::string::npos);
     EXPECT_NE(out.find("option name SyzygyMinTimeLeft type spin default 77 min 1 max 3600\n"), std::string::npos);
-    EXPECT_NE(out.find("option name MoveOverhead type spin default 0 min 0 max 1000\n"), std::string::npos);
+    EXPECT_NE(out.find("option name MoveOverhead type spin default 0 min 0 max 5000\n"), std::string::npos);
     std::remove(ini.c_str());
     rmdir(dir);
 }
@@ -116,56 +120,70 @@ TEST(Commands, SetOption) {
     CommandLoop loop(engine);
     struct Case {
         const char* line;
-        int hash, overhead, minLeft;
+        const char* reply;  // "" for none
+        int hash, overhead, minLeft, multiPV;
         bool online;
     };
     const Case cases[] = {
-        {"setoption name Hash value 100", 64, 1, 10, true},
-        {"setoption name Hash value 8", 64, 1, 10, true},
-        {"setoption name Hash value 64 value 5", 64, 1, 10, true},
-        {"setoption name Hash value 2049", 64, 1, 10, true},
-        {"setoption name hash value 32", 32, 1, 10, true},
-        {"setoption name OnlineSyzygy value False", 32, 1, 10, false},
-        {"setoption name OnlineSyzygy value true now", 32, 1, 10, false},
-        {"SETOPTION NAME ONLINESYZYGY VALUE TRUE", 32, 1, 10, true},
-        {"setoption name MoveOverhead value 1001", 32, 1, 10, true},
-        {"setoption name MoveOverhead value 250", 32, 250, 10, true},
-        {"setoption name SyzygyMinTimeLeft value 0", 32, 250, 10, true},
-        {"setoption name SyzygyMinTimeLeft value 3600", 32, 250, 3600, true},
-        {"setoption Hash value 16", 32, 250, 3600, true},
-        {"setoption name Hash 16", 32, 250, 3600, true},
-        {"setoption name Unknown value 16", 32, 250, 3600, true},
+        {"setoption name Hash value 100", "", 64, 1, 10, 1, true},
+        {"setoption name Hash value 8", "", 8, 1, 10, 1, true},
+        {"setoption name Hash value 1", "", 1, 1, 10, 1, true},
+        {"setoption name Hash value 0", "info string option Hash takes a whole number from 1 to 65536, not \"0\"; it stays 1", 1, 1, 10, 1, true},
+        {"setoption name Hash value 65537", "info string option Hash takes a whole number from 1 to 65536, not \"65537\"; it stays 1", 1, 1, 10, 1, true},
+        {"setoption name hash value 32", "", 32, 1, 10, 1, true},
+        {"setoption name OnlineSyzygy value False", "", 32, 1, 10, 1, false},
+        {"setoption name OnlineSyzygy value true now", "info string option OnlineSyzygy takes true or false, not \"true now\"; it stays false", 32, 1, 10, 1, false},
+        {"SETOPTION NAME ONLINESYZYGY VALUE TRUE", "", 32, 1, 10, 1, true},
+        {"setoption name MoveOverhead value 5001", "info string option MoveOverhead takes a whole number from 0 to 5000, not \"5001\"; it stays 1", 32, 1, 10, 1, true},
+        {"setoption name MoveOverhead value 250", "", 32, 250, 10, 1, true},
+        {"setoption name SyzygyMinTimeLeft value x", "info string option SyzygyMinTimeLeft takes a whole number from 1 to 3600, not \"x\"; it stays 10", 32, 250, 10, 1, true},
+        {"setoption name SyzygyMinTimeLeft value 3600", "", 32, 250, 3600, 1, true},
+        {"setoption name MultiPV value 4", "", 32, 250, 3600, 4, true},
+        {"setoption name multipv value 257", "info string option MultiPV takes a whole number from 1 to 256, not \"257\"; it stays 4", 32, 250, 3600, 4, true},
+        {"setoption Hash value 16", "info string setoption needs \"name <option> [value <value>]\"", 32, 250, 3600, 4, true},
+        {"setoption name Hash 16", "info string unknown option \"Hash 16\"", 32, 250, 3600, 4, true},
+        {"setoption name Unknown Thing value 16", "info string unknown option \"Unknown Thing\"", 32, 250, 3600, 4, true},
+        {"setoption name Clear Hash", "", 32, 250, 3600, 4, true},
     };
     Settings& settings = engine.settings;
-    settings.moveOverhead = 1;
-    settings.syzygyMinTimeLeft = 10;
     settings.onlineSyzygy = true;
     for (const Case& c : cases) {
-        EXPECT_EQ(Dispatch(loop, c.line), "") << c.line;
+        EXPECT_EQ(Dispatch(loop, c.line), std::string(c.reply) + (*c.reply ? "\n" : "")) << c.line;
         EXPECT_EQ(settings.hashSizeMb, c.hash) << c.line;  // the size of the table in force
         EXPECT_EQ(settings.moveOverhead, c.overhead) << c.line;
         EXPECT_EQ(settings.syzygyMinTimeLeft, c.minLeft) << c.line;
+        EXPECT_EQ(settings.multiPV, c.multiPV) << c.line;
         EXPECT_EQ(settings.onlineSyzygy, c.online) << c.line;
     }
+}
+
+TEST(Commands, ClearHashEmptiesTheTable) {
+    TestEngine engine;
+    CommandLoop loop(engine);
+    Dispatch(loop, "setoption name Hash value 1");
+    Dispatch(loop, "go depth 10");
+    ASSERT_GT(engine.HashFullPermill(), 0);
+    EXPECT_EQ(Dispatch(loop, "setoption name Clear Hash"), "");
+    EXPECT_EQ(engine.HashFullPermill(), 0);
 }
 
 TEST(Commands, PositionAndFen) {
     TestEngine engine;
     CommandLoop loop(engine);
     EXPECT_EQ(Dispatch(loop, "position fen 4k3/8/8/8/8/8/8/4K2R w K - 3 20"), "");
-    EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K2R w K - 3 0");
+    EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K2R w K - 3 20");
     EXPECT_EQ(Dispatch(loop, "position startpos"), "");
     EXPECT_EQ(engine.GetPosition().Fen(), StartFenOut);
     Dispatch(loop, "setboard 4k3/8/8/8/8/8/8/4K3 b - -");
-    EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 0");
+    EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     EXPECT_EQ(Dispatch(loop, "position nothing 4k3/8/8/8/8/8/8/4K2R w K -"), "");
-    EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 0");
+    EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     std::string rule;
     for (int i = 0; i < 31; i++) rule += "─";
     EXPECT_EQ(Dispatch(loop, "FEN"), "┌" + rule + "┐\n"
                                      "│ FEN of current position       │\n"
                                      "├" + rule + "┤\n"
-                                     "│ 4k3/8/8/8/8/8/8/4K3 b - - 0 0 │\r\n"
+                                     "│ 4k3/8/8/8/8/8/8/4K3 b - - 0 1 │\r\n"
                                      "└" + rule + "┘\n");
 }
 
@@ -175,7 +193,9 @@ TEST(Commands, HelpTables) {
     std::string go = Dispatch(loop, "help go");
     EXPECT_EQ(go.rfind("┌", 0), 0u);
     EXPECT_NE(go.find("│ GO COMMAND"), std::string::npos);
-    EXPECT_NE(go.find("│ go nodes <nodes>    │ analyze the specified number of nodes (approximate) │"), std::string::npos);
+    EXPECT_NE(go.find("│ go nodes <nodes>"), std::string::npos);
+    EXPECT_NE(go.find("│ analyze the specified number of nodes (approximate)"), std::string::npos);
+    EXPECT_NE(go.find("│ go mate <moves>"), std::string::npos);
     EXPECT_EQ(go.find("COMMANDS"), std::string::npos);
     for (const char* word : {"help", "h", "?", "HELP"}) {
         std::string all = Dispatch(loop, word);
@@ -187,58 +207,74 @@ TEST(Commands, HelpTables) {
 
 struct GoCase {
     const char* words;
-    bool search, unlimited;
+    bool infinite, ponder;
     int depth;
     int64_t nodes;
     int time, extended, stable, clock;
+    int mate;
 };
 
-TEST(Commands, GoLimits) {
+TEST(Commands, GoLimitsCombineInAnyOrder) {
     const int D = 500000000;
+    const int64_t N = 2147483647;
     const GoCase cases[] = {
-        {"", true, true, 127, 2147483647, D, D, D, D},
-        {"infinite", true, true, 127, 2147483647, D, D, D, D},
-        {"depth 200", true, false, 127, 2147483647, D, D, D, D},
-        {"depth 0", false, false, 127, 2147483647, D, D, D, D},
-        {"depth x", false, false, 127, 2147483647, D, D, D, D},
-        {"nodes 0", false, false, 127, 2147483647, D, D, D, D},
-        {"nodes 100000", true, false, 127, 100000, D, D, D, D},
-        {"depth 5 wtime 1000", true, false, 5, 2147483647, D, D, D, D},
-        {"movetime 500", true, false, 127, 2147483647, 500, 500, 500, 500},
-        {"wtime 60000 btime 30000 winc 0 binc 0", true, false, 127, 2147483647, 1016, 1016, 1016, 60000},
-        {"wtime 1000 depth 5 ponder searchmoves e2e4 e7e5", true, false, 127, 2147483647, 16, 16, 16, 1000},
+        {"", true, false, 127, N, D, D, D, D, 0},
+        {"infinite", true, false, 127, N, D, D, D, D, 0},
+        {"depth 200", false, false, 127, N, D, D, D, D, 0},
+        {"depth 0", false, false, 1, N, D, D, D, D, 0},    // still searched: one iteration
+        {"depth -3", false, false, 1, N, D, D, D, D, 0},
+        {"depth x", false, false, 127, N, D, D, D, D, 0},  // no number: the word is passed over
+        {"nodes 0", false, false, 127, 1, D, D, D, D, 0},
+        {"nodes 100000", false, false, 127, 100000, D, D, D, D, 0},
+        {"nodes 99999999999999999999", false, false, 127, INT64_MAX, D, D, D, D, 0},
+        {"depth 5 wtime 1000", false, false, 5, N, 16, 16, 16, 1000, 0},
+        {"wtime 1000 depth 5", false, false, 5, N, 16, 16, 16, 1000, 0},
+        {"movetime 500", false, false, 127, N, 500, 500, 500, 500, 0},
+        {"movetime 1500 depth 2", false, false, 2, N, 1500, 1500, 1500, 1500, 0},
+        {"movetime -5", false, false, 127, N, 0, 0, 0, 0, 0},
+        {"wtime 60000 btime 30000 winc 0 binc 0", false, false, 127, N, 1016, 1016, 1016, 60000, 0},
+        {"wtime 1000 depth 5 ponder searchmoves e2e4 e7e5", false, true, 5, N, 16, 16, 16, 1000, 0},
+        {"mate 2", false, false, 127, N, D, D, D, D, 2},
+        {"infinite wtime 1000", true, false, 127, N, D, D, D, D, 0},  // an infinite search has no clock
         // White to move with no white clock: a zero budget.
-        {"btime 5000", true, false, 127, 2147483647, 0, -1, 0, 0},
+        {"btime 5000", false, false, 127, N, 0, -1, 0, 0, 0},
+        {"wtime -100", false, false, 127, N, 0, -83, 0, -100, 0},  // a negative budget stops at once
     };
     Position pos;
     ASSERT_EQ(pos.SetFen(StartFen), "");
     const Settings settings;
     for (const GoCase& c : cases) {
-        bool unlimited = false;
-        SearchLimits limits;
-        EXPECT_EQ(ParseGoCommand(c.words, pos, settings, limits, unlimited), c.search) << c.words;
-        if (!c.search) continue;
-        EXPECT_EQ(unlimited, c.unlimited) << c.words;
+        const SearchLimits limits = ParseGoCommand(c.words, pos, settings);
+        EXPECT_EQ(limits.infinite, c.infinite) << c.words;
+        EXPECT_EQ(limits.ponder, c.ponder) << c.words;
         EXPECT_EQ(limits.depthLimit, c.depth) << c.words;
         EXPECT_EQ(limits.nodeLimit, c.nodes) << c.words;
         EXPECT_EQ(limits.timeLimit, c.time) << c.words;
         EXPECT_EQ(limits.extendedTime, c.extended) << c.words;
         EXPECT_EQ(limits.stableTime, c.stable) << c.words;
         EXPECT_EQ(limits.clockTime, c.clock) << c.words;
+        EXPECT_EQ(limits.mate, c.mate) << c.words;
     }
 }
 
+TEST(Commands, GoSearchMovesKeepsTheLegalOnes) {
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");
+    const SearchLimits limits = ParseGoCommand("searchmoves e2e4 e7e5 Nf3 depth 3", pos, Settings{});
+    ASSERT_EQ(limits.searchMoves.size(), 2u);  // e7e5 is not White's
+    EXPECT_EQ(MoveToText(limits.searchMoves[0]), "e2e4");
+    EXPECT_EQ(MoveToText(limits.searchMoves[1]), "g1f3");
+    EXPECT_EQ(limits.depthLimit, 3);
+}
+
 TEST(Commands, GoClockOfTheSideToMoveAndTheOverheadFloor) {
-    bool unlimited;
-    SearchLimits limits;
     Settings settings;
     Position pos;
     ASSERT_EQ(pos.SetFen("4k3/8/8/8/8/8/8/4K3 b - - 0 1"), "");
-    ASSERT_TRUE(ParseGoCommand("wtime 60000 btime 30000 winc 0 binc 0", pos, settings, limits, unlimited));
-    EXPECT_EQ(limits.clockTime, 30000);
+    EXPECT_EQ(ParseGoCommand("wtime 60000 btime 30000 winc 0 binc 0", pos, settings).clockTime, 30000);
 
     settings.moveOverhead = 600;
-    ASSERT_TRUE(ParseGoCommand("movetime 500", pos, settings, limits, unlimited));
+    const SearchLimits limits = ParseGoCommand("movetime 500", pos, settings);
     EXPECT_EQ(limits.timeLimit, 0);
     EXPECT_EQ(limits.extendedTime, 0);
     EXPECT_EQ(limits.stableTime, 0);

@@ -63,10 +63,7 @@ void PlayGame(const std::string& fen, int timeMs, int incMs) {
         std::string go = "go wtime " + std::to_string(clock[0]) + " btime " + std::to_string(clock[1]) +
                          " winc " + std::to_string(incMs) + " binc " + std::to_string(incMs);
         // The budget the engine gives itself for this move, computed in this process.
-        bool unlimited;
-        SearchLimits limits;
-        ASSERT_TRUE(ParseGoCommand(go.substr(3), pos, game.settings, limits, unlimited));
-        int budget = limits.timeLimit;
+        const int budget = ParseGoCommand(go.substr(3), pos, game.settings).timeLimit;
 
         engine.Send("position fen " + fen + (moves.empty() ? "" : " moves" + moves));
         int64_t start = NowMs();
@@ -135,9 +132,12 @@ TEST(Play, StopQuitAndIsReadyDuringASearch) {
         engine.Send("go infinite");
         usleep(300000);
         engine.Send("quit");
+        // The search ends as on stop, with its one best move, and then the program.
         std::string rest = engine.ReadToExit(3000);
         EXPECT_EQ(engine.ExitCode(), 0);
-        EXPECT_EQ(rest.find("bestmove"), std::string::npos);
+        const size_t best = rest.find("\nbestmove ");
+        EXPECT_NE(best, std::string::npos) << rest;
+        EXPECT_EQ(rest.find("bestmove", best + 2), std::string::npos) << rest;
     }
 }
 

@@ -18,7 +18,7 @@ TEST(Startup, ModeFromTheCommandLine) {
         {{}, StartMode::Console},
         {{"bench"}, StartMode::Bench},
         {{"B"}, StartMode::Bench},
-        {{"bench", "extra"}, StartMode::Console},
+        {{"bench", "extra"}, StartMode::Bench},  // never the console: the arguments are checked
         {{"perft"}, StartMode::Console},
         {{"perft", "x"}, StartMode::Perft},
         {{"P", "3", "8/8/8/8/8/8/8/8", "w"}, StartMode::Perft},
@@ -47,10 +47,12 @@ TEST_F(Configuration, HashSizeIsRoundedAndReallocatesTheTable) {
     // The hash size setting follows the size of the table in force.
     EXPECT_EQ(Apply("HASH_SIZE=100"), "");
     EXPECT_EQ(settings.hashSizeMb, 64);
-    Apply("HASH_SIZE=15");
-    Apply("HASH_SIZE=4096");
+    Apply("HASH_SIZE=0");
+    Apply("HASH_SIZE=65537");
     Apply("HASH_SIZE=abc");
     EXPECT_EQ(settings.hashSizeMb, 64);
+    Apply("HASH_SIZE=3");
+    EXPECT_EQ(settings.hashSizeMb, 2);
     Apply("  hash_size = 256 ");
     EXPECT_EQ(settings.hashSizeMb, 256);
 }

@@ -48,7 +48,7 @@ TEST(Fen, EveryValidationMessageInItsOrderAndTheOldPositionKept) {
     ASSERT_EQ(pos.SetFen(StartFen), "");
     for (const FenError& c : FenErrors) {
         EXPECT_EQ(pos.SetFen(c.fen), c.message) << c.fen;
-        EXPECT_EQ(pos.Fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0") << c.fen;
+        EXPECT_EQ(pos.Fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1") << c.fen;
         EXPECT_TRUE(pos.IsConsistent()) << c.fen;
     }
 }
@@ -94,7 +94,7 @@ TEST(Fen, AcceptedPositionsAndTheirFields) {
     ASSERT_EQ(pos.SetFen("4k3/8/8/8/8/8/8/4K2R w K -"), "");
     EXPECT_EQ(pos.castling, 1);
     EXPECT_EQ(pos.rule50, 0);
-    EXPECT_EQ(pos.gamePly, 1);
+    EXPECT_EQ(pos.gamePly, 2);  // no move number: move 1
 
     // Extra spaces between fields do not matter; a trailing "/" is tolerated.
     ASSERT_EQ(pos.SetFen("4k3/8/8/8/8/8/8/4K3/   b   -   -   12   40"), "");
@@ -109,11 +109,13 @@ TEST(Fen, AcceptedPositionsAndTheirFields) {
 
 TEST(Fen, OutputRoundTrips) {
     const char* const cases[][2] = {
-        {StartFen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 0"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b Qk - 7 30", "r3k2r/8/8/8/8/8/8/R3K2R b Qk - 7 0"},
-        {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 0"},
+        {StartFen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b Qk - 7 30", "r3k2r/8/8/8/8/8/8/R3K2R b Qk - 7 30"},
+        {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1"},
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
-         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 0"},
+         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+        // The move number counts up after Black's move; a missing or zero number reads as move 1.
+        {"4k3/8/8/8/8/8/8/4K3 b - - 3 0", "4k3/8/8/8/8/8/8/4K3 b - - 3 1"},
     };
     for (const auto& c : cases) {
         Position pos;

@@ -17,7 +17,7 @@ namespace {
 
 // Seven pieces, black may castle short, en passant on d6, halfmove clock 5.
 const char* const SevenPieces = "4k2r/p7/8/3pP3/8/8/P7/4K3 w k d6 5 1";
-const char* const SevenPiecesInUrl = "/standard?fen=4k2r/p7/8/3pP3/8/8/P7/4K3%20w%20k%20d6%205%200";
+const char* const SevenPiecesInUrl = "/standard?fen=4k2r/p7/8/3pP3/8/8/P7/4K3%20w%20k%20d6%205%201";
 const char* const EightPieces = "4k2r/p7/8/3pP3/8/8/P6P/4K3 w k d6 5 1";
 const char* const OneLegalMove = "k7/8/8/8/8/8/1Q6/7K b - - 0 1";
 const char* const Checkmated = "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1";
@@ -167,7 +167,7 @@ TEST_F(Tablebase, WinOrLossIsPlayedWithoutASearch) {
         ASSERT_NE(npsAt, std::string::npos) << out;
         const long long t = std::stoll(rest.substr(timeAt));
         const long long nps = std::stoll(rest.substr(npsAt + 13));
-        EXPECT_EQ(nps, t == 0 ? 9999999 : 1000 / t) << out;
+        EXPECT_EQ(nps, 1000 / std::max(t, 1LL)) << out;
         const std::string tail = " pv " + c.move + "\nbestmove " + c.move + "\n";
         ASSERT_GE(rest.size(), tail.size());
         EXPECT_EQ(rest.substr(rest.size() - tail.size()), tail) << out;
@@ -207,7 +207,7 @@ TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
         EXPECT_EQ(worker.limits.stableTime, c.budget);
         const auto lines = SplitLines(out);
         ASSERT_GE(lines.size(), 2u) << out;
-        const std::string played = lines.back().substr(9);
+        const std::string played = lines.back().substr(9, 4);
         EXPECT_TRUE(moves.count(played)) << out;
         for (const std::string& line : lines) {
             if (worker.tablebaseDraw && line.rfind("info depth", 0) == 0) {

@@ -81,7 +81,7 @@ TEST(Notation, PlayMoveTextFindsCoordinatesAndSanInAnyCase) {
     for (const char* text : {"exd6", "e5d6"}) {
         ASSERT_TRUE(engine.SetPosition("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"));
         ASSERT_TRUE(engine.PlayMove(text)) << text;
-        EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/3P4/8/8/8/8/4K3 b - - 0 0");
+        EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1");
     }
 }
 
@@ -115,10 +115,10 @@ TEST(Notation, PositionCommandPlaysMovesUntilTheFirstIllegalOne) {
     StartOutputCapture();
     loop.Dispatch("position startpos moves e2e4 e7e5 Nf3");
     EXPECT_EQ(engine.Record().size(), 3u);
-    EXPECT_EQ(engine.GetPosition().Fen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 0");
+    EXPECT_EQ(engine.GetPosition().Fen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
     loop.Dispatch("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4 xx e8e7");
     EXPECT_EQ(engine.Record().size(), 1u);
-    EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 0");
+    EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1");
     loop.Dispatch("position startpos");
     EXPECT_TRUE(engine.Record().empty());
     // Whole games longer than the old 1024-ply record.
@@ -126,8 +126,9 @@ TEST(Notation, PositionCommandPlaysMovesUntilTheFirstIllegalOne) {
     for (int i = 0; i < 300; i++) game += " g1f3 g8f6 f3g1 f6g8";
     loop.Dispatch(game);
     EXPECT_EQ(engine.Record().size(), 1200u);
-    EXPECT_EQ(StopOutputCapture(), "");
-    EXPECT_EQ(engine.GetPosition().Fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 1200 0");
+    // The illegal move is named, once.
+    EXPECT_EQ(StopOutputCapture(), "info string illegal or unknown move xx; the moves after it are ignored\n");
+    EXPECT_EQ(engine.GetPosition().Fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 1200 601");
 }
 
 TEST(Notation, MoveListTable) {

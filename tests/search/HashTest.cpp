@@ -170,11 +170,11 @@ TEST_F(HashTest, ProbeRefreshesGenerationAndFillLevelCountsIt) {
     EXPECT_EQ(SlotOf(KeyInBucket(2, 2)), -1);
 }
 
-TEST_F(HashTest, FillLevelOfFreshTableDependsOnGeneration) {
+TEST_F(HashTest, FillLevelCountsOnlyPositionsOfTheGeneration) {
     AgeTo(4);
     EXPECT_EQ(tt.FillPermill(), 0);
-    AgeTo(0);  // wrapped: empty entries carry generation 0
-    EXPECT_EQ(tt.FillPermill(), 1000);
+    AgeTo(0);  // empty entries carry generation 0 too, but hold no position
+    EXPECT_EQ(tt.FillPermill(), 0);
     // Only the first 250 buckets are sampled.
     AgeTo(4);
     tt.Store(KeyInBucket(249, 1), 0, 1, BoundLower, 0, 0);

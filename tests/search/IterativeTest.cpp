@@ -66,8 +66,8 @@ TEST_F(Iterative, QuickSearchPrintsOnlyTheFinalLine) {
     EXPECT_NE(lines[0].find(" pv "), std::string::npos);
     EXPECT_NE(lines[0].back(), ' ');
     EXPECT_TRUE(StartsWith(lines[1], "bestmove "));
-    // The reported best move is the first move of the principal variation.
-    EXPECT_EQ(Field(lines[0], "pv"), lines[1].substr(9));
+    // The reported best move is the first move of the principal variation, the expected reply its second.
+    EXPECT_EQ(lines[1], "bestmove " + Field(lines[0], "pv") + " ponder " + Field(lines[0], Field(lines[0], "pv")));
 }
 
 TEST_F(Iterative, NodeLimitStopsAtTheFirstPollAfterIt) {
@@ -86,7 +86,7 @@ TEST_F(Iterative, SingleLegalMoveIsPlayedAtOnce) {
     // The king's only move; a long clock is not used.
     auto lines = Search("k7/8/8/8/8/8/1Q6/7K b - - 0 1", "wtime 600000 btime 600000");
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines.back(), "bestmove a8a7");
+    EXPECT_TRUE(StartsWith(lines.back(), "bestmove a8a7")) << lines.back();
     EXPECT_LE(std::stoll(Field(lines[lines.size() - 2], "nodes")), 1024 + 100);
 }
 

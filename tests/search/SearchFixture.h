@@ -16,13 +16,13 @@ class SilentListener : public SearchListener {
   public:
     void OnInfo(const SearchInfo&) override {}
     void OnCurrentMove(int, Move, int) override {}
-    void OnBestMove(Move) override {}
+    void OnBestMove(Move, Move) override {}
     void OnMessage(const std::string&) override {}
 };
 
 class SearchFixture : public ::testing::Test {
   protected:
-    SearchFixture() : worker(tt, stop) { tt.Resize(16); }
+    SearchFixture() : worker(tt, signals) { tt.Resize(16); }
 
     // A new game (empty table, cleared statistics), the position and the per-search reset, with
     // no limit but the node limit.
@@ -30,11 +30,11 @@ class SearchFixture : public ::testing::Test {
         tt.Resize(16);
         tt.ResetAge();
         worker.Clear();
-        stop = false;
+        signals.stop = false;
         ASSERT_EQ(root.SetFen(fen), "") << fen;
         SearchLimits limits = FixedTimeLimits(500000000);
         limits.nodeLimit = nodeLimit;
-        worker.Prepare(root, 0, limits, OutputOptions{});
+        worker.Prepare(root, 0, limits, SearchOptions{});
     }
 
     // Iterative deepening of fen to depth from a new game; returns the score of the last finished
@@ -52,7 +52,7 @@ class SearchFixture : public ::testing::Test {
     }
 
     TranspositionTable tt;
-    std::atomic<bool> stop{false};
+    SearchSignals signals;
     Worker worker;
     Position root;
 };

@@ -10,6 +10,7 @@
 
 #include "app/CommandLoop.h"
 #include "ui/Console.h"
+#include "ui/Input.h"
 
 // Output of one command line fed to a command loop.
 inline std::string Dispatch(CommandLoop& loop, const std::string& line) {
@@ -49,17 +50,17 @@ inline bool StartsWith(const std::string& text, const std::string& prefix) { ret
 class PipedInput : public ::testing::Test {
   protected:
     void TearDown() override {
-        CloseReader();
         if (previous >= 0) SetInputDescriptor(previous);
+        CloseReader();
     }
 
     // Standard input becomes a new pipe holding these bytes and then its end.
     void Feed(const std::string& bytes) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
+        const int replaced = SetInputDescriptor(fds[0]);
         CloseReader();
         reader = fds[0];
-        const int replaced = SetInputDescriptor(reader);
         if (previous < 0) previous = replaced;
         ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
         close(fds[1]);
@@ -68,7 +69,7 @@ class PipedInput : public ::testing::Test {
     // What the rest of the input holds after the command has finished, each line followed by "|".
     static std::string Unread() {
         std::string rest;
-        while (int n = InputAvailable()) rest += ReadInput(n) + "|";
+        for (std::string line; NextInputLine(line);) rest += line + "|";
         return rest;
     }
 

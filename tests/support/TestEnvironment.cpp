@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "app/Startup.h"
-#include "ui/Console.h"
+#include "ui/Input.h"
 
 namespace {
 

@@ -285,11 +285,11 @@ TEST_F(PipedPrompt, AskFileNameRepeatsUntilTheFileExists) {
 TEST_F(PipedPrompt, PromptLineShowsABoxAndReadsOneLine) {
     // The command that opened the prompt ended with CR LF; its line feed is not the answer.
     Feed("pe\r\nq\r\nnext\n");
-    EXPECT_EQ(ReadInput(InputAvailable()), "pe");
+    EXPECT_EQ(WaitForLine(), "pe");
     StartOutputCapture();
     EXPECT_EQ(PromptLine("Press <Enter> (Q to finish)"), "q");
     EXPECT_EQ(StopOutputCapture(), Boxed("Press <Enter> (Q to finish)"));
-    EXPECT_EQ(Unread(), "|next|");  // the rest stays for the command loop
+    EXPECT_EQ(Unread(), "next|");  // the rest stays for the command loop
     StartOutputCapture();
     EXPECT_EQ(PromptLine("Again"), "");  // end of input
     StopOutputCapture();

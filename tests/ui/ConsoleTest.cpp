@@ -73,60 +73,6 @@ TEST(TablePrinter, TitleOnlyTableHasNoBottomLine) {
               "\r\n");
 }
 
-class PipeInput : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_EQ(pipe(fds), 0);
-        previous = SetInputDescriptor(fds[0]);
-    }
-    void TearDown() override {
-        if (fds[1] >= 0) close(fds[1]);
-        close(fds[0]);
-        SetInputDescriptor(previous);
-    }
-    void Send(const std::string& bytes) { ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-    void CloseWriter() {
-        close(fds[1]);
-        fds[1] = -1;
-    }
-    int fds[2] = {-1, -1};
-    int previous = 0;
-};
-
-TEST_F(PipeInput, LinesEndAtTheirFirstLineEndByte) {
-    EXPECT_EQ(InputAvailable(), 0);
-    Send("go\r\n");
-    EXPECT_EQ(InputAvailable(), 3);
-    EXPECT_EQ(ReadInput(3), "go");
-    EXPECT_EQ(InputAvailable(), 1);
-    EXPECT_EQ(ReadInput(1), "");
-    EXPECT_EQ(InputAvailable(), 0);
-    Send("par");
-    EXPECT_EQ(InputAvailable(), 0);  // no line end yet
-    Send("tial\nnext\n");
-    EXPECT_EQ(InputAvailable(), 8);
-    EXPECT_EQ(ReadInput(8), "partial");
-    EXPECT_EQ(ReadInput(InputAvailable()), "next");
-    EXPECT_FALSE(InputEnded());
-}
-
-TEST_F(PipeInput, LongInputYieldsTheFirstLineAlone) {
-    std::string first(5000, 'a');
-    Send(first + "\n" + std::string(6000, 'b') + "\n");
-    ASSERT_EQ(InputAvailable(), 5001);
-    EXPECT_EQ(ReadInput(5001), first);
-}
-
-TEST_F(PipeInput, EndOfInput) {
-    Send("last line without end");
-    CloseWriter();
-    int n = InputAvailable();
-    EXPECT_EQ(n, 21);
-    EXPECT_EQ(ReadInput(n), "last line without end");
-    EXPECT_EQ(InputAvailable(), 0);
-    EXPECT_TRUE(InputEnded());
-}
-
 TEST(Banner, BuildTimeIsShownOneHourLater) {
     // 2026-12-31 23:30:00 UTC rolls over into the next year.
     EXPECT_EQ(FormatBuildTime(1798759800LL), "20270101 003000");

@@ -1,0 +1,90 @@
+// The UCI options: their table, the lines that list them and setting one by name.
+
+#include "engine/Options.h"
+
+#include <cstdint>
+
+#include "util/Text.h"
+
+namespace {
+
+enum class Kind { Spin, Check, Button };
+
+// One option. Spin options have a range; the accessors read and write the engine's value.
+struct Option {
+    const char* name;
+    Kind kind;
+    int64_t min, max;
+    int64_t (*get)(const Engine& engine);
+    std::string (*set)(Engine& engine, int64_t value);  // returns a message ("" when none)
+};
+
+std::string Done() { return ""; }
+
+// clang-format off
+const Option Options[] = {
+    {"Hash", Kind::Spin, 1, 65536,
+     [](const Engine& e) { return int64_t(e.settings.hashSizeMb); },
+     [](Engine& e, int64_t v) { return e.ResizeHash(FloorPowerOfTwo(int(v))); }},
+    {"Clear Hash", Kind::Button, 0, 0,
+     [](const Engine&) { return int64_t(0); },
+     [](Engine& e, int64_t) { return e.ClearHash(), Done(); }},
+    {"Ponder", Kind::Check, 0, 1,
+     [](const Engine& e) { return int64_t(e.settings.ponder); },
+     [](Engine& e, int64_t v) { return e.settings.ponder = v != 0, Done(); }},
+    {"MultiPV", Kind::Spin, 1, 256,
+     [](const Engine& e) { return int64_t(e.settings.multiPV); },
+     [](Engine& e, int64_t v) { return e.settings.multiPV = int(v), Done(); }},
+    {"MoveOverhead", Kind::Spin, 0, 5000,
+     [](const Engine& e) { return int64_t(e.settings.moveOverhead); },
+     [](Engine& e, int64_t v) { return e.settings.moveOverhead = int(v), Done(); }},
+    {"OnlineSyzygy", Kind::Check, 0, 1,
+     [](const Engine& e) { return int64_t(e.settings.onlineSyzygy); },
+     [](Engine& e, int64_t v) { return e.settings.onlineSyzygy = v != 0, Done(); }},
+    {"SyzygyMinTimeLeft", Kind::Spin, 1, 3600,
+     [](const Engine& e) { return int64_t(e.settings.syzygyMinTimeLeft); },
+     [](Engine& e, int64_t v) { return e.settings.syzygyMinTimeLeft = int(v), Done(); }},
+};
+// clang-format on
+
+}  // namespace
+
+std::vector<std::string> OptionLines(const Engine& engine) {
+    std::vector<std::string> lines;
+    for (const Option& o : Options) {
+        std::string line = std::string("option name ") + o.name;
+        const int64_t value = o.get(engine);
+        switch (o.kind) {
+            case Kind::Spin:
+                line += " type spin default " + std::to_string(value) + " min " + std::to_string(o.min) + " max " +
+                        std::to_string(o.max);
+                break;
+            case Kind::Check: line += std::string(" type check default ") + (value ? "true" : "false"); break;
+            case Kind::Button: line += " type button"; break;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string SetOption(Engine& engine, const std::string& name, const std::string& value) {
+    for (const Option& o : Options) {
+        if (ToLower(name) != ToLower(o.name)) continue;
+        const std::string text = ToLower(Trim(value));
+        switch (o.kind) {
+            case Kind::Button: return o.set(engine, 0);
+            case Kind::Check:
+                if (text == "true" || text == "false") return o.set(engine, text == "true");
+                return "info string option " + std::string(o.name) + " takes true or false, not \"" + value +
+                       "\"; it stays " + (o.get(engine) ? "true" : "false");
+            case Kind::Spin: {
+                const int64_t number = ParseInteger(text, o.min - 1);
+                if (number >= o.min && number <= o.max) return o.set(engine, number);
+                return "info string option " + std::string(o.name) + " takes a whole number from " +
+                       std::to_string(o.min) + " to " + std::to_string(o.max) + ", not \"" + value + "\"; it stays " +
+                       std::to_string(o.get(engine));
+            }
+        }
+    }
+    return "info string unknown option \"" + name + "\"";
+}

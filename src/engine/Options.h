@@ -1,0 +1,15 @@
+#pragma once
+// The UCI options: what "uci" lists and what "setoption" changes.
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+
+// The "option name ..." lines of the options, with the engine's current values as defaults.
+std::vector<std::string> OptionLines(const Engine& engine);
+
+// Sets an option by name (any case, words separated by single spaces) to the value text (empty
+// for a button). Returns "" or an "info string" line: an unknown name, or a value that is not
+// one of the option's values (the old value stays).
+std::string SetOption(Engine& engine, const std::string& name, const std::string& value);

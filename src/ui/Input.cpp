@@ -1,0 +1,164 @@
+// The input reader: a thread that reads standard input, splits it into lines and queues them,
+// offering each to the hook of a running search first.
+
+#include "ui/Input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "ui/Console.h"
+#include "util/Text.h"
+
+namespace {
+
+class InputReader {
+  public:
+    InputReader() { Start(0); }
+    ~InputReader() { Halt(); }
+
+    bool Next(std::string& line) {
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [this] { return !lines.empty() || ended; });
+        if (lines.empty()) return false;
+        line = std::move(lines.front());
+        lines.pop_front();
+        return true;
+    }
+
+    bool Ended() {
+        std::lock_guard lock(mutex);
+        return ended && lines.empty();
+    }
+
+    size_t Pending() {
+        std::lock_guard lock(mutex);
+        return lines.size();
+    }
+
+    void SetHook(InputHook newHook) {
+        std::lock_guard lock(mutex);
+        hook = std::move(newHook);
+        if (!hook) return;
+        // Lines that came in before the hook: the ones up to the next search are its business.
+        for (auto it = lines.begin(); it != lines.end();) {
+            if (ToLower(*it).rfind("go", 0) == 0 && (it->size() == 2 || (*it)[2] == ' ')) break;
+            it = hook(*it) ? lines.erase(it) : it + 1;
+        }
+        if (ended) hook("");
+    }
+
+    int Restart(int newFd) {
+        Halt();
+        const int previous = fd;
+        std::lock_guard lock(mutex);
+        lines.clear();
+        ended = false;
+        Start(newFd);
+        return previous;
+    }
+
+  private:
+    void Start(int newFd) {
+        fd = newFd;
+        if (pipe(wake) != 0) wake[0] = wake[1] = -1;
+        thread = std::thread([this] { Read(); });
+    }
+
+    // Stops the reading thread.
+    void Halt() {
+        if (!thread.joinable()) return;
+        if (wake[1] >= 0) (void)!write(wake[1], "x", 1);
+        thread.join();
+        for (int& end : wake)
+            if (end >= 0) close(end), end = -1;
+    }
+
+    void Read() {
+        std::string partial;
+        bool afterCr = false, cutting = false;
+        char buffer[65536];
+        for (;;) {
+            pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            if (fds[1].revents) return;  // asked to stop
+            if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+            const ssize_t n = (fds[0].revents & POLLNVAL) ? 0 : read(fd, buffer, sizeof(buffer));
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) break;
+            for (ssize_t i = 0; i < n; i++) {
+                const char c = buffer[i];
+                if (c == '\n' && afterCr) {
+                    afterCr = false;
+                    continue;
+                }
+                afterCr = c == '\r';
+                if (c == '\n' || c == '\r') {
+                    Deliver(partial);
+                    partial.clear();
+                    cutting = false;
+                } else if (partial.size() < MaxInputLineBytes) {
+                    partial.push_back(c);
+                } else if (!cutting) {
+                    cutting = true;
+                    WriteRawLine("info string input line longer than " + std::to_string(MaxInputLineBytes >> 20) +
+                                 " MiB: the rest of it is ignored");
+                }
+            }
+        }
+        if (!partial.empty()) Deliver(partial);
+        std::lock_guard lock(mutex);
+        ended = true;
+        if (hook) hook("");
+        ready.notify_all();
+    }
+
+    void Deliver(std::string line) {
+        const size_t zero = line.find('\0');
+        if (zero != std::string::npos) line.resize(zero);
+        line = Trim(line);
+        std::lock_guard lock(mutex);
+        if (hook && !line.empty() && hook(line)) return;
+        lines.push_back(std::move(line));
+        ready.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::string> lines;
+    bool ended = false;
+    InputHook hook;
+    int fd = 0;
+    int wake[2] = {-1, -1};
+    std::thread thread;
+};
+
+InputReader& Reader() {
+    static InputReader reader;
+    return reader;
+}
+
+}  // namespace
+
+bool NextInputLine(std::string& line) { return Reader().Next(line); }
+
+std::string WaitForLine() {
+    std::string line;
+    return NextInputLine(line) ? line : "";
+}
+
+bool InputEnded() { return Reader().Ended(); }
+
+size_t PendingInputLines() { return Reader().Pending(); }
+
+void SetInputHook(InputHook hook) { Reader().SetHook(std::move(hook)); }
+
+int SetInputDescriptor(int fd) { return Reader().Restart(fd); }
