@@ -5,19 +5,41 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
 constexpr size_t FallbackBytes = size_t(16) << 20;
 
 // Fresh zero pages from the system, as huge pages where the kernel allows.
-HashEntry* MapTable(size_t bytes) {
+void* MapTable(size_t bytes) {
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     madvise(p, bytes, MADV_HUGEPAGE);
-    return static_cast<HashEntry*>(p);
+    return p;
+}
+
+uint64_t Load(const uint64_t& word) { return std::atomic_ref<const uint64_t>(word).load(std::memory_order_relaxed); }
+
+void Save(uint64_t& word, uint64_t value) { std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed); }
+
+// Data word: move in bits 0-15, score 16-31, eval 32-47, depth 48-55, bound and generation 56-63.
+uint64_t Pack(const HashEntry& e) {
+    return uint64_t(e.move) | uint64_t(uint16_t(e.score)) << 16 | uint64_t(uint16_t(e.eval)) << 32 |
+           uint64_t(uint8_t(e.depth)) << 48 | uint64_t(e.boundAge) << 56;
+}
+
+HashEntry Unpack(uint64_t key, uint64_t data) {
+    return HashEntry{key,
+                     uint16_t(data),
+                     int16_t(uint16_t(data >> 16)),
+                     int16_t(uint16_t(data >> 32)),
+                     int8_t(uint8_t(data >> 48)),
+                     uint8_t(data >> 56)};
 }
 
 }  // namespace
@@ -33,7 +55,7 @@ bool TranspositionTable::Resize(int megabytes) {
         std::memset(table, 0, bytes);
         return true;
     }
-    HashEntry* fresh = MapTable(wanted);
+    Slot* fresh = static_cast<Slot*>(MapTable(wanted));
     bool granted = fresh != nullptr;
     if (!fresh) {
         if (table) {
@@ -42,64 +64,101 @@ bool TranspositionTable::Resize(int megabytes) {
         }
         // No table at all yet: fall back to the smallest size.
         wanted = FallbackBytes;
-        fresh = MapTable(wanted);
+        fresh = static_cast<Slot*>(MapTable(wanted));
         if (!fresh) std::abort();
     }
     if (table) munmap(table, bytes);
     table = fresh;
     bytes = wanted;
-    mask = bytes / sizeof(HashEntry) / 4 - 1;
+    mask = bytes / sizeof(Slot) / 4 - 1;
     return granted;
 }
 
-void TranspositionTable::Clear() {
-    if (table) std::memset(table, 0, bytes);
+void TranspositionTable::Clear(int threads) {
     age = 0;
+    if (!table) return;
+    // Each thread zeroes its share of the pages; a large table clears that much faster.
+    const size_t total = bytes;
+    threads = std::clamp(threads, 1, int(total >> 20));
+    const size_t share = total / size_t(threads);
+    char* start = reinterpret_cast<char*>(table);
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < threads; i++)
+        helpers.emplace_back([start, share, total, i, threads] {
+            std::memset(start + share * size_t(i), 0, i == threads - 1 ? total - share * size_t(i) : share);
+        });
+    std::memset(start, 0, threads == 1 ? total : share);
+    for (std::thread& t : helpers) t.join();
 }
 
 bool TranspositionTable::Probe(uint64_t key, HashEntry& entry) {
-    HashEntry* bucket = table + (key & mask) * 4;
-    for (int i = 0; i < 4; i++)
-        if (bucket[i].key == key) {
-            bucket[i].boundAge = uint8_t((bucket[i].boundAge & 3) | age);
-            entry = bucket[i];
-            return true;
-        }
+    Slot* bucket = table + (key & mask) * 4;
+    for (int i = 0; i < 4; i++) {
+        const uint64_t data = Load(bucket[i].data);
+        if ((Load(bucket[i].check) ^ data) != key) continue;
+        // Refresh the generation, keeping the bound.
+        const uint64_t refreshed = (data & ~(uint64_t(0xFF) << 56)) | uint64_t(((data >> 56) & 3) | uint64_t(age)) << 56;
+        Save(bucket[i].data, refreshed);
+        Save(bucket[i].check, key ^ refreshed);
+        entry = Unpack(key, refreshed);
+        return true;
+    }
     return false;
 }
 
 void TranspositionTable::Store(uint64_t key, int score, int depth, int bound, int move, int eval) {
-    HashEntry* bucket = table + (key & mask) * 4;
-    auto worth = [this](const HashEntry& e) {
-        int diff = 2 * (age - (e.boundAge & 0xFC));
-        return e.depth - (diff < 0 ? -diff : diff);
-    };
-    HashEntry* slot = bucket;
-    int candidateWorth = worth(bucket[0]);
+    Slot* bucket = table + (key & mask) * 4;
+    HashEntry e[4];
+    uint64_t words[4];
     for (int s = 0; s < 4; s++) {
-        if (bucket[s].key == key || bucket[s].key == 0) {
-            slot = bucket + s;
+        words[s] = Load(bucket[s].data);
+        e[s] = Unpack(Load(bucket[s].check) ^ words[s], words[s]);
+    }
+    auto worth = [this](const HashEntry& x) {
+        int diff = 2 * (age - (x.boundAge & 0xFC));
+        return x.depth - (diff < 0 ? -diff : diff);
+    };
+    int slot = 0;
+    int candidateWorth = worth(e[0]);
+    for (int s = 0; s < 4; s++) {
+        if (e[s].key == key || e[s].key == 0) {
+            slot = s;
             break;
         }
-        if (s >= 1 && worth(bucket[s]) < candidateWorth) {
-            slot = bucket + s;
-            candidateWorth = worth(bucket[s]);
+        if (s >= 1 && worth(e[s]) < candidateWorth) {
+            slot = s;
+            candidateWorth = worth(e[s]);
         }
     }
-    if (move != 0 || slot->key != key) slot->move = uint16_t(move);
-    if (slot->key == key && slot->depth >= depth + 4 && bound != BoundExact) return;
-    // The 16- and 8-bit fields saturate instead of wrapping around.
-    slot->score = int16_t(std::clamp(score, -32767, 32767));
-    slot->depth = int8_t(std::clamp(depth, -128, 127));
-    slot->boundAge = uint8_t(bound | age);
-    slot->key = key;
-    slot->eval = int16_t(std::clamp(eval, -32767, 32767));
+    HashEntry& x = e[slot];
+    if (move != 0 || x.key != key) x.move = uint16_t(move);
+    if (!(x.key == key && x.depth >= depth + 4 && bound != BoundExact)) {
+        // The 16- and 8-bit fields saturate instead of wrapping around.
+        x.score = int16_t(std::clamp(score, -32767, 32767));
+        x.depth = int8_t(std::clamp(depth, -128, 127));
+        x.boundAge = uint8_t(bound | age);
+        x.key = key;
+        x.eval = int16_t(std::clamp(eval, -32767, 32767));
+    }
+    const uint64_t data = Pack(x);
+    if (data == words[slot] && x.key == key) return;  // nothing changed
+    Save(bucket[slot].data, data);
+    Save(bucket[slot].check, x.key ^ data);
+}
+
+HashEntry TranspositionTable::EntryAt(uint64_t key, int slot) const {
+    const Slot& s = table[(key & mask) * 4 + uint64_t(slot)];
+    const uint64_t data = Load(s.data);
+    return Unpack(Load(s.check) ^ data, data);
 }
 
 int TranspositionTable::FillPermill() const {
     if (!table) return 0;
     int count = 0;
-    for (int i = 0; i < 1000; i++)
-        if (table[i].key != 0 && (table[i].boundAge & 0xFC) == age) count++;
+    for (int i = 0; i < 1000; i++) {
+        const uint64_t data = Load(table[i].data);
+        const uint64_t key = Load(table[i].check) ^ data;
+        if (key != 0 && ((data >> 56) & 0xFC) == uint64_t(age)) count++;
+    }
     return count;
 }

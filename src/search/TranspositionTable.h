@@ -1,10 +1,11 @@
 #pragma once
-// The transposition table: 16-byte entries in buckets of four, aged by search generation.
+// The transposition table: 16-byte entries in buckets of four, aged by search generation, shared
+// by the search threads without locks.
 
 #include <cstddef>
 #include <cstdint>
 
-// One table entry.
+// One table entry, as a probe copies it out.
 struct HashEntry {
     uint64_t key;      // full position key (0 = empty slot)
     uint16_t move;     // best or refuting move, 0 = none
@@ -24,7 +25,9 @@ constexpr int InfiniteScore = 32701;
 constexpr int MateThreshold = 32573;
 constexpr int NoScore = -32701;
 
-// The table, owned by the engine and shared by its searches.
+// The table, owned by the engine and shared by its search threads. Each entry is two 64-bit words
+// read and written atomically (relaxed): the data, and the key XOR the data, so that an entry torn
+// by two threads writing at once fails its key check and reads as a miss.
 class TranspositionTable {
   public:
     TranspositionTable() = default;
@@ -42,11 +45,11 @@ class TranspositionTable {
     // Number of buckets of four entries.
     uint64_t BucketCount() const { return table ? mask + 1 : 0; }
 
-    // The four entries of the bucket that holds key.
-    const HashEntry* BucketOf(uint64_t key) const { return table + (key & mask) * 4; }
+    // A copy of entry slot (0..3) of the bucket that holds key.
+    HashEntry EntryAt(uint64_t key, int slot) const;
 
-    // Empties every entry and restarts the generations.
-    void Clear();
+    // Empties every entry and restarts the generations, with this many threads sharing the work.
+    void Clear(int threads = 1);
 
     // Restarts the generations at 0 (a new game).
     void ResetAge() { age = 0; }
@@ -67,7 +70,14 @@ class TranspositionTable {
     int FillPermill() const;
 
   private:
-    HashEntry* table = nullptr;
+    // The stored form of an entry.
+    struct Slot {
+        uint64_t check;  // key ^ data
+        uint64_t data;   // move, score, eval, depth, bound and generation
+    };
+    static_assert(sizeof(Slot) == 16);
+
+    Slot* table = nullptr;
     size_t bytes = 0;
     uint64_t mask = 0;  // number of buckets - 1
     int age = 0;

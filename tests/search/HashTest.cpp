@@ -24,14 +24,14 @@ class HashTest : public ::testing::Test {
     // The k-th key of bucket b (k >= 1, so never the empty key).
     uint64_t KeyInBucket(uint64_t bucket, uint64_t k) const { return bucket + k * tt.BucketCount(); }
 
-    const HashEntry& Slot(uint64_t bucket, int s) const { return tt.BucketOf(bucket)[s]; }
+    HashEntry Slot(uint64_t bucket, int s) const { return tt.EntryAt(bucket, s); }
 
     // Slot of the bucket holding key, or -1.
     int SlotOf(uint64_t key) {
         HashEntry entry;
         if (!tt.Probe(key, entry)) return -1;
         for (int s = 0; s < 4; s++)
-            if (tt.BucketOf(key)[s].key == key) return s;
+            if (tt.EntryAt(key, s).key == key) return s;
         return -1;
     }
 
@@ -43,7 +43,7 @@ TEST_F(HashTest, SizeAndBuckets) {
     EXPECT_EQ(tt.SizeMb(), 16);
     EXPECT_TRUE(tt.Resize(32));
     EXPECT_EQ(tt.BucketCount(), 32u * 16384);
-    EXPECT_EQ(tt.BucketOf(32 * 16384 - 1)[3].key, 0u);
+    EXPECT_EQ(tt.EntryAt(32 * 16384 - 1, 3).key, 0u);
 }
 
 TEST_F(HashTest, StoreThenProbeReadsEveryField) {
@@ -68,7 +68,7 @@ TEST_F(HashTest, ShallowerStoreKeepsDeeperResultButTakesMove) {
     tt.Store(key, 100, 10, BoundUpper, oldMove, 20);
     AgeTo(8);
     tt.Store(key, 300, 6, BoundLower, newMove, 30);  // 10 >= 6 + 4: kept
-    const HashEntry& e = Slot(5, 0);
+    HashEntry e = Slot(5, 0);
     EXPECT_EQ(e.move, newMove);
     EXPECT_EQ(e.score, 100);
     EXPECT_EQ(e.depth, 10);
@@ -76,9 +76,10 @@ TEST_F(HashTest, ShallowerStoreKeepsDeeperResultButTakesMove) {
     EXPECT_EQ(e.boundAge, BoundUpper | 4);  // generation not refreshed either
 
     tt.Store(key, 300, 6, BoundLower, 0, 30);  // and a move-less store keeps the move
-    EXPECT_EQ(e.move, newMove);
+    EXPECT_EQ(Slot(5, 0).move, newMove);
 
     tt.Store(key, 400, 7, BoundLower, oldMove, 40);  // 10 < 7 + 4: overwritten
+    e = Slot(5, 0);
     EXPECT_EQ(e.move, oldMove);
     EXPECT_EQ(e.score, 400);
     EXPECT_EQ(e.depth, 7);
@@ -91,7 +92,7 @@ TEST_F(HashTest, ExactStoreAlwaysOverwritesAndMovelessStoreKeepsMove) {
     const Move move = MakeMoveCode(E2, E4);
     tt.Store(key, 50, 20, BoundLower, move, 10);
     tt.Store(key, -70, 1, BoundExact, 0, 11);
-    const HashEntry& e = Slot(9, 0);
+    const HashEntry e = Slot(9, 0);
     EXPECT_EQ(e.score, -70);
     EXPECT_EQ(e.depth, 1);
     EXPECT_EQ(e.boundAge, BoundExact | 4);
@@ -125,7 +126,7 @@ TEST_F(HashTest, FullBucketReplacesLowestWorthWithTiesToLowestSlot) {
         const uint64_t newKey = KeyInBucket(bucket, 9);
         tt.Store(newKey, 999, 1, BoundUpper, 0, 0);
         EXPECT_EQ(SlotOf(newKey), c.expectedSlot) << "case expecting slot " << c.expectedSlot;
-        const HashEntry& e = Slot(bucket, c.expectedSlot);
+        const HashEntry e = Slot(bucket, c.expectedSlot);
         EXPECT_EQ(e.move, 0);  // a foreign slot takes the new move even when it is 0
         EXPECT_EQ(e.depth, 1);
         for (int s = 0; s < 4; s++)
