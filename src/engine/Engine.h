@@ -66,6 +66,10 @@ class Engine {
     // Empties the transposition table.
     void ClearHash() { tt.Clear(); }
 
+    // Clears the stop and sets the ponder state for a search with these limits, so that Stop and
+    // PonderHit sent from here on count for it (Search does this itself when it was not done).
+    void Arm(const SearchLimits& limits);
+
     // Searches the game position with these limits, reporting to listener, which hears the best
     // move last. Runs the online tablebase step first. An infinite search, and a pondering one
     // until its ponder hit, hold the best move until Stop (or PonderHit) whatever they find.
@@ -95,5 +99,6 @@ class Engine {
     SearchSignals signals;
     std::mutex holdMutex;
     std::condition_variable released;
+    bool armed = false;
     std::unique_ptr<Worker> worker;
 };

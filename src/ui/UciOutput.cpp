@@ -52,6 +52,7 @@ void UciOutput::OnMessage(const std::string& text) { WriteTextLine(text); }
 
 void SearchWithInput(Engine& engine, const SearchLimits& limits, SearchListener& listener) {
     const bool waitsForStop = limits.infinite || limits.ponder;
+    engine.Arm(limits);  // a stop or ponderhit that comes before the search starts still counts
     SetInputHook([&engine, waitsForStop](const std::string& line) {
         const std::string word = ToLower(line);
         if (line.empty()) {  // the end of the input: nobody can send stop any more
