@@ -3,6 +3,7 @@
 
 #include "eval/Endgames.h"
 
+#include "board/PieceSquare.h"
 #include "eval/Kpk.h"
 
 namespace {
@@ -27,6 +28,10 @@ constexpr int PushClose[8] = {0, 0, 50, 40, 30, 20, 10, 5};
 constexpr int TwoPawnsScale[9] = {0, 0, 12, 12, 24, 32, 48, 64, 0};
 // clang-format on
 
+// Bonus of a won queen-against-rook, rook-against-pawn or queen-against-pawn ending over its
+// material: these verdicts come from rules of thumb, so they stay below the known win.
+constexpr int WonEndingBonus = 100;
+
 constexpr Bitboard FileABB = FileMask[0];
 constexpr Bitboard FileHBB = FileMask[7];
 
@@ -37,10 +42,34 @@ bool IsDark(Square s) { return (DarkSquares & SquareBB(s)) != 0; }
 
 int KingDistance(const Position& p) { return Distance[p.kingSquare[White]][p.kingSquare[Black]]; }
 
-// MateTheKing and QueenVsRook: drive the lone (or rook side's) king to the edge and approach it.
-int PushToEdgeValue(const Position& p, int strong, int egImbalance) {
-    int push = PushToEdge[p.kingSquare[strong ^ 1]] + PushClose[KingDistance(p)];
-    return ForMover(p, egImbalance + (strong == White ? push : -push));
+// A score from the strong side's view turned to the side to move.
+int ForMover(const Position& p, int strong, int strongView) { return ForMover(p, strong == White ? strongView : -strongView); }
+
+// The material from the strong side's view: the endgame piece-square values of every piece but
+// the kings, and the material table's imbalance, as the general evaluation counts them.
+int Material(const Position& p, int strong, int egImbalance) {
+    int whiteView = p.pstEg + egImbalance - PieceSquareEg[King + 6][p.kingSquare[White]] -
+                    PieceSquareEg[6 - King][p.kingSquare[Black]];
+    return strong == White ? whiteView : -whiteView;
+}
+
+// Driving the weak king to the edge and bringing the strong king close.
+int PushToEdgeValue(const Position& p, int strong) { return PushToEdge[p.kingSquare[strong ^ 1]] + PushClose[KingDistance(p)]; }
+
+// MateTheKing: a bare king against at least a rook's worth of pieces and any pawns. Bishops on
+// one square colour alone cannot mate.
+int MateTheKingValue(const Position& p, int egImbalance) {
+    int strong = p.nonPawnMaterial[Black] == 0 ? White : Black;
+    Bitboard army = p.byColour[strong] & ~SquareBB(p.kingSquare[strong]);
+    if (!(army & ~p.pieces[Bishop]) && (!(army & DarkSquares) || !(army & LightSquares))) return 0;
+    int v = KnownWin + Material(p, strong, egImbalance) + PushToEdgeValue(p, strong);
+    return ForMover(p, strong, Min(v, MaxSpecialValue));
+}
+
+// QueenVsRook: a win in general, but one that takes technique.
+int QueenRookValue(const Position& p, int egImbalance) {
+    int strong = (p.pieces[Queen] & p.byColour[White]) ? White : Black;
+    return ForMover(p, strong, Material(p, strong, egImbalance) + WonEndingBonus + PushToEdgeValue(p, strong));
 }
 
 // BishopKnight: bishop and knight mate; the lone king belongs in a corner of the bishop's colour.
@@ -53,8 +82,8 @@ int BishopKnightValue(const Position& p) {
     int k = KingDistance(p);
     int b = PopCount(BishopAttacks(king, p.occupied) & zone);
     int n = PopCount(KnightAttacks[king] & zone);
-    int v = 256 * (8 - c) * (8 - c) + 32 * (7 - k) * (7 - k) * (7 - k) + 256 * b + 64 * n;
-    return ForMover(p, weak == Black ? v : -v);
+    int v = 16 * (8 - c) * (8 - c) + 2 * (7 - k) * (7 - k) * (7 - k) + 16 * b + 4 * n;
+    return ForMover(p, weak ^ 1, KnownWin + Material(p, weak ^ 1, 0) + v);
 }
 
 // KingPawn: king and pawn against king, from the bitbase.
@@ -67,7 +96,8 @@ int KingPawnValue(const Position& p) {
     if (FileOf(pawn) >= 5) pawn ^= 7, strong ^= 7, lone ^= 7;
     int f = ProbeKpk(side, pawn, strong, lone);
     if (f == 0) return 0;
-    return f > 0 ? 500 - 5 * f : -(500 + 5 * f);
+    int win = KnownWin + Material(p, pawnSide, 0) - 5 * (f > 0 ? f : -f);
+    return f > 0 ? win : -win;
 }
 
 // RookVsPawn: rook against pawn.
@@ -81,15 +111,19 @@ int RookPawnValue(const Position& p) {
     bool strongToMove = p.sideToMove == strong;
 
     int v;
-    if (FileOf(sk) == FileOf(pawn) && sk < pawn) v = 715 - Distance[sk][pawn];
-    else if (Distance[pawn][wk] - (strongToMove ? 0 : 1) >= 3 && Distance[rook][wk] >= 3)
-        v = 715 - Distance[sk][pawn];
+    const int tempo = strongToMove ? 0 : 1;  // a move the rook side is behind
+    int won = Material(p, strong, 0) + WonEndingBonus - Distance[sk][pawn];
+    // Won: the rook side's king in front of the pawn, or on the queening square no later than
+    // the pawn, or the pawn's king far from its pawn and from the rook.
+    if (FileOf(sk) == FileOf(pawn) && sk < pawn) v = won;
+    else if (Distance[sk][queening] + tempo <= Distance[pawn][queening]) v = won;
+    else if (Distance[pawn][wk] - tempo >= 3 && Distance[rook][wk] + 1 - tempo >= 3) v = won;
     else {
         int d = Distance[sk][pawn] - (strongToMove ? 1 : 0);
         if (RankOf(wk) <= 3 && RankOf(sk) >= 4 && Distance[pawn][wk] == 1 && d > 2) v = 32 - 4 * d;
         else v = 80 - 4 * (Distance[sk][front] - Distance[wk][front] - Distance[pawn][queening]);
     }
-    return ForMover(p, strong == White ? v : -v);
+    return ForMover(p, strong, v);
 }
 
 // QueenVsPawn: queen against pawn; a pawn on the seventh on files a, c, f or h with its king
@@ -102,8 +136,8 @@ int QueenPawnValue(const Position& p) {
     int file = FileOf(pawn);
     bool drawish = RelativeRank(strong ^ 1, pawn) == 7 && Distance[weakKing][pawn] == 1 &&
                    (file == 1 || file == 3 || file == 6 || file == 8);
-    if (!drawish) v += 1187;
-    return ForMover(p, strong == White ? v : -v);
+    if (!drawish) v += Material(p, strong, 0) + WonEndingBonus;
+    return ForMover(p, strong, v);
 }
 
 // RookPawns, for one colour: rook pawns against a king in front of them.
@@ -202,12 +236,10 @@ void ScaleTwoPawnsAgainstOne(const Position& p, int colour, int& scale) {
 
 int EvaluateSpecialEndgame(const Position& p, int code, int egImbalance) {
     switch (code) {
-    case EndgameCode::MateTheKing:
-        return PushToEdgeValue(p, p.nonPawnMaterial[Black] == 0 ? White : Black, egImbalance);
+    case EndgameCode::MateTheKing: return MateTheKingValue(p, egImbalance);
     case EndgameCode::TwoKnights: return 0;
     case EndgameCode::BishopKnight: return BishopKnightValue(p);
-    case EndgameCode::QueenVsRook:
-        return PushToEdgeValue(p, (p.pieces[Queen] & p.byColour[White]) ? White : Black, egImbalance);
+    case EndgameCode::QueenVsRook: return QueenRookValue(p, egImbalance);
     case EndgameCode::KingPawn: return KingPawnValue(p);
     case EndgameCode::RookVsPawn: return RookPawnValue(p);
     case EndgameCode::QueenVsPawn: return QueenPawnValue(p);

@@ -25,7 +25,15 @@ constexpr int TwoPawnsVsOneWhite = 15;  // rook and two pawns against rook and p
 constexpr int TwoPawnsVsOneBlack = 16;
 }  // namespace EndgameCode
 
+// Bonus of a special ending known to be won (a bare king against mating material, a won king and
+// pawn against king) on top of the material: above any material balance of the general
+// evaluation, far below the mate scores. No special value exceeds MaxSpecialValue.
+constexpr int KnownWin = 10000;
+constexpr int MaxSpecialValue = 2 * KnownWin;
+
 // Score for the side to move of a recognised endgame (an evaluator's code); 0 for other codes.
+// The values include the material (the endgame piece-square sum, as the general evaluation
+// counts it), so that a capture or promotion into a won special ending never lowers the score.
 int EvaluateSpecialEndgame(const Position& pos, int code, int egImbalance);
 
 // Lowers the scale factors (White's, Black's) of a recognised endgame.

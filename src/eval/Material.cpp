@@ -74,6 +74,9 @@ void ComputeMaterialEntry(const Position& p, MaterialHashEntry& e) {
         else if ((mw == RookValue && mb == QueenValue) || (mb == RookValue && mw == QueenValue))
             evalCode = QueenVsRook;
     }
+    // A bare king against at least a rook's worth of pieces with pawns: mating material as well.
+    if ((mb + pb == 0 && pw > 0 && mw >= RookValue) || (mw + pw == 0 && pb > 0 && mb >= RookValue))
+        evalCode = MateTheKing;
     if (mw + mb == 0) {
         if (pw + pb == 1) evalCode = KingPawn;
         else scaleCode = RookPawns;

@@ -1,12 +1,21 @@
-// Special endgames: evaluator values for either side to move and either colour, and the
-// scaling functions on mirrored positions.
+// Special endgames: evaluator values for either side to move and either colour, agreement
+// with tablebase verdicts, no loss of score on capturing into a won ending, and the scaling
+// functions on mirrored positions.
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
 
 #include "eval/EvalTestSupport.h"
 #include "eval/Endgames.h"
 #include "eval/Evaluate.h"
 #include "eval/Material.h"
+#include "moves/MoveGen.h"
+#include "search/TranspositionTable.h"
 
 namespace {
 
@@ -20,29 +29,42 @@ struct EvaluatorCase {
     int blackValue;   // the same placement with Black to move
 };
 
+// Endgame piece-square values of the pieces used below (data/pst.txt, material included):
+// rook a1 1371, g1 1367, b1 1367, h1 1371; knight b1 789; bishop c1 878, d1 903, f1 878; queen d1 2656,
+// h8 2607; pawns seen from their own side a6 234, d6 234, d7 227, c4 198.
 const EvaluatorCase EvaluatorCases[] = {
-    // Rook: lone king on e8 (edge 70), kings 7 apart (5).
-    {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 1, 75, -75},
-    // Bishop pair: imbalance 83 + 10, plus the same 75.
-    {"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", 1, 93 + 75, -(93 + 75)},
+    // Rook: known win, rook a1, lone king on e8 (edge 70), kings 7 apart (5).
+    {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 1, KnownWin + 1371 + 75, -(KnownWin + 1371 + 75)},
+    // With a pawn (a2 196) as well.
+    {"4k3/8/8/8/8/8/P7/R3K3 w - - 0 1", 1, KnownWin + 1371 + 196 + 75, -(KnownWin + 1371 + 196 + 75)},
+    // Bishop pair: both bishops, imbalance 83 + 10, plus the same 75.
+    {"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", 1, KnownWin + 2 * 878 + 93 + 75, -(KnownWin + 2 * 878 + 93 + 75)},
+    // Both bishops on light squares cannot mate.
+    {"4k3/8/8/8/8/8/8/3BKB2 w - - 0 1", 1, 0, -0},
     {"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", 2, 0, -0},
-    // Dark bishop, lone king in the dark corner h8: 256 x 64 + 256 x 2 + 64 x 2.
-    {"7k/8/8/8/8/8/8/1NB1K3 w - - 0 1", 3, 17024, -17024},
+    // Dark bishop, lone king in the dark corner h8: 16 x 64 + 16 x 2 + 4 x 2.
+    {"7k/8/8/8/8/8/8/1NB1K3 w - - 0 1", 3, KnownWin + 789 + 878 + 1064, -(KnownWin + 789 + 878 + 1064)},
     // Light bishop: h8 is 7 away from both light corners.
-    {"7k/8/8/8/8/8/8/1N1BK3 w - - 0 1", 3, 256 + 512 + 128, -(256 + 512 + 128)},
-    // Queen against rook: edge e8 70 + 5; king in the corner with the kings close: 100 + 50.
-    {"3rk3/8/8/8/8/8/8/3QK3 w - - 0 1", 4, 75, -75},
-    {"7k/6r1/5K2/8/8/8/8/3Q4 w - - 0 1", 4, 150, -150},
-    // Rook against pawn: rook king in front of the pawn.
-    {"7k/8/8/8/8/p7/8/K5R1 w - - 0 1", 10, 715 - 2, -(715 - 2)},
+    {"7k/8/8/8/8/8/8/1N1BK3 w - - 0 1", 3, KnownWin + 789 + 903 + 56, -(KnownWin + 789 + 903 + 56)},
+    // Queen against rook: material 2656 - 1371, bonus 100; edge e8 70 + 5, and a king in the
+    // corner with the kings close: 100 + 50.
+    {"3rk3/8/8/8/8/8/8/3QK3 w - - 0 1", 4, 1285 + 100 + 75, -(1285 + 100 + 75)},
+    {"7k/6r1/5K2/8/8/8/8/3Q4 w - - 0 1", 4, 1285 + 100 + 150, -(1285 + 100 + 150)},
+    // Rook against pawn, won: material 1367 - 234, bonus 100, less the king's distance to the
+    // pawn. Rook king in front of the pawn.
+    {"7k/8/8/8/8/p7/8/K5R1 w - - 0 1", 10, 1133 + 100 - 2, -(1133 + 100 - 2)},
+    // Rook king b2 on the queening square c1 in one move, the pawn c5 in four: rook h1 1371,
+    // pawn 198.
+    {"8/8/8/2p5/3k4/8/1K6/7R w - - 0 1", 10, 1173 + 100 - 3, -(1173 + 100 - 3)},
     // Lone king and rook both far from the pawn.
-    {"k7/8/8/8/8/3p4/8/1R5K w - - 0 1", 10, 715 - 4, -(715 - 4)},
+    {"k7/8/8/8/8/3p4/8/1R5K w - - 0 1", 10, 1133 + 100 - 4, -(1133 + 100 - 4)},
     // General case: 80 - 4 x (d(e5,d1) - d(c3,d1) - d(d2,d1)).
     // With Black to move the pawn's king is a step closer: 32 - 4 x 3 for White.
     {"8/8/8/4K3/8/2k5/3p4/R7 w - - 0 1", 10, 80 - 4 * (4 - 2 - 1), -(32 - 4 * 3)},
     // Queen against a c-pawn on the seventh with its king beside it: only the kings' distance.
     {"7Q/8/8/8/6K1/8/2pk4/8 w - - 0 1", 11, 40, -40},
-    {"7Q/8/8/8/6K1/8/3pk3/8 w - - 0 1", 11, 50 + 1187, -(50 + 1187)},
+    // A d-pawn: material 2607 - 227, bonus 100, kings' distance 50.
+    {"7Q/8/8/8/6K1/8/3pk3/8 w - - 0 1", 11, 50 + 2380 + 100, -(50 + 2380 + 100)},
 };
 
 TEST(Endgames, EvaluatorsForEitherSideAndColour) {
@@ -73,10 +95,104 @@ TEST(Endgames, ValuesGrowTowardsTheWin) {
     EXPECT_GT(value("8/8/8/8/8/8/6k1/1NB1K3 w - - 0 1"), value("8/8/8/3k4/8/8/8/1NB1K3 w - - 0 1"));
     // Queen against rook: edge and approach.
     EXPECT_GT(value("4k3/3r4/4K3/8/8/8/8/3Q4 w - - 0 1"), value("8/8/3r4/4k3/8/8/8/3QK3 w - - 0 1"));
-    // Rook against bishop, lone-king endings never include the material.
+    // A lone king against a rook: the material and the known win, far from the mate scores.
     int krk = value("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    EXPECT_GE(krk, 25);
-    EXPECT_LE(krk, 150);
+    EXPECT_GT(krk, KnownWin + 1300);
+    EXPECT_LT(krk, MaxSpecialValue);
+}
+
+TEST(Endgames, ValuesStayBelowTheMateScores) {
+    static_assert(MaxSpecialValue < MateThreshold - 10000);
+    // Eight queens against a bare king would pass 30000 without the ceiling.
+    Position pos;
+    EvalCaches caches;
+    Set(pos, "k7/8/8/8/8/8/QQQQQQQQ/4K3 b - - 0 1");
+    EXPECT_EQ(Evaluate(pos, caches), -MaxSpecialValue);
+}
+
+// A static value clearly won, or clearly not decided.
+constexpr int WinMargin = 400;  // two pawns in the endgame
+constexpr int DrawMargin = 200;
+
+// Quiet 3-4-piece positions (not in check, no capture or promotion to play) with their
+// tablebase verdicts for the side to move, taken with fathom by scripts/pick-endgames.
+TEST(Endgames, StaticValuesAgreeWithTablebaseVerdicts) {
+    Position pos;
+    EvalCaches caches;
+    std::ifstream in(std::string(NORVEX_TEST_DATA) + "/endgame-verdicts.epd");
+    int count = 0;
+    for (std::string line; std::getline(in, line);) {
+        // <placement> <side> <castling> <ep> wdl win|draw|loss; id "<material>";
+        size_t at = line.find(" wdl ");
+        ASSERT_NE(at, std::string::npos) << line;
+        std::string verdict = line.substr(at + 5, line.find(';', at) - at - 5);
+        Set(pos, line.substr(0, at) + " 0 1");
+        int v = Evaluate(pos, caches);
+        if (verdict == "win") EXPECT_GE(v, WinMargin) << line;
+        else if (verdict == "loss") EXPECT_LE(v, -WinMargin) << line;
+        else EXPECT_LE(std::abs(v), DrawMargin) << line;
+        count++;
+    }
+    EXPECT_GE(count, 40);
+}
+
+// Random positions with White to move and one unit more than a special ending: every capture
+// or promotion that lands in a special ending the evaluator calls won scores at least as much
+// as the position before it (no check on either side, where static values mean little).
+TEST(Endgames, CapturingIntoAWonEndingNeverLosesScore) {
+    struct Material {
+        const char* white;
+        const char* black;
+    };
+    const Material before[] = {
+        {"R", "P"}, {"R", "N"}, {"RR", "P"}, {"BN", "P"}, {"RP", "P"}, {"Q", "P"},
+        {"Q", "R"}, {"R", "PP"}, {"R", "PN"}, {"Q", "PP"}, {"Q", "PB"}, {"Q", "RP"}, {"Q", "RN"},
+        {"P", ""}, {"P", "P"}, {"P", "N"}, {"P", "R"}, {"PP", ""},
+    };
+    Position pos;
+    EvalCaches caches;
+    std::mt19937 rng(11);
+    int checked = 0;
+    for (const Material& m : before) {
+        int made = 0;
+        while (made < 500) {
+            char board[64];
+            for (char& c : board) c = '.';
+            auto place = [&](char piece) {
+                for (;;) {
+                    int s = int(rng() % 64);
+                    bool pawnRank = (piece == 'P' || piece == 'p') && (s < 8 || s >= 56);
+                    if (board[s] == '.' && !pawnRank) return void(board[s] = piece);
+                }
+            };
+            place('K');
+            place('k');
+            for (const char* c = m.white; *c; c++) place(*c);
+            for (const char* c = m.black; *c; c++) place(char(std::tolower(*c)));
+            // An illegal placement (Black in check, kings side by side) is refused.
+            if (!pos.SetFen(evaltest::PlacementOf(board) + " w - - 0 1").empty() || pos.checkers) continue;
+            made++;
+            const int value = Evaluate(pos, caches);
+            MoveList list;
+            const int n = GenerateLegal(pos, 0, list);
+            for (int i = 0; i < n; i++) {
+                const Move move = list[i].move;
+                if (!IsCapture(move) && PromotionType(move) == 0) continue;
+                Position after = pos;
+                CheckInfo ci;
+                FillCheckInfo(after, ci);
+                UndoInfo undo;
+                after.SaveState(undo);
+                after.MakeMove(move, undo, GivesCheck(after, move, ci));
+                const bool special = caches.material.Probe(after).evalCode != 0 && !after.checkers;
+                const int score = special ? -Evaluate(after, caches) : 0;
+                if (!special || score < WinMargin) continue;
+                checked++;
+                EXPECT_GE(score, value) << evaltest::PlacementOf(board) << " w " << MoveToText(move);
+            }
+        }
+    }
+    EXPECT_GT(checked, 2000);
 }
 
 struct ScaleCase {

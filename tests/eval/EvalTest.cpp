@@ -108,11 +108,11 @@ struct TermCase {
 
 const TermCase TermCases[] = {
     // Rook h1 shut in by the king and h2 (mobility 0), no castling right: trapped -50; its
-    // file reaches the king ring +15.
-    {"6k1/8/8/8/8/8/5PPP/6KR w - - 0 1", -35, 0, 0, 0},
+    // file reaches the king ring +15. (Black's pawn a7 keeps the bare-king evaluator away.)
+    {"6k1/p7/8/8/8/8/5PPP/6KR w - - 0 1", -35, 0, 0, 0},
     // King e1 with the king-side right: not trapped. Without it: trapped.
-    {"6k1/8/8/8/8/8/5PPP/4K2R w K - 0 1", 15, 0, 0, 0},
-    {"6k1/8/8/8/8/8/5PPP/4K2R w - - 0 1", -35, 0, 0, 0},
+    {"6k1/p7/8/8/8/8/5PPP/4K2R w K - 0 1", 15, 0, 0, 0},
+    {"6k1/p7/8/8/8/8/5PPP/4K2R w - - 0 1", -35, 0, 0, 0},
     // Bishop b2 on the long diagonal (d4, e5) +25, attacks the ring; protector 3: -75/-30.
     {"6k1/8/8/8/8/8/1B6/4K3 w - - 0 1", -50, -30, 0, 0},
     // Blocked by the knight e5 it reaches the ring only through pawns-only lines: +20 more;
@@ -234,13 +234,13 @@ TEST(Evaluate, TempoCountsForTheSideToMove) {
 TEST(Evaluate, SpecialEndgameReturnsTheEvaluatorValue) {
     Position pos;
     EvalCaches caches;
-    // King and rook against king: no tempo, blend or scaling.
+    // King and rook against king: no tempo, blend or scaling; the rook's endgame value 1371.
     Set(pos, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EvalTrace t{};
-    EXPECT_EQ(EvaluateWithTrace(pos, caches, t), 70 + 5);
+    EXPECT_EQ(EvaluateWithTrace(pos, caches, t), KnownWin + 1371 + 70 + 5);
     EXPECT_EQ(t.evalCode, 1);
     Set(pos, "4k3/8/8/8/8/8/8/R3K3 b - - 0 1");
-    EXPECT_EQ(Evaluate(pos, caches), -75);
+    EXPECT_EQ(Evaluate(pos, caches), -(KnownWin + 1371 + 75));
 }
 
 // Scale factor of the stronger side; positions chosen so both candidates differ.

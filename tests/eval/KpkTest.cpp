@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "board/Position.h"
+#include "board/PieceSquare.h"
+#include "eval/Endgames.h"
 #include "eval/EvalTestSupport.h"
 #include "eval/Evaluate.h"
 #include "eval/Kpk.h"
@@ -195,7 +197,7 @@ TEST(Kpk, EveryVerdictMatchesBruteForce) {
 }
 
 // The king-and-pawn evaluator through Evaluate, pawn of either colour on any file: won
-// positions score 500 - 5 x distance for the winner, draws 0.
+// positions score the known win, the pawn and less 5 x distance for the winner, draws 0.
 TEST(Kpk, EvaluatorAgreesWithSolverOnRandomPositions) {
     Position pos;
     EvalCaches caches;
@@ -220,9 +222,10 @@ TEST(Kpk, EvaluatorAgreesWithSolverOnRandomPositions) {
         ASSERT_EQ(pos.SetFen(fen), "") << fen;
         int v = Evaluate(pos, caches);
         bool wins = solver.win[Solver::Index(stm, pawn, wk, bk)];
+        // A win: the known win and the pawn's endgame value, less 5 x the distance (1..19).
+        int rest = (pawnSideToMove ? v : -v) - KnownWin - PieceSquareEg[Pawn + 6][pawn];
         if (!wins) EXPECT_EQ(v, 0) << fen;
-        else if (pawnSideToMove) EXPECT_TRUE(v > 400 && v < 500 && v % 5 == 0) << fen << " " << v;
-        else EXPECT_TRUE(v < -400 && v > -500 && v % 5 == 0) << fen << " " << v;
+        else EXPECT_TRUE(rest < 0 && rest >= -5 * 19 && rest % 5 == 0) << fen << " " << v;
         tested++;
     }
 }

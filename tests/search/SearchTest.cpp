@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/Endgames.h"
 #include "search/SearchFixture.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST_F(Search, DrawsScoreZero) {
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3},         // stalemate
         {"7k/8/8/8/8/8/Q7/6K1 w - - 100 80", 3},       // 50-move rule with legal moves
         {"7k/8/8/8/8/8/Q7/6K1 w - - 99 80", 3},        // every move reaches the 50-move rule, none mates
-        {"6k1/5p1p/8/8/8/4Q3/qr6/7K w - - 0 1", 8},    // perpetual check by the side a queen and rook down
+        {"7k/5Q1p/6p1/8/8/8/qr6/7K w - - 0 1", 8},    // perpetual check by the side a queen and rook down
     };
     for (const Case& c : cases) {
         PVLine pv;
@@ -76,6 +77,18 @@ TEST_F(Search, DrawsScoreZero) {
     }
     PVLine pv;
     EXPECT_GT(SearchRoot("7k/8/8/8/8/8/Q7/6K1 w - - 0 80", 3, pv), 0);  // the same without the rule
+}
+
+TEST_F(Search, TakesTheLastPawnIntoAWonEnding) {
+    // The pawn on b2 is the defender's last unit: taking it leaves a bare king. No other move
+    // reaches a known win at once, so the capture is the choice at depth 10.
+    for (const char* fen : {"7k/8/8/8/8/8/1p6/1R5K w - - 0 1", "7k/8/8/8/8/8/1p6/1Q5K w - - 0 1"}) {
+        PVLine pv;
+        const int score = SearchRoot(fen, 10, pv);
+        ASSERT_GT(pv.length, 0) << fen;
+        EXPECT_EQ(MoveToText(pv.moves[1]), "b1b2") << fen;
+        EXPECT_GT(score, KnownWin) << fen;
+    }
 }
 
 TEST_F(Search, RepetitionCountsOnlyWithinReversibleWindow) {
