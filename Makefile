@@ -2,11 +2,13 @@
 #   make run    install what is missing, build the release binary and start it
 #   make test   install what is missing, build and run every test
 #   make bench  build and run the benchmark
+#   make sanitize / make tsan   the tests under the address and undefined-behaviour sanitizers /
+#               the thread sanitizer on the multi-threaded searches
 
 BUILD ?= build/release
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench clean debug sanitize format
+.PHONY: all deps configure build run test bench clean debug sanitize tsan format
 
 all: build
 
@@ -36,6 +38,14 @@ sanitize:
 	@cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Sanitize >/dev/null
 	@cmake --build build/sanitize -j$$(nproc)
 	@cd build/sanitize && ctest --output-on-failure -j$$(nproc)
+
+# The thread sanitizer on the searches with several threads and on the input read during a search.
+tsan:
+	@scripts/install-deps.sh
+	@cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Tsan >/dev/null
+	@cmake --build build/tsan -j$$(nproc) --target norvex norvex_engine_tests norvex_app_tests
+	@cd build/tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./norvex_engine_tests --gtest_filter='Threads.*' \
+		&& TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./norvex_app_tests --gtest_filter='Uci.*'
 
 format:
 	@clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h')

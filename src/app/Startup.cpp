@@ -31,7 +31,7 @@ std::string JoinArguments(int argc, const char* const* argv, int first) {
 
 void WriteUsage(const char* programPath) {
     WriteTextLine(std::string("Usage: \"") + programPath + "\" [command]");
-    WriteTextLine("Commands: b[ench] [hash MB]");
+    WriteTextLine("Commands: b[ench] [hash MB] [threads]");
     WriteTextLine("          go <seconds> [fen]");
     WriteTextLine("          p[erft] <depth> [fen]");
     WriteTextLine("          v[iew] <fen>");
@@ -92,19 +92,24 @@ int StartUp(int argc, const char* const* argv) {
 
     switch (mode) {
         case StartMode::Bench: {
-            // bench [hash MB]: the table size for the benchmark searches.
-            if (argc > 3) {
-                WriteTextLine("bench takes at most one argument: the hash size in MB");
+            // bench [hash MB] [threads]
+            const int64_t limits[2][2] = {{1, 65536}, {1, MaxThreads}};
+            const char* const names[2] = {"the hash size (MB)", "the number of threads"};
+            int64_t values[2] = {engine.settings.hashSizeMb, engine.settings.threads};
+            if (argc > 4) {
+                WriteTextLine("bench takes at most two arguments: the hash size in MB and the number of threads");
                 return 2;
             }
-            if (argc == 3) {
-                const int64_t mb = ParseInteger(argv[2], 0);
-                if (mb < 1 || mb > 65536) {
-                    WriteTextLine(std::string("bench: the hash size must be 1..65536 MB, not \"") + argv[2] + "\"");
+            for (int i = 0; i + 2 < argc; i++) {
+                values[i] = ParseInteger(argv[i + 2], 0);
+                if (values[i] < limits[i][0] || values[i] > limits[i][1]) {
+                    WriteTextLine(std::string("bench: ") + names[i] + " must be " + std::to_string(limits[i][0]) +
+                                  ".." + std::to_string(limits[i][1]) + ", not \"" + argv[i + 2] + "\"");
                     return 2;
                 }
-                engine.settings.hashSizeMb = FloorPowerOfTwo(int(mb));
             }
+            engine.settings.hashSizeMb = FloorPowerOfTwo(int(values[0]));
+            if (values[1] != engine.Threads()) engine.SetThreads(int(values[1]));
             RunBenchmark(engine);
             break;
         }

@@ -2,18 +2,79 @@
 
 #include "engine/Engine.h"
 
+#include <algorithm>
+
 #include "engine/OnlineTablebase.h"
 #include "moves/MoveGen.h"
 #include "moves/Notation.h"
 #include "util/Text.h"
 
-Engine::Engine() : worker(std::make_unique<Worker>(tt, signals)) { position.SetFen(StartFen); }
+Engine::Engine() {
+    position.SetFen(StartFen);
+    SetThreads(1);
+}
+
+Engine::~Engine() { JoinHelpers(); }
+
+void Engine::SetThreads(int count) {
+    count = std::clamp(count, 1, MaxThreads);
+    JoinHelpers();
+    workers.resize(size_t(count));
+    for (auto& w : workers) {
+        if (!w) w = std::make_unique<Worker>(tt, signals);
+        w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
+    }
+    workers[0]->SetTeam(count > 1 ? &workers : nullptr);
+    settings.threads = count;
+    poolClosing = false;
+    for (size_t i = 1; i < workers.size(); i++) helpers.emplace_back([this, i, n = searchNumber] { HelperLoop(i, n); });
+}
+
+void Engine::JoinHelpers() {
+    {
+        std::lock_guard lock(poolMutex);
+        poolClosing = true;
+    }
+    poolWake.notify_all();
+    for (std::thread& t : helpers) t.join();
+    helpers.clear();
+}
+
+void Engine::HelperLoop(size_t index, uint64_t seen) {
+    for (;;) {
+        {
+            std::unique_lock lock(poolMutex);
+            poolWake.wait(lock, [&] { return poolClosing || searchNumber != seen; });
+            if (poolClosing) return;
+            seen = searchNumber;
+        }
+        workers[index]->SearchAsHelper();
+        std::lock_guard lock(poolMutex);
+        if (--helpersRunning == 0) poolDone.notify_all();
+    }
+}
+
+void Engine::StartHelpers() {
+    if (helpers.empty()) return;
+    for (size_t i = 1; i < workers.size(); i++) workers[i]->PrepareHelper(*workers[0]);
+    {
+        std::lock_guard lock(poolMutex);
+        helpersRunning = int(helpers.size());
+        searchNumber++;
+    }
+    poolWake.notify_all();
+}
+
+void Engine::WaitForHelpers() {
+    std::unique_lock lock(poolMutex);
+    poolDone.wait(lock, [&] { return helpersRunning == 0; });
+}
 
 std::string Engine::NewGame() {
     SetPosition(StartFen);
     std::string message = ResizeHash(settings.hashSizeMb);
     tt.ResetAge();
-    worker->Clear();
+    for (auto& w : workers) w->Clear();
     record.clear();
     return message;
 }
@@ -51,7 +112,7 @@ bool Engine::TakeBack() {
 
 std::string Engine::ResizeHash(int megabytes) {
     const bool hadTable = tt.SizeMb() > 0;
-    const bool granted = tt.Resize(megabytes);
+    const bool granted = tt.Resize(megabytes, Threads());
     settings.hashSizeMb = tt.SizeMb();
     if (granted) return "";
     return "info string cannot allocate " + std::to_string(megabytes) + " MB for the hash table" +
@@ -71,7 +132,8 @@ std::string Engine::Configure(const std::string& line) {
     }
     if (settings.pawnHashEntries != before.pawnHashEntries ||
         settings.materialHashEntries != before.materialHashEntries)
-        worker->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
+        for (auto& w : workers) w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
+    if (settings.threads != before.threads) SetThreads(settings.threads);
     return message;
 }
 
@@ -86,7 +148,8 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
     if (!armed) Arm(limits);
     armed = false;
     EnsureHash();
-    Worker& w = *worker;
+    tt.NewSearch();
+    Worker& w = *workers[0];
     // Repetitions reach back to the position before the game's last move.
     const uint64_t keyBefore = record.empty() ? 0 : record.back().undo.key;
     w.Prepare(position, keyBefore, limits,
@@ -100,8 +163,18 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
         listener.OnBestMove(0, 0);
         return;
     }
-    if (!ProbeTablebaseAtRoot(w, settings, listener)) w.Search(listener);
-    Hold(limits);
+    if (!ProbeTablebaseAtRoot(w, settings, listener)) {
+        // The helpers search the same root moves as the main worker, which alone reports and
+        // keeps the clock; when it is done they are stopped.
+        StartHelpers();
+        w.Search(listener);
+        Hold(limits);
+        Stop();
+        WaitForHelpers();
+        w.ReportFinal();
+    } else {
+        Hold(limits);
+    }
     listener.OnBestMove(w.bestMove, PonderMove(w.bestMove));
 }
 
@@ -127,7 +200,7 @@ void Engine::Hold(const SearchLimits& limits) {
 
 Move Engine::PonderMove(Move best) {
     if (best == 0) return 0;
-    const Worker& w = *worker;
+    const Worker& w = *workers[0];
     if (w.rootPV.length >= 2 && w.rootPV.moves[1] == best) {
         const std::vector<Move> line = LegalPrefix(position, w.rootPV);
         if (line.size() >= 2) return line[1];

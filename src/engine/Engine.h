@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/Settings.h"
@@ -18,11 +19,15 @@ struct GameRecordEntry {
     UndoInfo undo;
 };
 
+// Most search threads.
+constexpr int MaxThreads = 1024;
+
 class Engine {
   public:
     Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
+    ~Engine();
 
     Settings settings;
 
@@ -61,10 +66,16 @@ class Engine {
     int HashFullPermill() const { return tt.FillPermill(); }
 
     // Static evaluation of the game position.
-    int StaticEval() { return worker->Evaluate(position); }
+    int StaticEval() { return workers[0]->Evaluate(position); }
 
-    // Empties the transposition table.
-    void ClearHash() { tt.Clear(); }
+    // Searches with this many threads from now on (1..MaxThreads; settings follow).
+    void SetThreads(int count);
+
+    // Search threads in use.
+    int Threads() const { return int(workers.size()); }
+
+    // Empties the transposition table (the search threads share the work).
+    void ClearHash() { tt.Clear(Threads()); }
 
     // Clears the stop and sets the ponder state for a search with these limits, so that Stop and
     // PonderHit sent from here on count for it (Search does this itself when it was not done).
@@ -82,9 +93,12 @@ class Engine {
     // any thread.
     void PonderHit();
 
-    // The searcher, for the results of the last search.
-    Worker& MainWorker() { return *worker; }
-    const Worker& MainWorker() const { return *worker; }
+    // The main searcher, for the results of the last search.
+    Worker& MainWorker() { return *workers[0]; }
+    const Worker& MainWorker() const { return *workers[0]; }
+
+    // Nodes of the last search, all threads together.
+    int64_t SearchNodes() const { return workers[0]->TeamNodes(); }
 
   private:
     // Waits while the search must hold its best move.
@@ -93,6 +107,16 @@ class Engine {
     // The reply to best expected after it: from the principal variation, else from the table.
     Move PonderMove(Move best);
 
+    // Starts the helpers' searches of the main worker's prepared root, and waits for them to end.
+    void StartHelpers();
+    void WaitForHelpers();
+
+    // A helper thread: waits for a search after the one numbered seen, runs it, waits for the next.
+    void HelperLoop(size_t index, uint64_t seen);
+
+    // Ends and joins the helper threads.
+    void JoinHelpers();
+
     Position position;
     std::vector<GameRecordEntry> record;
     TranspositionTable tt;
@@ -100,5 +124,13 @@ class Engine {
     std::mutex holdMutex;
     std::condition_variable released;
     bool armed = false;
-    std::unique_ptr<Worker> worker;
+    std::vector<std::unique_ptr<Worker>> workers;  // the main worker first
+
+    // The helper threads, one per worker after the first, and their hand-over.
+    std::vector<std::thread> helpers;
+    std::mutex poolMutex;
+    std::condition_variable poolWake, poolDone;
+    uint64_t searchNumber = 0;  // counts the searches handed to the helpers
+    int helpersRunning = 0;
+    bool poolClosing = false;
 };

@@ -43,6 +43,8 @@ std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLin
         if (inRange(0, 3600000)) settings.minTimeToShowStats = int(number);
     } else if (key == "MIN_TIME_TO_SHOW_MOVE_STATS") {
         if (inRange(0, 3600000)) settings.minTimeToShowMoveStats = int(number);
+    } else if (key == "THREADS") {
+        if (inRange(1, 1024)) settings.threads = int(number);
     } else if (key == "TESTSUITE_ITERATIONS") {
         if (inRange(1, 10)) settings.testsuiteIterations = int(number);
     }

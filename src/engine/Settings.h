@@ -21,6 +21,7 @@ struct Settings {
     int testsuiteIterations = 3;       // TESTSUITE_ITERATIONS
     int multiPV = 1;                   // MultiPV option: principal variations shown
     bool ponder = false;               // Ponder option: the GUI may send go ponder
+    int threads = 1;                   // THREADS, search threads
 };
 
 // Largest power of two not above value (value >= 1).

@@ -48,18 +48,18 @@ TranspositionTable::~TranspositionTable() {
     if (table) munmap(table, bytes);
 }
 
-bool TranspositionTable::Resize(int megabytes) {
+bool TranspositionTable::Resize(int megabytes, int threads) {
     size_t wanted = size_t(megabytes) << 20;
     if (table && wanted == bytes) {
         // Same size: clearing the pages we hold is much cheaper than faulting in fresh ones.
-        std::memset(table, 0, bytes);
+        Erase(threads);
         return true;
     }
     Slot* fresh = static_cast<Slot*>(MapTable(wanted));
     bool granted = fresh != nullptr;
     if (!fresh) {
         if (table) {
-            std::memset(table, 0, bytes);
+            Erase(threads);
             return false;
         }
         // No table at all yet: fall back to the smallest size.
@@ -76,6 +76,10 @@ bool TranspositionTable::Resize(int megabytes) {
 
 void TranspositionTable::Clear(int threads) {
     age = 0;
+    Erase(threads);
+}
+
+void TranspositionTable::Erase(int threads) {
     if (!table) return;
     // Each thread zeroes its share of the pages; a large table clears that much faster.
     const size_t total = bytes;

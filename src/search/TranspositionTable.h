@@ -35,9 +35,10 @@ class TranspositionTable {
     TranspositionTable& operator=(const TranspositionTable&) = delete;
     ~TranspositionTable();
 
-    // Makes the table megabytes x 65536 empty entries. When the memory is not there the old
-    // table is kept (emptied) and false returned; without an old table it falls back to 16 MB.
-    bool Resize(int megabytes);
+    // Makes the table megabytes x 65536 empty entries (emptying it with this many threads when
+    // the size stays). When the memory is not there the old table is kept (emptied) and false
+    // returned; without an old table it falls back to 16 MB.
+    bool Resize(int megabytes, int threads = 1);
 
     // Size in megabytes (0 before the first Resize).
     int SizeMb() const { return int(bytes >> 20); }
@@ -70,6 +71,9 @@ class TranspositionTable {
     int FillPermill() const;
 
   private:
+    // Zeroes every entry, the threads sharing the work.
+    void Erase(int threads);
+
     // The stored form of an entry.
     struct Slot {
         uint64_t check;  // key ^ data

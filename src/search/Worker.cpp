@@ -177,7 +177,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
 
     // Step: node bookkeeping and the input poll
     pvOut.length = 0;
-    nodes++;
+    CountNode();
     pollCountdown--;
     ss.currentMove = 0;
     ss.contRow = history.EmptyRow();
@@ -456,7 +456,7 @@ int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PV
     const int us = pos.sideToMove;
 
     // Step: node bookkeeping (the next alpha-beta node polls)
-    nodes++;
+    CountNode();
     pollCountdown--;
     ss.positionKey = pos.key;
     ss.currentMove = 0;
@@ -562,14 +562,22 @@ void Worker::OrderRootMoves(Move best, int first, int last) {
 
 uint64_t Worker::BudgetMs() const { return limits.ponder ? 0 : ElapsedMs() - uint64_t(budgetStartMs); }
 
+int64_t Worker::TeamNodes() const {
+    if (!team) return Nodes();
+    int64_t total = 0;
+    for (const auto& w : *team) total += w->Nodes();
+    return total;
+}
+
 void Worker::Poll() {
+    if (helper) return;  // the main worker decides when the team stops
     // The ponder hit starts the time budget.
     if (limits.ponder && !signals.pondering.load(std::memory_order_relaxed)) {
         limits.ponder = false;
         budgetStartMs = int64_t(ElapsedMs());
     }
     if (!limits.ponder && (limits.timeLimit < 0 || BudgetMs() >= uint64_t(limits.timeLimit))) Stop();
-    if (nodes >= limits.nodeLimit) Stop();
+    if (TeamNodes() >= limits.nodeLimit) Stop();
 }
 
 bool Worker::MateLimitReached(int score) const {
@@ -846,7 +854,7 @@ void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
                                          : ScoreToCp(score);
     info.bound = kind == InfoLower ? InfoLower : kind == InfoUpper ? InfoUpper : InfoExact;
     info.timeMs = elapsed;
-    info.nodes = nodes;
+    info.nodes = TeamNodes();
     info.hashfull = table.FillPermill();
     info.pv = LegalPrefix(pos, pv);
     listener->OnInfo(info);
@@ -859,7 +867,7 @@ void Worker::Prepare(const Position& root, uint64_t keyBefore, const SearchLimit
     options = searchOptions;
     nodes = 0;
     budgetStartMs = 0;
-    table.NewSearch();
+    helper = false;
     clock.Restart();
     pollInterval = int32_t(limits.nodeLimit & 32767);
     // Poll at least every 1024 nodes: at the start of a search and on a loaded machine 32767
@@ -888,10 +896,40 @@ void Worker::Prepare(const Position& root, uint64_t keyBefore, const SearchLimit
     if (rootMoveCount == 1) limits.timeLimit = limits.extendedTime = limits.stableTime = 0;
 }
 
+void Worker::PrepareHelper(const Worker& main) {
+    pos = main.pos;
+    limits = main.limits;
+    options = main.options;
+    nodes = 0;
+    helper = true;
+    pollInterval = pollCountdown = 1024;
+    selDepth = 0;
+    lastPrintedDepth = lastPrintedMove = lastPrintedScore = 0;
+    rootMoveCount = main.rootMoveCount;
+    std::copy(main.rootMoves, main.rootMoves + rootMoveCount, rootMoves);
+    iterationDepth = 0;
+    tablebaseDraw = main.tablebaseDraw;
+    bestMove = 0;
+    rootPV.length = 0;
+    for (int ply : {-1, 0, 1}) stack[ply].positionKey = main.stack[ply].positionKey;
+    stack[-1].staticEval = stack[0].staticEval = NoScore;
+}
+
+void Worker::SearchAsHelper() {
+    listener = nullptr;
+    completedPV.length = 0;
+    IterativeDeepening();
+}
+
 void Worker::Search(SearchListener& searchListener) {
     listener = &searchListener;
     completedPV.length = 0;
     IterativeDeepening();
+    if (bestMove == 0) bestMove = rootMoves[0].move;
+}
+
+void Worker::ReportFinal() {
+    if (!listener) return;
     if (Min(options.multiPV, rootMoveCount) > 1 && !linePVs.empty()) {
         // Every line of the last whole iteration.
         for (size_t line = 0; line < linePVs.size(); line++)
@@ -900,6 +938,5 @@ void Worker::Search(SearchListener& searchListener) {
         // A stop inside the first root move of an iteration leaves no line of its own: show the last one.
         PrintInfo(iterationScore, rootPV.length > 0 ? rootPV : completedPV, InfoFinal);
     }
-    if (bestMove == 0) bestMove = rootMoves[0].move;
     listener = nullptr;
 }

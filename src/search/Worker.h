@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "eval/Evaluate.h"
@@ -114,14 +115,35 @@ class Worker {
     // Sizes the pawn and material caches (entry counts, powers of two).
     void ResizeCaches(int pawnEntries, int materialEntries) { caches.Resize(pawnEntries, materialEntries); }
 
-    // Sets up a search of root with these limits: counters, generation, clock, poll interval,
-    // the root moves (those of searchMoves only, if any of them is legal). keyBefore is the key of
-    // the position before root's last move, or 0.
+    // Sets up a search of root with these limits: counters, clock, poll interval, the root moves
+    // (those of searchMoves only, if any of them is legal). keyBefore is the key of the position
+    // before root's last move, or 0. The caller starts the table's new generation.
     void Prepare(const Position& root, uint64_t keyBefore, const SearchLimits& searchLimits,
                  const SearchOptions& searchOptions);
 
-    // Iterative deepening over the root moves, then the final info line; bestMove holds the result.
+    // Sets up a helper's search of the main worker's prepared root: the same position, root moves
+    // and limits. A helper reports nothing and leaves the clock to the main worker.
+    void PrepareHelper(const Worker& main);
+
+    // The workers searching together, the main one first; the main worker counts their nodes
+    // against the node limit and in its reports. Null: this worker alone.
+    void SetTeam(const std::vector<std::unique_ptr<Worker>>* workers) { team = workers; }
+
+    // Iterative deepening over the root moves, reporting to listener; bestMove holds the result.
     void Search(SearchListener& listener);
+
+    // The final info line (every line with several principal variations) to the listener of the
+    // last Search.
+    void ReportFinal();
+
+    // A helper's iterative deepening: no reports, no time management, until stopped or done.
+    void SearchAsHelper();
+
+    // Nodes this worker has searched in the current search.
+    int64_t Nodes() const { return nodes.load(std::memory_order_relaxed); }
+
+    // Nodes of the whole team (this worker alone without one).
+    int64_t TeamNodes() const;
 
     // Principal-variation alpha-beta search of the position at ply (the root is ply 1).
     int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pv, bool noNull, Move excluded,
@@ -165,7 +187,7 @@ class Worker {
     SearchOptions options;
     Stopwatch clock;
     int64_t budgetStartMs = 0;    // when the time budget started (the ponder hit), since the start
-    int64_t nodes = 0;
+    std::atomic<int64_t> nodes{0};  // written by this worker's thread only; read by the main one
     int32_t pollInterval = 1024;  // nodes between polls, 1..1024
     int32_t pollCountdown = 0;    // nodes left until the next poll
     int32_t selDepth = 0;         // plies made below the root, null moves not counted: highest value
@@ -205,6 +227,9 @@ class Worker {
     SearchStack stack;
 
   private:
+    // Counts a node (a plain increment: only this worker's thread writes the counter).
+    void CountNode() { nodes.store(nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+
     void MakeMove(Move move, UndoInfo& undo, bool givesCheck);
     void UnmakeMove(Move move, const UndoInfo& undo);
     void Poll();
@@ -221,5 +246,7 @@ class Worker {
     SearchSignals& signals;
     MovePicker picker;
     SearchListener* listener = nullptr;
+    const std::vector<std::unique_ptr<Worker>>* team = nullptr;
+    bool helper = false;   // a helper: no reports, no time management
     PVLine completedPV{};  // principal variation of the last completed iteration
 };

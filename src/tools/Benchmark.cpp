@@ -42,7 +42,7 @@ void RunBenchmark(Engine& engine) {
         const Worker& worker = engine.MainWorker();
         times[i] = worker.ElapsedMs();
         total += times[i];
-        nodes += worker.nodes;
+        nodes += engine.SearchNodes();
         moves[i] = worker.bestMove;
     }
     WriteTextLine("");

@@ -156,7 +156,7 @@ void RunTestSuite(Engine& engine) {
             failed.push_back(line.substr(0, 74));
         } else {
             solved++;
-            totalNodes += engine.MainWorker().nodes;
+            totalNodes += engine.SearchNodes();
             totalMs += ms;
             histogram[SolveTimeBin(ms)]++;
         }

@@ -27,7 +27,7 @@ TEST(EngineBinary, UsageTextIsSixLines) {
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0].rfind("Usage: \"/", 0), 0u) << lines[0];
     EXPECT_EQ(lines[0].substr(lines[0].size() - 11), "\" [command]");
-    EXPECT_EQ(lines[1], "Commands: b[ench] [hash MB]");
+    EXPECT_EQ(lines[1], "Commands: b[ench] [hash MB] [threads]");
     EXPECT_EQ(lines[2], "          go <seconds> [fen]");
     EXPECT_EQ(lines[3], "          p[erft] <depth> [fen]");
     EXPECT_EQ(lines[4], "          v[iew] <fen>");
@@ -46,21 +46,22 @@ TEST(EngineBinary, QuitAndEndOfInputEndTheProgramSilently) {
 TEST(EngineBinary, UciHandshake) {
     std::string out = RunEngine({}, "uci\nisready\nquit\n");
     auto lines = SplitLines(out);
-    ASSERT_EQ(lines.size(), 13u) << out;
+    ASSERT_EQ(lines.size(), 14u) << out;
     EXPECT_EQ(lines[0], "id name Norvex 0.6.5");
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2].rfind("Compiled at ", 0), 0u);
     EXPECT_EQ(lines[2].size(), std::string("Compiled at 20261215 130000").size());
     EXPECT_EQ(lines[3], "id author Ostrevan");
     EXPECT_EQ(lines[4], "option name Hash type spin default 128 min 1 max 65536");
-    EXPECT_EQ(lines[5], "option name Clear Hash type button");
-    EXPECT_EQ(lines[6], "option name Ponder type check default false");
-    EXPECT_EQ(lines[7], "option name MultiPV type spin default 1 min 1 max 256");
-    EXPECT_EQ(lines[8], "option name MoveOverhead type spin default 1 min 0 max 5000");
-    EXPECT_EQ(lines[9], "option name OnlineSyzygy type check default true");
-    EXPECT_EQ(lines[10], "option name SyzygyMinTimeLeft type spin default 10 min 1 max 3600");
-    EXPECT_EQ(lines[11], "uciok");
-    EXPECT_EQ(lines[12], "readyok");
+    EXPECT_EQ(lines[5], "option name Threads type spin default 1 min 1 max 1024");
+    EXPECT_EQ(lines[6], "option name Clear Hash type button");
+    EXPECT_EQ(lines[7], "option name Ponder type check default false");
+    EXPECT_EQ(lines[8], "option name MultiPV type spin default 1 min 1 max 256");
+    EXPECT_EQ(lines[9], "option name MoveOverhead type spin default 1 min 0 max 5000");
+    EXPECT_EQ(lines[10], "option name OnlineSyzygy type check default true");
+    EXPECT_EQ(lines[11], "option name SyzygyMinTimeLeft type spin default 10 min 1 max 3600");
+    EXPECT_EQ(lines[12], "uciok");
+    EXPECT_EQ(lines[13], "readyok");
     EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 

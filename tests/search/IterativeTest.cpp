@@ -92,9 +92,9 @@ TEST_F(Iterative, SingleLegalMoveIsPlayedAtOnce) {
 
 TEST_F(Iterative, RepeatedSearchesAreDeterministic) {
     auto first = Search("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "depth 9");
-    const int64_t nodes = engine.MainWorker().nodes;
+    const int64_t nodes = engine.MainWorker().Nodes();
     auto second = Search("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "depth 9");
-    EXPECT_EQ(engine.MainWorker().nodes, nodes);
+    EXPECT_EQ(engine.MainWorker().Nodes(), nodes);
     EXPECT_EQ(first.back(), second.back());
 }
 

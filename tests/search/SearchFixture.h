@@ -29,6 +29,7 @@ class SearchFixture : public ::testing::Test {
     void PrepareRoot(const char* fen, int64_t nodeLimit = NoNodeLimit) {
         tt.Resize(16);
         tt.ResetAge();
+        tt.NewSearch();
         worker.Clear();
         signals.stop = false;
         ASSERT_EQ(root.SetFen(fen), "") << fen;
@@ -39,7 +40,7 @@ class SearchFixture : public ::testing::Test {
 
     // Iterative deepening of fen to depth from a new game; returns the score of the last finished
     // iteration, its principal variation in pv (a position without legal moves is scored by
-    // AlphaBeta itself). The nodes of the whole search are left in worker.nodes.
+    // AlphaBeta itself). The nodes of the whole search are left in worker.Nodes().
     int SearchRoot(const char* fen, int depth, PVLine& pv, int64_t nodeLimit = NoNodeLimit) {
         PrepareRoot(fen, nodeLimit);
         if (worker.rootMoveCount == 0)
@@ -47,6 +48,7 @@ class SearchFixture : public ::testing::Test {
         worker.limits.depthLimit = depth;
         SilentListener listener;
         worker.Search(listener);
+        worker.ReportFinal();
         pv = worker.rootPV;
         return worker.iterationScore;
     }

@@ -126,7 +126,7 @@ TEST_F(Search, PlyLimitReturnsStaticEvaluation) {
     const int eval = worker.Evaluate();
     EXPECT_EQ(worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, 6, 126, pv, false, 0, false), eval);
     EXPECT_EQ(worker.Quiescence(true, -InfiniteScore, InfiniteScore, -3, 126, pv), eval);
-    EXPECT_EQ(worker.nodes, 2);
+    EXPECT_EQ(worker.Nodes(), 2);
     PrepareRoot("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");  // in check (mated)
     EXPECT_EQ(worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, 6, 126, pv, false, 0, false), 0);
 }
@@ -142,17 +142,17 @@ TEST_F(Search, HashCutoffNeedsDepthAndNonPvAndUpdatesStatistics) {
     EXPECT_EQ(worker.AlphaBeta(false, 99, 100, 8, 1, pv, false, 0, true), 500);
     EXPECT_EQ(worker.history.killers[1][0], quiet);
     EXPECT_EQ(worker.history.butterfly[Bishop + 6][B5], HistoryBonus[8]);
-    EXPECT_EQ(worker.nodes, 1);
+    EXPECT_EQ(worker.Nodes(), 1);
 
     // Too shallow, or a PV node: searched normally.
     PrepareRoot(fen);
     tt.Store(root.key, 500, 8, BoundLower, quiet, 10);
     worker.AlphaBeta(false, 99, 100, 9, 1, pv, false, 0, true);
-    EXPECT_GT(worker.nodes, 1);
+    EXPECT_GT(worker.Nodes(), 1);
     PrepareRoot(fen);
     tt.Store(root.key, 500, 8, BoundLower, quiet, 10);
     worker.AlphaBeta(true, 99, 101, 4, 1, pv, false, 0, false);
-    EXPECT_GT(worker.nodes, 1);
+    EXPECT_GT(worker.Nodes(), 1);
 
     // Fail low with a quiet hash move: the move is penalised, in the node's own (empty) row too.
     PrepareRoot(fen);
@@ -173,8 +173,8 @@ TEST_F(Search, StoppedSearchReturnsZeroAndStoresNoRootResult) {
             score = worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, ++depth, 1, pv, false, 0, false);
         EXPECT_TRUE(worker.Stopped()) << limit;
         EXPECT_EQ(score, 0) << limit;
-        EXPECT_GE(worker.nodes, limit);  // the poll comes at the first full-width node from there
-        EXPECT_LT(worker.nodes, limit + 1000);
+        EXPECT_GE(worker.Nodes(), limit);  // the poll comes at the first full-width node from there
+        EXPECT_LT(worker.Nodes(), limit + 1000);
         // The root entry, if any, comes from the last finished iteration.
         HashEntry entry;
         const bool found = tt.Probe(root.key, entry);
@@ -191,10 +191,10 @@ TEST_F(Search, SameSearchTwiceGivesSameNodesScoreAndPv) {
     const char* fen = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8";
     PVLine first, second;
     int a = SearchRoot(fen, 7, first);
-    const int64_t nodes = worker.nodes;
+    const int64_t nodes = worker.Nodes();
     int b = SearchRoot(fen, 7, second);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(worker.nodes, nodes);
+    EXPECT_EQ(worker.Nodes(), nodes);
     ASSERT_EQ(first.length, second.length);
     ASSERT_GT(first.length, 0);
     for (int i = 1; i <= first.length; i++) EXPECT_EQ(first.moves[i], second.moves[i]);

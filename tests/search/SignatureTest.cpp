@@ -55,7 +55,7 @@ TEST_F(SearchSignature, FixedDepthNodeCountsAreUnchanged) {
     for (SignatureLine& line : lines) {
         PVLine pv;
         SearchRoot(line.fen.c_str(), line.depth, pv);
-        const int64_t nodes = worker.nodes;
+        const int64_t nodes = worker.Nodes();
         if (!record) {
             EXPECT_EQ(nodes, line.nodes) << "depth " << line.depth << " " << line.fen;
         }
