@@ -150,9 +150,11 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
     EnsureHash();
     tt.NewSearch();
     Worker& w = *workers[0];
-    // Repetitions reach back to the position before the game's last move.
-    const uint64_t keyBefore = record.empty() ? 0 : record.back().undo.key;
-    w.Prepare(position, keyBefore, limits,
+    // Repetitions reach back into the game, as far as its last capture or pawn move.
+    std::vector<uint64_t> history;
+    const size_t reach = std::min(record.size(), size_t(position.rule50));
+    for (size_t i = record.size() - reach; i < record.size(); i++) history.push_back(record[i].undo.key);
+    w.Prepare(position, history, limits,
               SearchOptions{settings.minTimeToShowStats, settings.minTimeToShowMoveStats, settings.multiPV});
     if (w.rootMoveCount == 0) {
         SearchInfo info;

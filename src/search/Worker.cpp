@@ -100,9 +100,17 @@ void Worker::UnmakeMove(Move move, const UndoInfo& undo) {
 bool Worker::IsDrawn(int ply, bool inCheck) {
     const Position& p = pos;
     if (p.rule50 >= 100 && (!inCheck || HasLegalMove(p))) return true;
+    // The search path back to the last capture, pawn move or null move, continued into the game.
     int reach = ply - Min(p.rule50, p.pliesFromNull);
-    for (int i = ply - 2; i >= reach && i >= -1; i -= 2)
-        if (stack[i].positionKey == p.key) return true;
+    for (int i = ply - 2; i >= reach; i -= 2) {
+        if (i >= 1) {
+            if (stack[i].positionKey == p.key) return true;
+            continue;
+        }
+        const int before = int(gameKeys.size()) - 1 + i;  // ply 0: the position before the root's last move
+        if (before < 0) break;
+        if (gameKeys[size_t(before)] == p.key) return true;
+    }
     return false;
 }
 
@@ -860,7 +868,7 @@ void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
     listener->OnInfo(info);
 }
 
-void Worker::Prepare(const Position& root, uint64_t keyBefore, const SearchLimits& searchLimits,
+void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHistory, const SearchLimits& searchLimits,
                      const SearchOptions& searchOptions) {
     pos = root;
     limits = searchLimits;
@@ -888,9 +896,7 @@ void Worker::Prepare(const Position& root, uint64_t keyBefore, const SearchLimit
     tablebaseDraw = false;
     bestMove = 0;
     rootPV.length = 0;
-    // Repetitions reach back to the position before the last move of the game.
-    stack[-1].positionKey = 0;
-    stack[0].positionKey = keyBefore;
+    gameKeys = gameHistory;
     stack[1].positionKey = pos.key;
     stack[-1].staticEval = stack[0].staticEval = NoScore;
     if (rootMoveCount == 1) limits.timeLimit = limits.extendedTime = limits.stableTime = 0;
@@ -911,7 +917,8 @@ void Worker::PrepareHelper(const Worker& main) {
     tablebaseDraw = main.tablebaseDraw;
     bestMove = 0;
     rootPV.length = 0;
-    for (int ply : {-1, 0, 1}) stack[ply].positionKey = main.stack[ply].positionKey;
+    gameKeys = main.gameKeys;
+    stack[1].positionKey = main.stack[1].positionKey;
     stack[-1].staticEval = stack[0].staticEval = NoScore;
 }
 

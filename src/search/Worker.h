@@ -116,9 +116,10 @@ class Worker {
     void ResizeCaches(int pawnEntries, int materialEntries) { caches.Resize(pawnEntries, materialEntries); }
 
     // Sets up a search of root with these limits: counters, clock, poll interval, the root moves
-    // (those of searchMoves only, if any of them is legal). keyBefore is the key of the position
-    // before root's last move, or 0. The caller starts the table's new generation.
-    void Prepare(const Position& root, uint64_t keyBefore, const SearchLimits& searchLimits,
+    // (those of searchMoves only, if any of them is legal). gameHistory holds the keys of the game's
+    // positions before root, the last one just before it; repetitions of them count as draws. The
+    // caller starts the table's new generation.
+    void Prepare(const Position& root, const std::vector<uint64_t>& gameHistory, const SearchLimits& searchLimits,
                  const SearchOptions& searchOptions);
 
     // Sets up a helper's search of the main worker's prepared root: the same position, root moves
@@ -225,6 +226,7 @@ class Worker {
     EvalCaches caches;
     History history;
     SearchStack stack;
+    std::vector<uint64_t> gameKeys;  // the game's positions before the root, the last one just before it
 
   private:
     // Counts a node (a plain increment: only this worker's thread writes the counter).

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "search/Worker.h"
 
@@ -26,7 +27,7 @@ class SearchFixture : public ::testing::Test {
 
     // A new game (empty table, cleared statistics), the position and the per-search reset, with
     // no limit but the node limit.
-    void PrepareRoot(const char* fen, int64_t nodeLimit = NoNodeLimit) {
+    void PrepareRoot(const char* fen, int64_t nodeLimit = NoNodeLimit, const std::vector<uint64_t>& history = {}) {
         tt.Resize(16);
         tt.ResetAge();
         tt.NewSearch();
@@ -35,7 +36,7 @@ class SearchFixture : public ::testing::Test {
         ASSERT_EQ(root.SetFen(fen), "") << fen;
         SearchLimits limits = FixedTimeLimits(500000000);
         limits.nodeLimit = nodeLimit;
-        worker.Prepare(root, 0, limits, SearchOptions{});
+        worker.Prepare(root, history, limits, SearchOptions{});
     }
 
     // Iterative deepening of fen to depth from a new game; returns the score of the last finished

@@ -91,16 +91,32 @@ TEST_F(Search, TakesTheLastPawnIntoAWonEnding) {
     }
 }
 
-TEST_F(Search, RepetitionCountsOnlyWithinReversibleWindow) {
-    const char* fen = "7k/8/8/8/8/8/Q7/6K1 w - - 2 80";
-    PVLine pv;
-    PrepareRoot(fen);
-    worker.stack[-1].positionKey = root.key;  // the same position two plies before the root
-    EXPECT_EQ(worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, 3, 1, pv, false, 0, false), 0);
-
-    PrepareRoot("7k/8/8/8/8/8/Q7/6K1 w - - 1 80");  // a capture or pawn move in between: no repetition
-    worker.stack[-1].positionKey = root.key;
-    EXPECT_GT(worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, 3, 1, pv, false, 0, false), 0);
+TEST_F(Search, RepetitionsReachIntoTheGameWithinTheReversibleWindow) {
+    // The root repeats a position of the game (an earlier visit of the same placement) that lies
+    // `back` plies before it; with `rule50` reversible plies played, the repetition counts when
+    // it lies within them.
+    struct Case {
+        int rule50, back;
+        bool draw;
+    };
+    const Case cases[] = {
+        {2, 2, true}, {1, 2, false}, {6, 6, true}, {5, 6, false}, {40, 10, true},
+    };
+    Position game;
+    ASSERT_EQ(game.SetFen("7k/8/8/8/8/8/Q7/6K1 w - - 0 80"), "");
+    for (const Case& c : cases) {
+        const std::string fen = "7k/8/8/8/8/8/Q7/6K1 w - - " + std::to_string(c.rule50) + " 80";
+        std::vector<uint64_t> history(size_t(c.back), 12345);  // other positions of the game
+        history[0] = game.key;  // `back` plies before the root, the last entry being just before it
+        PVLine pv;
+        PrepareRoot(fen.c_str(), NoNodeLimit, history);
+        const int score = worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, 3, 1, pv, false, 0, false);
+        if (c.draw) {
+            EXPECT_EQ(score, 0) << c.rule50 << " " << c.back;
+        } else {
+            EXPECT_GT(score, 0) << c.rule50 << " " << c.back;
+        }
+    }
 }
 
 TEST_F(Search, SingularSearchWithOnlyTheExcludedMoveReturnsAlphaAndStoresNothing) {
