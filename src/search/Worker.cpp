@@ -707,6 +707,7 @@ void Worker::IterativeDeepening() {
             if (Stopped()) return;
             if (m != 0) {
                 bestMove = m;
+                bestPV = rootPV;
                 OrderRootMoves(m, 0, rootMoveCount - 1);
                 iterationScore = score;
             }
@@ -728,7 +729,7 @@ void Worker::IterativeDeepening() {
         }
         PrintInfo(score, rootPV, InfoExact);
         iterationScore = score;
-        completedPV = rootPV;
+        bestPV = rootPV;
         limits.timeLimit = m == prevBest ? limits.stableTime : limits.extendedTime;
         prevBest = m;
         if (limits.timeLimit != limits.extendedTime && BudgetMs() > 0.7 * limits.timeLimit) return;
@@ -793,7 +794,7 @@ void Worker::SearchLines(int lines) {
             }
         bestMove = rootMoves[0].move;
         iterationScore = scores[0];
-        rootPV = completedPV = pvs[0];
+        rootPV = bestPV = pvs[0];
         lineScores = scores;
         linePVs = pvs;
         for (int line = 0; line < lines; line++) PrintInfo(scores[size_t(line)], pvs[size_t(line)], InfoExact, line + 1);
@@ -924,13 +925,13 @@ void Worker::PrepareHelper(const Worker& main) {
 
 void Worker::SearchAsHelper() {
     listener = nullptr;
-    completedPV.length = 0;
+    bestPV.length = 0;
     IterativeDeepening();
 }
 
 void Worker::Search(SearchListener& searchListener) {
     listener = &searchListener;
-    completedPV.length = 0;
+    bestPV.length = 0;
     IterativeDeepening();
     if (bestMove == 0) bestMove = rootMoves[0].move;
 }
@@ -942,8 +943,9 @@ void Worker::ReportFinal() {
         for (size_t line = 0; line < linePVs.size(); line++)
             PrintInfo(lineScores[line], linePVs[line], InfoFinal, int(line) + 1);
     } else {
-        // A stop inside the first root move of an iteration leaves no line of its own: show the last one.
-        PrintInfo(iterationScore, rootPV.length > 0 ? rootPV : completedPV, InfoFinal);
+        // A stop inside the first root move of a search leaves no line of its own: show the line
+        // of the best move.
+        PrintInfo(iterationScore, rootPV.length > 0 ? rootPV : bestPV, InfoFinal);
     }
     listener = nullptr;
 }

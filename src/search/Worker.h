@@ -250,5 +250,5 @@ class Worker {
     SearchListener* listener = nullptr;
     const std::vector<std::unique_ptr<Worker>>* team = nullptr;
     bool helper = false;   // a helper: no reports, no time management
-    PVLine completedPV{};  // principal variation of the last completed iteration
+    PVLine bestPV{};  // principal variation that came with the last change of bestMove
 };
