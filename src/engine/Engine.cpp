@@ -94,10 +94,7 @@ bool Engine::PlayMove(const std::string& text) {
     Move m = FindMoveText(position, text);
     if (m == 0) return false;
     GameRecordEntry entry{m, {}};
-    position.SaveState(entry.undo);
-    CheckInfo ci;
-    FillCheckInfo(position, ci);
-    position.MakeMove(m, entry.undo, GivesCheck(position, m, ci));
+    PlayLegalMove(position, m, entry.undo);
     record.push_back(entry);
     return true;
 }
@@ -209,11 +206,8 @@ Move Engine::PonderMove(Move best) {
     }
     // Not in the line: the table's move for the position after best, if it is legal there.
     Position after = position;
-    CheckInfo ci;
-    FillCheckInfo(after, ci);
     UndoInfo undo;
-    after.SaveState(undo);
-    after.MakeMove(best, undo, GivesCheck(after, best, ci));
+    PlayLegalMove(after, best, undo);
     HashEntry entry;
     if (!tt.Probe(after.key, entry) || entry.move == 0) return 0;
     MoveList list;

@@ -824,11 +824,8 @@ std::vector<Move> LegalPrefix(const Position& root, const PVLine& pv) {
             if ((list[k].move & 0xFFFF) == (pv.moves[i] & 0xFFFF)) found = list[k].move;
         if (!found) break;
         moves.push_back(found);
-        CheckInfo ci;
-        FillCheckInfo(p, ci);
         UndoInfo undo;
-        p.SaveState(undo);
-        p.MakeMove(found, undo, GivesCheck(p, found, ci));
+        PlayLegalMove(p, found, undo);
     }
     return moves;
 }

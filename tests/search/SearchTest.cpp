@@ -21,11 +21,8 @@ bool PvEndsInMate(Position pos, const PVLine& pv) {
         bool found = false;
         for (int i = 0; i < n; i++) found |= list[i].move == m;
         if (!found) return false;
-        CheckInfo ci;
-        FillCheckInfo(pos, ci);
         UndoInfo undo;
-        pos.SaveState(undo);
-        pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+        PlayLegalMove(pos, m, undo);
     }
     MoveList list;
     return pos.checkers != 0 && GenerateLegal(pos, 0, list) == 0;
