@@ -12,6 +12,7 @@
 #include "engine/GoCommand.h"
 #include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
+#include "support/TempFolder.h"
 #include "support/TestEngine.h"
 #include "ui/Console.h"
 
@@ -99,19 +100,16 @@ TEST(EngineBinary, UnknownWordsAreSilentAndQuitMustBeTheWholeLine) {
 }
 
 TEST(EngineBinary, ReadsNorvexIniFromTheWorkingDirectory) {
-    char dir[] = "/tmp/norvex-ini-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string ini = std::string(dir) + "/Norvex.ini";
-    std::ofstream(ini) << "# test settings\nHASH_SIZE=100\nmove_overhead = \nSYZYGY_MIN_TIME_LEFT=77\n";
-    std::string out = RunEngine({}, "uci\nquit\n", nullptr, dir);
+    TempFolder dir;
+    ASSERT_FALSE(dir.path.empty());
+    dir.Write("Norvex.ini", "# test settings\nHASH_SIZE=100\nmove_overhead = \nSYZYGY_MIN_TIME_LEFT=77\n");
+    std::string out = RunEngine({}, "uci\nquit\n", nullptr, dir.path);
     auto lines = SplitLines(out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "Illegal ini null value for setting MOVE_OVERHEAD");
     EXPECT_NE(out.find("option name Hash type spin default 64 min 1 max 65536\n"), std::string::npos);
     EXPECT_NE(out.find("option name SyzygyMinTimeLeft type spin default 77 min 1 max 3600\n"), std::string::npos);
     EXPECT_NE(out.find("option name MoveOverhead type spin default 0 min 0 max 5000\n"), std::string::npos);
-    std::remove(ini.c_str());
-    rmdir(dir);
 }
 
 // ---------------------------------------------------------------- in process
