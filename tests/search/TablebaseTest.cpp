@@ -8,6 +8,8 @@
 #include <fstream>
 #include <map>
 
+#include "moves/Notation.h"
+#include "search/SearchFixture.h"
 #include "search/Tablebases.h"
 
 namespace {
@@ -118,6 +120,46 @@ TEST_F(Tablebases, BadPathsLeaveNoTablesAndOneLine) {
     std::remove(broken.c_str());
     std::remove(cut.c_str());
     rmdir(dir);
+}
+
+// A worker's search with the tables.
+class TablebaseSearch : public norvex_test::SearchFixture {
+  protected:
+    void SetUp() override {
+        if (!SyzygyBuiltIn()) GTEST_SKIP() << "built without Fathom";
+        LoadSyzygy(TableDir);
+    }
+    void TearDown() override { LoadSyzygy(""); }
+};
+
+TEST_F(TablebaseSearch, TableResultsAreBoundedScoresKeptInTheTable) {
+    // Five pieces: Qxh1 leaves KQvKP, which the tables call lost for Black.
+    const char* fen = "8/8/8/p7/3k4/8/3K4/3Q3r w - - 0 1";
+    SearchOptions options;
+    options.tbPieces = 4;
+    PVLine pv;
+    const int score = SearchRoot(fen, 8, pv, NoNodeLimit, options);
+    EXPECT_GE(score, TbWinThreshold);
+    EXPECT_LE(score, TbWinScore - 2);  // the capture's child at ply 2 is the first table position
+    EXPECT_GT(worker.tbHits, 0);
+    ASSERT_GE(pv.length, 1);
+    EXPECT_EQ(MoveToText(pv.moves[1]), "d1h1");
+
+    // The child's entry: at most the loss score, relative to the child.
+    Position after = root;
+    UndoInfo undo;
+    after.SaveState(undo);
+    CheckInfo ci;
+    FillCheckInfo(after, ci);
+    after.MakeMove(pv.moves[1], undo, GivesCheck(after, pv.moves[1], ci));
+    HashEntry entry;
+    ASSERT_TRUE(tt.Probe(after.key, entry));
+    EXPECT_LE(entry.score, -TbWinScore);
+    EXPECT_GT(entry.score, -MateThreshold);
+
+    // Without probes the same search sees no table result.
+    EXPECT_LT(SearchRoot(fen, 8, pv), TbWinThreshold);
+    EXPECT_EQ(worker.tbHits, 0);
 }
 
 }  // namespace
