@@ -2,9 +2,12 @@
 
 #include "engine/Engine.h"
 
+#include <algorithm>
+
 #include "engine/OnlineTablebase.h"
 #include "moves/MoveGen.h"
 #include "moves/Notation.h"
+#include "search/Tablebases.h"
 #include "util/Text.h"
 
 Engine::Engine() : worker(std::make_unique<Worker>(tt, signals)) { position.SetFen(StartFen); }
@@ -72,7 +75,30 @@ std::string Engine::Configure(const std::string& line) {
     if (settings.pawnHashEntries != before.pawnHashEntries ||
         settings.materialHashEntries != before.materialHashEntries)
         worker->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
+    if (settings.syzygyPath != before.syzygyPath) {
+        const std::string tablesMessage = SetSyzygyPath(settings.syzygyPath);
+        if (!tablesMessage.empty()) message += (message.empty() ? "" : "\n") + tablesMessage;
+    }
     return message;
+}
+
+std::string Engine::SetSyzygyPath(const std::string& path) {
+    const std::string text = Trim(path);
+    settings.syzygyPath = text == "<empty>" ? "" : text;
+    return LoadSyzygy(settings.syzygyPath);
+}
+
+bool Engine::UsesLocalTablebases() const {
+    return !settings.syzygyPath.empty() && SyzygyPathLoaded() == settings.syzygyPath && SyzygyLargest() > 0;
+}
+
+bool Engine::HasRepeated() const {
+    // The positions since the last capture or pawn move, as far as the record reaches.
+    std::vector<uint64_t> keys{position.key};
+    for (size_t i = record.size(); i > 0 && int(keys.size()) <= position.rule50; i--)
+        keys.push_back(record[i - 1].undo.key);
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
 }
 
 void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
@@ -85,8 +111,13 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
     Worker& w = *worker;
     // Repetitions reach back to the position before the game's last move.
     const uint64_t keyBefore = record.empty() ? 0 : record.back().undo.key;
-    w.Prepare(position, keyBefore, limits,
-              SearchOptions{settings.minTimeToShowStats, settings.minTimeToShowMoveStats, settings.multiPV});
+    SearchOptions options{settings.minTimeToShowStats, settings.minTimeToShowMoveStats, settings.multiPV};
+    if (UsesLocalTablebases()) {
+        options.tbPieces = std::min(settings.syzygyProbeLimit, SyzygyLargest());
+        options.tbProbeDepth = settings.syzygyProbeDepth;
+        options.tb50MoveRule = settings.syzygy50MoveRule;
+    }
+    w.Prepare(position, keyBefore, limits, options);
     if (w.rootMoveCount == 0) {
         SearchInfo info;
         info.scoreOnly = true;
@@ -96,7 +127,9 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
         listener.OnBestMove(0, 0);
         return;
     }
-    if (!ProbeTablebaseAtRoot(w, settings, listener)) w.Search(listener);
+    // The local tables rank the root here, on the thread that runs the search (their root probe
+    // is not thread-safe); the online service answers only for roots they do not hold.
+    if (w.RankRootMovesByTables(HasRepeated()) || !ProbeTablebaseAtRoot(w, settings, listener)) w.Search(listener);
     Hold(limits);
     listener.OnBestMove(w.bestMove, PonderMove(w.bestMove));
 }
