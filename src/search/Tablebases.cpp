@@ -9,11 +9,13 @@
 #include <set>
 
 #if NORVEX_SYZYGY
-#include <fcntl.h>
 #include <tbprobe.h>
-#include <unistd.h>
 
 #include <cstdio>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #endif
 
 namespace {
@@ -89,11 +91,15 @@ std::string JoinFolders(const std::vector<std::string>& folders) {
 
 // Loads path into Fathom; returns the most pieces of its tables. Debian's Fathom writes a line
 // to standard error for every table it lets go when a second path is loaded: the noise is sent
-// to /dev/null. Its own notes on broken files are "info string" lines on standard output,
+// to /dev/null (elsewhere than on Windows). Its own notes on broken files are "info string" lines on standard output,
 // flushed at once so that they come before the engine's next line.
 int FathomInit(const std::string& path) {
     std::fflush(stdout);
     std::fflush(stderr);
+#ifdef _WIN32
+    const bool ok = tb_init(path.c_str());
+    std::fflush(stdout);
+#else
     const int savedError = dup(2);
     const int sink = open("/dev/null", O_WRONLY);
     if (savedError >= 0 && sink >= 0) dup2(sink, 2);
@@ -103,6 +109,7 @@ int FathomInit(const std::string& path) {
     if (savedError >= 0 && sink >= 0) dup2(savedError, 2);
     if (sink >= 0) close(sink);
     if (savedError >= 0) close(savedError);
+#endif
     return ok ? int(TB_LARGEST) : 0;
 }
 

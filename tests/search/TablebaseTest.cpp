@@ -122,6 +122,19 @@ TEST_F(Tablebases, BadPathsLeaveNoTablesAndOneLine) {
     rmdir(dir);
 }
 
+TEST(TablebasesLeftOut, PathGetsOneLineAndNoTables) {
+    if (SyzygyBuiltIn()) GTEST_SKIP() << "built with Fathom";
+    EXPECT_EQ(LoadSyzygy(TableDir),
+              "info string this build has no Syzygy support (Fathom left out); going on without local tablebases");
+    EXPECT_EQ(SyzygyLargest(), 0);
+    Position pos;
+    ASSERT_EQ(pos.SetFen("8/8/8/4k3/8/8/8/4KQ2 w - - 0 1"), "");
+    int wdl = 99;
+    EXPECT_FALSE(ProbeWdl(pos, wdl));
+    std::vector<TableRootMove> ranked;
+    EXPECT_FALSE(RankRootMoves(pos, false, true, ranked));
+}
+
 // A worker's search with the tables.
 class TablebaseSearch : public norvex_test::SearchFixture {
   protected:
