@@ -54,16 +54,23 @@ struct TableFiles {
     std::vector<std::string> unreadable;
 };
 
-TableFiles CountTableFiles(const std::string& path) {
-    namespace fs = std::filesystem;
-    TableFiles found;
+// The folders of a path, without empty ones.
+std::vector<std::string> Folders(const std::string& path) {
+    std::vector<std::string> folders;
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find(PathSeparator, start);
         if (end == std::string::npos) end = path.size();
-        const std::string folder = path.substr(start, end - start);
+        if (end > start) folders.push_back(path.substr(start, end - start));
         start = end + 1;
-        if (folder.empty()) continue;
+    }
+    return folders;
+}
+
+TableFiles CountTableFiles(const std::vector<std::string>& folders) {
+    namespace fs = std::filesystem;
+    TableFiles found;
+    for (const std::string& folder : folders) {
         std::error_code error;
         fs::directory_iterator it(folder, error);
         if (error) {
@@ -81,9 +88,9 @@ TableFiles CountTableFiles(const std::string& path) {
     return found;
 }
 
-std::string JoinFolders(const std::vector<std::string>& folders) {
+std::string JoinFolders(const std::vector<std::string>& folders, const std::string& separator) {
     std::string text;
-    for (const std::string& folder : folders) text += (text.empty() ? "" : ", ") + folder;
+    for (const std::string& folder : folders) text += (text.empty() ? "" : separator) + folder;
     return text;
 }
 
@@ -148,11 +155,14 @@ std::string LoadSyzygy(const std::string& path) {
     if (path.empty()) return "";
     if (!SyzygyBuiltIn())
         return "info string this build has no Syzygy support (Fathom left out); going on without local tablebases";
-    const TableFiles files = CountTableFiles(path);
+    // Fathom gets the folders without empty ones: Debian's build reads past the end of a path
+    // that ends in a separator.
+    const std::vector<std::string> folders = Folders(path);
+    const TableFiles files = CountTableFiles(folders);
 #if NORVEX_SYZYGY
-    largest = FathomInit(path);
+    if (!folders.empty()) largest = FathomInit(JoinFolders(folders, std::string(1, PathSeparator)));
 #endif
-    const std::string unreadable = JoinFolders(files.unreadable);
+    const std::string unreadable = JoinFolders(files.unreadable, ", ");
     if (largest == 0 || files.wdl.empty()) {
         largest = 0;
         return "info string no Syzygy tables found in \"" + path + "\"" +

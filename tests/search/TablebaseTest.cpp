@@ -108,6 +108,9 @@ TEST_F(Tablebases, BadPathsLeaveNoTablesAndOneLine) {
                   std::string(dir) + "/missing");
     EXPECT_EQ(SyzygyPathLoaded(), mixed);
     EXPECT_EQ(Wdl("8/8/8/4k3/8/8/8/4KQ2 w - - 0 1"), TbWin);
+    // Empty folders, as a trailing separator makes, are left out (Fathom would read past the end).
+    EXPECT_NE(LoadSyzygy(TableDir + "::").find(" 35 tables found "), std::string::npos);
+    EXPECT_EQ(Wdl("8/8/8/4k3/8/8/8/4KQ2 w - - 0 1"), TbWin);
 
     // A table file with the right length and wrong contents, and a cut one: the probe gets no
     // answer from them (Fathom notes them on its own), and nothing breaks.
