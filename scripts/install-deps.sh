@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
 set -euo pipefail
-needed=(g++ cmake make libgtest-dev libcurl4-openssl-dev)
+# libfathom-dev probes local Syzygy tables; fathom, its command-line prober, checks them in tests.
+needed=(g++ cmake make libgtest-dev libcurl4-openssl-dev libfathom-dev fathom)
 missing=()
 for pkg in "${needed[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
