@@ -75,12 +75,14 @@ std::string Engine::Configure(const std::string& line) {
     return message;
 }
 
-void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
-    {
-        std::lock_guard lock(holdMutex);
-        signals.stop.store(false, std::memory_order_relaxed);
-        signals.pondering.store(limits.ponder, std::memory_order_relaxed);
-    }
+void Engine::ArmSearch(const SearchLimits& limits) {
+    std::lock_guard lock(holdMutex);
+    signals.stop.store(false, std::memory_order_relaxed);
+    signals.pondering.store(limits.ponder, std::memory_order_relaxed);
+}
+
+void Engine::Search(const SearchLimits& limits, SearchListener& listener, bool armed) {
+    if (!armed) ArmSearch(limits);
     EnsureHash();
     Worker& w = *worker;
     // Repetitions reach back to the position before the game's last move.

@@ -66,10 +66,15 @@ class Engine {
     // Empties the transposition table.
     void ClearHash() { tt.Clear(); }
 
+    // Readies the signals for the next search: not stopped, pondering as the limits say. A Stop or
+    // PonderHit from then on counts for that search, also when it comes before the search starts.
+    void ArmSearch(const SearchLimits& limits);
+
     // Searches the game position with these limits, reporting to listener, which hears the best
     // move last. Runs the online tablebase step first. An infinite search, and a pondering one
     // until its ponder hit, hold the best move until Stop (or PonderHit) whatever they find.
-    void Search(const SearchLimits& limits, SearchListener& listener);
+    // Arms itself first unless armed says ArmSearch has already been called for it.
+    void Search(const SearchLimits& limits, SearchListener& listener, bool armed = false);
 
     // Stops the search in progress; safe from any thread.
     void Stop();

@@ -52,6 +52,9 @@ void UciOutput::OnMessage(const std::string& text) { WriteTextLine(text); }
 
 void SearchWithInput(Engine& engine, const SearchLimits& limits, SearchListener& listener) {
     const bool waitsForStop = limits.infinite || limits.ponder;
+    // Armed before the hook goes in: a stop (or the end of the input) that was waiting behind the
+    // go line, or comes before the search runs, must end this search, not be cleared by its start.
+    engine.ArmSearch(limits);
     SetInputHook([&engine, waitsForStop](const std::string& line) {
         const std::string word = ToLower(line);
         if (line.empty()) {  // the end of the input: nobody can send stop any more
@@ -64,6 +67,6 @@ void SearchWithInput(Engine& engine, const SearchLimits& limits, SearchListener&
         if (word == "quit" || word == "q") engine.Stop();
         return false;
     });
-    engine.Search(limits, listener);
+    engine.Search(limits, listener, true);
     SetInputHook(nullptr);
 }
