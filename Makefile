@@ -6,7 +6,7 @@
 BUILD ?= build/release
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench clean debug sanitize format
+.PHONY: all deps configure build run test bench clean debug sanitize fuzz format
 
 all: build
 
@@ -36,6 +36,13 @@ sanitize:
 	@cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Sanitize >/dev/null
 	@cmake --build build/sanitize -j$$(nproc)
 	@cd build/sanitize && ctest --output-on-failure -j$$(nproc)
+
+# The libFuzzer targets (clang), in build/fuzz; scripts/fuzz runs them.
+fuzz:
+	@scripts/install-deps.sh fuzz
+	@cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_COMPILER=clang++ -DNORVEX_FUZZ=ON \
+		-DNORVEX_TESTS=OFF >/dev/null
+	@cmake --build build/fuzz -j$$(nproc) --target norvex_fuzz
 
 format:
 	@clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h')

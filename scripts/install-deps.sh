@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing.
+# Installs the Debian packages the build and the tests need, when they are missing; with the
+# argument "fuzz", also clang and its sanitizer and libFuzzer runtimes.
 set -euo pipefail
 needed=(g++ cmake make libgtest-dev libcurl4-openssl-dev)
+if [ "${1:-}" = fuzz ]; then
+    needed+=(clang libclang-rt-dev)
+fi
 missing=()
 for pkg in "${needed[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
