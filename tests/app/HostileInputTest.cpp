@@ -327,7 +327,7 @@ TEST(HostileInput, TablebaseServiceThatIsSlowSendsGarbageOrTooMuch) {
         EngineProcess engine({}, folder.path);
         // King, rook and pawn against king: the service is asked; without an answer the search runs.
         engine.Send("position fen 8/8/4k3/8/8/8/3PK3/R7 w - - 0 1");
-        engine.Send("go movetime 5000 depth 5");
+        engine.Send("go movetime 60000 depth 5");
         bool timedOut = false;
         const auto lines = engine.ReadUntil(IsBestMove, HangMs, &timedOut);
         ASSERT_FALSE(timedOut) << c.what;
