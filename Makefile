@@ -8,7 +8,7 @@
 BUILD ?= build/release
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench clean debug sanitize tsan format
+.PHONY: all deps configure build run test bench clean debug sanitize tsan fuzz format
 
 all: build
 
@@ -46,6 +46,13 @@ tsan:
 	@cmake --build build/tsan -j$$(nproc) --target norvex norvex_engine_tests norvex_app_tests
 	@cd build/tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./norvex_engine_tests --gtest_filter='Threads.*' \
 		&& TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./norvex_app_tests --gtest_filter='Uci.*'
+
+# The libFuzzer targets (clang), in build/fuzz; scripts/fuzz runs them.
+fuzz:
+	@scripts/install-deps.sh fuzz
+	@cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_COMPILER=clang++ -DNORVEX_FUZZ=ON \
+		-DNORVEX_TESTS=OFF >/dev/null
+	@cmake --build build/fuzz -j$$(nproc) --target norvex_fuzz
 
 format:
 	@clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h')

@@ -81,8 +81,7 @@ struct CommandTable {
 
 void CommandLoop::SetOption(std::string rest) {
     // setoption name <words> [value <words>]: a name may have spaces, and so may a value.
-    std::vector<std::string> words;
-    while (!Trim(rest).empty()) words.push_back(ExtractToken(rest, ' '));
+    const std::vector<std::string> words = SplitTokens(rest, ' ');
     if (words.empty() || ToLower(words[0]) != "name") {
         WriteRawLine("info string setoption needs \"name <option> [value <value>]\"");
         return;
@@ -119,9 +118,10 @@ void CommandLoop::SetUpPosition(std::string rest) {
         return;
     }
     SetPositionReported(engine, fen);
-    if (ToLower(ExtractToken(rest, ' ')) != "moves") return;
-    while (!rest.empty()) {
-        const std::string move = ExtractToken(rest, ' ');
+    const std::vector<std::string> words = SplitTokens(rest, ' ');
+    if (words.empty() || ToLower(words[0]) != "moves") return;
+    for (size_t i = 1; i < words.size(); i++) {
+        const std::string& move = words[i];
         if (!engine.PlayMove(move)) {
             WriteRawLine("info string illegal or unknown move " + move + "; the moves after it are ignored");
             break;

@@ -40,8 +40,7 @@ bool ReadNumber(const std::string& word, int64_t lo, int64_t hi, int64_t& value)
 
 SearchLimits ParseGoCommand(const std::string& words, const Position& pos, const Settings& settings) {
     SearchLimits limits = FixedTimeLimits(DefaultTime);
-    std::vector<std::string> tokens;
-    for (std::string rest = words; !Trim(rest).empty();) tokens.push_back(ExtractToken(rest, ' '));
+    const std::vector<std::string> tokens = SplitTokens(words, ' ');
 
     int64_t time[2] = {0, 0}, inc[2] = {0, 0}, movesToGo = 0, moveTime = 0;
     bool clockGiven = false, moveTimeGiven = false;

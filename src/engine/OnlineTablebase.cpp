@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "engine/HttpClient.h"
 #include "util/Text.h"
@@ -28,14 +29,15 @@ bool StartsWith(const std::string& text, const std::string& prefix) { return tex
 // The quoted value of a "uci": field.
 std::string UciValue(const std::string& field) { return field.size() >= 8 ? field.substr(7, field.size() - 8) : ""; }
 
+// The body's texts between "{" (the move objects after the top level are read from first on).
+using Objects = std::vector<std::string>;
+
 // Draw: every move object whose category field starts with the draw category adds its move.
-TablebaseAnswer ReadDrawMoves(std::string& body) {
+TablebaseAnswer ReadDrawMoves(const Objects& objects, size_t first) {
     TablebaseAnswer answer{"cp 0", "@"};
     std::string move;
-    while (!body.empty()) {
-        std::string object = ExtractToken(body, '{');
-        while (!object.empty()) {
-            std::string field = ExtractToken(object, ',');
+    for (size_t i = first; i < objects.size(); i++) {
+        for (const std::string& field : SplitTokens(objects[i], ',')) {
             if (StartsWith(field, "\"uci\":")) move = UciValue(field);
             else if (StartsWith(field, "\"category\":\"draw\"")) answer.moveText += move + "@";
         }
@@ -45,12 +47,10 @@ TablebaseAnswer ReadDrawMoves(std::string& body) {
 
 // Win or loss: the move of the first move object that has a distance to mate, and that distance.
 // A win's moves lead to lost positions, whose distances are negative: the sign is dropped.
-TablebaseAnswer ReadMateMove(std::string& body, bool win) {
+TablebaseAnswer ReadMateMove(const Objects& objects, size_t first, bool win) {
     std::string move;
-    while (!body.empty()) {
-        std::string object = ExtractToken(body, '{');
-        while (!object.empty()) {
-            std::string field = ExtractToken(object, ',');
+    for (size_t i = first; i < objects.size(); i++) {
+        for (const std::string& field : SplitTokens(objects[i], ',')) {
             if (StartsWith(field, "\"uci\":")) {
                 move = UciValue(field);
             } else if (StartsWith(field, "\"dtm\":")) {
@@ -65,12 +65,11 @@ TablebaseAnswer ReadMateMove(std::string& body, bool win) {
 }
 
 // Root moves whose coordinate text is one of the "@"-separated words; marked[i] for each.
-int MarkDrawingMoves(const Worker& worker, std::string moveText, bool marked[]) {
+int MarkDrawingMoves(const Worker& worker, const std::string& moveText, bool marked[]) {
     const int rootMoveCount = worker.rootMoveCount;
     std::fill(marked, marked + rootMoveCount, false);
     int count = 0;
-    while (!moveText.empty()) {
-        const std::string word = ExtractToken(moveText, '@');
+    for (const std::string& word : SplitTokens(moveText, '@')) {
         if (word.empty()) continue;
         for (int i = 0; i < rootMoveCount; i++) {
             if (marked[i] || MoveToText(worker.rootMoves[i].move) != word) continue;
@@ -127,19 +126,23 @@ TablebaseAnswer ProbeOnlineTablebase(const std::string& serviceUrl, const std::s
     }
     std::string body, error;
     if (!HttpGet(url, RequestLimits(minTimeLeftSeconds), body, error)) return TablebaseAnswer{};
+    return ParseTablebaseReply(body);
+}
 
+TablebaseAnswer ParseTablebaseReply(const std::string& body) {
     // The text before the first "{" (empty for a JSON object), then the top level up to the first move.
-    std::string object = ExtractToken(body, '{');
-    if (object.empty()) object = ExtractToken(body, '{');
-    while (!object.empty()) {
-        const std::string field = ExtractToken(object, ',');
-        if (field == "\"category\":\"draw\"") return ReadDrawMoves(body);
+    const Objects objects = SplitTokens(body, '{');
+    size_t top = 0;
+    if (top < objects.size() && objects[top].empty()) top++;
+    if (top >= objects.size()) return TablebaseAnswer{};
+    for (const std::string& field : SplitTokens(objects[top], ',')) {
+        if (field == "\"category\":\"draw\"") return ReadDrawMoves(objects, top + 1);
         if (field == "\"category\":\"loss\"") {
-            TablebaseAnswer answer = ReadMateMove(body, false);
+            TablebaseAnswer answer = ReadMateMove(objects, top + 1, false);
             answer.loss = true;
             return answer;
         }
-        if (field == "\"category\":\"win\"") return ReadMateMove(body, true);
+        if (field == "\"category\":\"win\"") return ReadMateMove(objects, top + 1, true);
     }
     return TablebaseAnswer{};
 }
@@ -150,6 +153,10 @@ bool ProbeTablebaseAtRoot(Worker& worker, const Settings& settings, SearchListen
     if (PopCount(worker.pos.occupied) > MaxProbePieces) return false;
     worker.clock.Restart();
     const TablebaseAnswer answer = ProbeOnlineTablebase(settings.syzygyUrl, worker.pos.Fen(), settings.syzygyMinTimeLeft);
+    return ApplyTablebaseAnswer(worker, answer, listener);
+}
+
+bool ApplyTablebaseAnswer(Worker& worker, const TablebaseAnswer& answer, SearchListener& listener) {
     if (answer.loss) listener.OnMessage("loss");
     if (answer.scoreText.empty()) return false;
     if (StartsWith(answer.moveText, "@")) {

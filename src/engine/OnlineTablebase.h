@@ -13,6 +13,11 @@ struct TablebaseAnswer {
     bool loss = false;      // the service called the position lost
 };
 
+// Reads the service's reply body (JSON, read as plain text field by field): the category of the
+// position, then the move and distance of a win or loss, or the drawing moves of a draw. A body
+// that says none of these gives no answer.
+TablebaseAnswer ParseTablebaseReply(const std::string& body);
+
 // Asks the service at serviceUrl about fen; a failed request gives no answer. The request takes
 // at most a quarter of minTimeLeftSeconds, and at most 4 s.
 TablebaseAnswer ProbeOnlineTablebase(const std::string& serviceUrl, const std::string& fen, int minTimeLeftSeconds);
@@ -22,3 +27,7 @@ TablebaseAnswer ProbeOnlineTablebase(const std::string& serviceUrl, const std::s
 // true); a drawn root keeps only the drawing root moves and sets short budgets (returns false,
 // the search goes on).
 bool ProbeTablebaseAtRoot(Worker& worker, const Settings& settings, SearchListener& listener);
+
+// The root step's use of an answer (no answer: nothing; a win or loss whose move is a legal root
+// move: answered, true; a draw naming root moves: those kept, false).
+bool ApplyTablebaseAnswer(Worker& worker, const TablebaseAnswer& answer, SearchListener& listener);

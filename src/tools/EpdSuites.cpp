@@ -20,10 +20,9 @@
 
 namespace {
 
-// Reads the expected count of depth from the next ";" field of rest; a bad field gets its
-// boxed message and false.
-bool ReadExpectedCount(std::string& rest, int depth, const std::string& line, int64_t& expected) {
-    std::string field = ExtractToken(rest, ';');
+// Reads the expected count of depth from its ";" field of line; a bad field gets its boxed
+// message and false.
+bool ReadExpectedCount(std::string field, int depth, const std::string& line, int64_t& expected) {
     if (field.empty() || (field[0] != 'D' && field[0] != 'd')) {
         WriteBox("Bad entry error: " + line + " - Aborting", false);
         return false;
@@ -90,8 +89,7 @@ void SolutionCheck::Read(const Position& pos, std::string moveText) {
     MoveList list;
     const int n = GenerateLegal(pos, 0, list);
     const std::vector<std::string> san = SanForMoves(pos, list, n);
-    while (!Trim(moveText).empty()) {
-        const std::string word = ExtractToken(moveText, ' ');
+    for (const std::string& word : SplitTokens(moveText, ' ')) {
         int k = 0;
         while (k < n && san[size_t(k)] != word && MoveToText(list[k].move) != word) k++;
         if (k == n) {
@@ -109,6 +107,20 @@ bool SolutionCheck::Shown(int depth, Move move, int iterations) {
     lastCheckedDepth = depth;
     solvedIterations = found ? solvedIterations + 1 : 0;
     return solvedIterations >= iterations;
+}
+
+std::string PerftSuiteFen(const std::string& line) {
+    std::string rest = line;
+    return ExtractToken(rest, ';');
+}
+
+int ReadExpectedCounts(const std::string& line, int maxDepth, int64_t* expected) {
+    const std::vector<std::string> fields = SplitTokens(line, ';');
+    for (int d = 1; d <= maxDepth; d++) {
+        const std::string field = size_t(d) < fields.size() ? fields[size_t(d)] : "";
+        if (!ReadExpectedCount(field, d, line, expected[d - 1])) return d - 1;
+    }
+    return maxDepth;
 }
 
 int SolveTimeBin(uint64_t ms) { return ms > 10499 ? 11 : int(RoundDiv(ms, 1000)); }
@@ -210,12 +222,10 @@ void PerftSuite(Engine& engine) {
         line = Trim(line);
         if (line.empty()) continue;  // blank lines carry no position
         int64_t expected[MaxPerftDepth] = {};
-        std::string rest = line;
-        const std::string fen = ExtractToken(rest, ';');
+        const std::string fen = PerftSuiteFen(line);
         SetPositionReported(engine, fen);
         ShowBoard(engine);
-        for (int d = 1; d <= maxDepth; d++)
-            if (!ReadExpectedCount(rest, d, line, expected[d - 1])) break;
+        ReadExpectedCounts(line, maxDepth, expected);
         Position pos = engine.GetPosition();
         const bool allExact = PerftSuitePosition(pos, fen, expected, maxDepth, &cache);
         positions++;

@@ -44,6 +44,14 @@ class SolutionCheck {
     int lastCheckedDepth = 0;
 };
 
+// The FEN of a perft-suite line "<FEN>;D1 <count>;D2 <count>;...": the text before the first ";".
+std::string PerftSuiteFen(const std::string& line);
+
+// Reads the expected counts of depths 1..maxDepth of a perft-suite line into expected (room for
+// maxDepth values). A field that is not the next depth's "D<depth> <count>" with a count above 0
+// ends the reading with its boxed message. Returns the number of depths read.
+int ReadExpectedCounts(const std::string& line, int maxDepth, int64_t* expected);
+
 // Bin of the "Tests solved by time" table for a solving time: its seconds rounded (halves to
 // even) 0..10, or 11 for more than 10499 ms.
 int SolveTimeBin(uint64_t ms);

@@ -53,7 +53,9 @@ void UciOutput::OnMessage(const std::string& text) { WriteTextLine(text); }
 
 void SearchWithInput(Engine& engine, const SearchLimits& limits, SearchListener& listener) {
     const bool waitsForStop = limits.infinite || limits.ponder;
-    engine.Arm(limits);  // a stop or ponderhit that comes before the search starts still counts
+    // Armed before the hook goes in: a stop (or the end of the input) that was waiting behind the
+    // go line, or comes before the search runs, must end this search, not be cleared by its start.
+    engine.Arm(limits);
     SetInputHook([&engine, waitsForStop](const std::string& line) {
         const std::string word = ToLower(line);
         if (line.empty()) {  // the end of the input: nobody can send stop any more

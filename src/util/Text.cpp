@@ -35,6 +35,23 @@ std::string ExtractToken(std::string& rest, char delimiter) {
     return token;
 }
 
+std::vector<std::string> SplitTokens(std::string_view text, char delimiter) {
+    std::vector<std::string> tokens;
+    for (size_t start = 0;;) {
+        const size_t at = text.find(delimiter, start);
+        tokens.push_back(Trim(text.substr(start, at == std::string_view::npos ? text.npos : at - start)));
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
+    // As ExtractToken gives them: words between spaces are never empty; between other delimiters
+    // they may be, except the last.
+    if (delimiter == ' ')
+        std::erase(tokens, std::string());
+    else if (tokens.back().empty())
+        tokens.pop_back();
+    return tokens;
+}
+
 std::string ToLower(std::string_view text) {
     std::string s(text);
     for (char& c : s)

@@ -4,9 +4,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Takes the next token off rest, up to the delimiter; both are trimmed.
 std::string ExtractToken(std::string& rest, char delimiter);
+
+// The tokens that ExtractToken would take off text one after another until nothing is left, in
+// one pass (time in proportion to the text, however many tokens it has).
+std::vector<std::string> SplitTokens(std::string_view text, char delimiter);
 
 // Text without leading and trailing characters with codes up to 32.
 std::string Trim(std::string_view text);

@@ -60,6 +60,11 @@ TEST(Uci, InfiniteSearchHoldsItsBestMoveUntilStop) {
     EngineProcess engine;
     engine.Send("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");  // mate in one
     engine.Send("go infinite");
+    // However slow the build, the stop comes after the search has shown the mate.
+    auto shown = engine.ReadUntil(
+        [](const std::string& l) { return IsBestMove(l) || l.find(" score mate 1 ") != std::string::npos; }, 60000);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_FALSE(IsBestMove(shown.back())) << shown.back();
     ExpectNoBestMove(engine, 1000);
     engine.Send("isready");
     auto ready = engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, 3000);

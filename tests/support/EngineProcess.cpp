@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +21,8 @@ int64_t NowMs() {
 
 }  // namespace
 
-EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::string& workDir) {
+EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::string& workDir,
+                             size_t addressSpaceBytes) {
     signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
@@ -33,6 +35,10 @@ EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::st
         close(out[0]);
         close(out[1]);
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
+        if (addressSpaceBytes > 0) {
+            const rlimit limit{addressSpaceBytes, addressSpaceBytes};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
         std::vector<char*> argv;
         std::string binary = NORVEX_BINARY;
         argv.push_back(binary.data());
@@ -57,14 +63,38 @@ EngineProcess::~EngineProcess() {
     if (fromChild >= 0) close(fromChild);
 }
 
-void EngineProcess::Send(const std::string& line) {
-    std::string bytes = line + "\n";
-    if (toChild >= 0) (void)!write(toChild, bytes.data(), bytes.size());
+void EngineProcess::Send(const std::string& line) { SendRaw(line + "\n"); }
+
+void EngineProcess::SendRaw(const std::string& bytes) {
+    for (size_t sent = 0; toChild >= 0 && sent < bytes.size();) {
+        const ssize_t n = write(toChild, bytes.data() + sent, bytes.size() - sent);
+        if (n <= 0) break;
+        sent += size_t(n);
+    }
 }
 
 void EngineProcess::CloseInput() {
     if (toChild >= 0) close(toChild);
     toChild = -1;
+}
+
+void EngineProcess::CloseOutput() {
+    if (fromChild >= 0) close(fromChild);
+    fromChild = -1;
+}
+
+int EngineProcess::WaitForExit(int timeoutMs) {
+    const int64_t deadline = NowMs() + timeoutMs;
+    while (pid > 0 && NowMs() < deadline) {
+        Reap(false);
+        if (pid > 0) usleep(10000);
+    }
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        Reap(true);
+        exitCode = -1;
+    }
+    return exitCode;
 }
 
 bool EngineProcess::ReadMore(int timeoutMs) {

@@ -3,21 +3,34 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 class EngineProcess {
   public:
-    // Starts the engine binary with arguments, in workDir when it is not empty.
-    explicit EngineProcess(const std::vector<std::string>& args = {}, const std::string& workDir = "");
+    // Starts the engine binary with arguments, in workDir when it is not empty, its address space
+    // limited to addressSpaceBytes when that is not 0.
+    explicit EngineProcess(const std::vector<std::string>& args = {}, const std::string& workDir = "",
+                           size_t addressSpaceBytes = 0);
     ~EngineProcess();
 
     // Writes text followed by a line feed to the engine's input.
     void Send(const std::string& line);
 
+    // Writes bytes to the engine's input as they are.
+    void SendRaw(const std::string& bytes);
+
     // Closes the engine's input (end of file).
     void CloseInput();
+
+    // Closes our end of the engine's output: its writes fail from then on.
+    void CloseOutput();
+
+    // Waits up to timeoutMs for the process to end (then kills it); returns the exit code (-1 when
+    // killed). For a process whose output is no longer read.
+    int WaitForExit(int timeoutMs);
 
     // Reads output lines (without line ends) until one satisfies done or timeoutMs passes;
     // returns every line read; sets timedOut when done was never satisfied.

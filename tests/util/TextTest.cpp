@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "util/Text.h"
 
 namespace {
@@ -26,6 +29,19 @@ TEST(TextHelpers, ExtractToken) {
         std::string rest = c.rest;
         EXPECT_EQ(ExtractToken(rest, c.delimiter), c.token) << c.rest;
         EXPECT_EQ(rest, c.after) << c.rest;
+    }
+}
+
+TEST(TextHelpers, SplitTokensGivesWhatExtractTokenTakesOffOneByOne) {
+    const char* const texts[] = {"",          "   ", "go  depth 5 ", " a \t b ",     "a\tb c\x01 d",
+                                 "a,,b, ,c,", ",a",  "{\"x\":1},{",  "@e2e4@@d2d4@", "a;b;;",
+                                 "\t,\t",     "one", "x ,  y , ",    "{{{"};
+    for (const char* text : texts) {
+        for (char delimiter : {' ', ',', '{', '@', ';'}) {
+            std::vector<std::string> expected;
+            for (std::string rest = text; !Trim(rest).empty();) expected.push_back(ExtractToken(rest, delimiter));
+            EXPECT_EQ(SplitTokens(text, delimiter), expected) << "\"" << text << "\" at '" << delimiter << "'";
+        }
     }
 }
 

@@ -1,0 +1,96 @@
+// Fuzz target: the online tablebase's reply body, read and then used at the root of a search.
+// The answer read must have one of its forms (none; a draw with its "@"-separated moves; a win or
+// a loss with "mate N" or "mate -N"). Used at the root of a small endgame: a win or loss answered
+// without a search plays a legal root move, a draw keeps only root moves (at least one) in their
+// order and the search over them plays one of them, and no answer leaves the root moves alone.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "engine/OnlineTablebase.h"
+
+namespace {
+
+// A king, rook and pawn against a king: the moves in the seed replies are legal here.
+constexpr const char* RootFen = "8/8/4k3/8/8/8/3PK3/R7 w - - 0 1";
+
+class CountingListener : public QuietListener {
+  public:
+    void OnInfo(const SearchInfo& info) override { infos.push_back(info); }
+    std::vector<SearchInfo> infos;
+};
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    InitializeForFuzzing();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static TranspositionTable* table = [] {
+        auto* t = new TranspositionTable;
+        t->Resize(1);
+        return t;
+    }();
+    static SearchSignals signals;
+    static Worker* worker = new Worker(*table, signals);
+    static const Position root = [] {
+        Position p;
+        p.SetFen(RootFen);
+        return p;
+    }();
+
+    const TablebaseAnswer answer = ParseTablebaseReply(InputText(data, size));
+    const bool draw = answer.scoreText == "cp 0";
+    if (answer.scoreText.empty()) {
+        FUZZ_CHECK(answer.moveText.empty());
+    } else if (draw) {
+        FUZZ_CHECK(StartsWith(answer.moveText, "@") && answer.moveText.back() == '@');
+        FUZZ_CHECK(!answer.loss);
+    } else {
+        FUZZ_CHECK(StartsWith(answer.scoreText, answer.loss ? "mate -" : "mate "));
+    }
+
+    signals.stop = false;
+    SearchLimits limits = FixedTimeLimits(60000);
+    limits.nodeLimit = 200;
+    worker->Prepare(root, 0, limits, SearchOptions{});
+    const std::vector<MoveEntry> before(worker->rootMoves, worker->rootMoves + worker->rootMoveCount);
+    auto isRootMove = [&](Move m) {
+        return std::any_of(before.begin(), before.end(), [m](const MoveEntry& e) { return e.move == m; });
+    };
+
+    CountingListener listener;
+    const bool answered = ApplyTablebaseAnswer(*worker, answer, listener);
+    if (answered) {
+        FUZZ_CHECK(!draw && !answer.scoreText.empty());
+        FUZZ_CHECK(isRootMove(worker->bestMove));
+        FUZZ_CHECK(listener.infos.size() == 1 && listener.infos[0].pv.size() == 1 &&
+                   listener.infos[0].pv[0] == worker->bestMove);
+        return 0;
+    }
+    FUZZ_CHECK(listener.infos.empty());
+    FUZZ_CHECK(worker->rootMoveCount >= 1);
+    if (worker->rootMoveCount < int(before.size())) {
+        FUZZ_CHECK(draw);
+        // The kept moves, in their order.
+        size_t at = 0;
+        for (int i = 0; i < worker->rootMoveCount; i++) {
+            while (at < before.size() && before[at].move != worker->rootMoves[i].move) at++;
+            FUZZ_CHECK(at < before.size());
+            at++;
+        }
+    }
+    std::vector<Move> allowed;
+    for (int i = 0; i < worker->rootMoveCount; i++) allowed.push_back(worker->rootMoves[i].move);
+    worker->Search(listener);
+    FUZZ_CHECK(std::find(allowed.begin(), allowed.end(), worker->bestMove) != allowed.end());
+    FUZZ_CHECK(worker->pos.IsConsistent());
+    return 0;
+}
