@@ -1,4 +1,5 @@
-// HTTP(S) GET on libcurl. Every failure is returned, never thrown: the caller goes on without a reply.
+// HTTP(S) GET on libcurl (the Linux build). Every failure is returned, never thrown: the caller goes
+// on without a reply.
 
 #include "engine/HttpClient.h"
 
