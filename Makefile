@@ -53,6 +53,7 @@ tsan:
 		&& TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./norvex_app_tests --gtest_filter='Uci.*'
 
 # Each level in a build folder of its own, without the tests; the Windows ones cross-compiled.
+# Without local Syzygy tables: Debian's Fathom is a shared library that users' systems lack.
 dist:
 	@scripts/install-deps.sh dist
 	@mkdir -p dist
@@ -63,7 +64,7 @@ dist:
 			if [ $$system = windows ]; then toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake; suffix=.exe; fi; \
 			echo "Building dist/norvex-$$system-$$level$$suffix"; \
 			cmake -S . -B $$dir $$toolchain -DCMAKE_BUILD_TYPE=Release -DNORVEX_ARCH=$$level -DNORVEX_DIST=ON \
-				-DNORVEX_TESTS=OFF --no-warn-unused-cli >/dev/null; \
+				-DNORVEX_TESTS=OFF -DNORVEX_SYZYGY=OFF --no-warn-unused-cli >/dev/null; \
 			cmake --build $$dir -j$$(nproc) --target norvex >/dev/null; \
 			cp $$dir/norvex$$suffix dist/norvex-$$system-$$level$$suffix; \
 		done; \

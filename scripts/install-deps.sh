@@ -6,8 +6,10 @@
 set -euo pipefail
 options=()
 case "${1:-build}" in
-    build) needed=(g++ cmake make libgtest-dev libcurl4-openssl-dev) ;;
+    # libfathom-dev probes local Syzygy tables; fathom, its command-line prober, checks them in tests.
+    build) needed=(g++ cmake make libgtest-dev libcurl4-openssl-dev libfathom-dev fathom) ;;
     dist)
+        # The binaries to hand out go without Fathom (see the Makefile).
         needed=(g++ cmake make libcurl4-openssl-dev python3 g++-mingw-w64-x86-64-posix wine wine64)
         # Without the recommended packages: wine's would bring a desktop's worth of libraries.
         options=(--no-install-recommends)

@@ -7,6 +7,7 @@
 #include "engine/OnlineTablebase.h"
 #include "moves/MoveGen.h"
 #include "moves/Notation.h"
+#include "search/Tablebases.h"
 #include "util/Text.h"
 
 Engine::Engine() {
@@ -94,10 +95,7 @@ bool Engine::PlayMove(const std::string& text) {
     Move m = FindMoveText(position, text);
     if (m == 0) return false;
     GameRecordEntry entry{m, {}};
-    position.SaveState(entry.undo);
-    CheckInfo ci;
-    FillCheckInfo(position, ci);
-    position.MakeMove(m, entry.undo, GivesCheck(position, m, ci));
+    PlayLegalMove(position, m, entry.undo);
     record.push_back(entry);
     return true;
 }
@@ -134,7 +132,30 @@ std::string Engine::Configure(const std::string& line) {
         settings.materialHashEntries != before.materialHashEntries)
         for (auto& w : workers) w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
     if (settings.threads != before.threads) SetThreads(settings.threads);
+    if (settings.syzygyPath != before.syzygyPath) {
+        const std::string tablesMessage = SetSyzygyPath(settings.syzygyPath);
+        if (!tablesMessage.empty()) message += (message.empty() ? "" : "\n") + tablesMessage;
+    }
     return message;
+}
+
+std::string Engine::SetSyzygyPath(const std::string& path) {
+    const std::string text = Trim(path);
+    settings.syzygyPath = text == "<empty>" ? "" : text;
+    return LoadSyzygy(settings.syzygyPath);
+}
+
+bool Engine::UsesLocalTablebases() const {
+    return !settings.syzygyPath.empty() && SyzygyPathLoaded() == settings.syzygyPath && SyzygyLargest() > 0;
+}
+
+bool Engine::HasRepeated() const {
+    // The positions since the last capture or pawn move, as far as the record reaches.
+    std::vector<uint64_t> keys{position.key};
+    for (size_t i = record.size(); i > 0 && int(keys.size()) <= position.rule50; i--)
+        keys.push_back(record[i - 1].undo.key);
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
 }
 
 void Engine::Arm(const SearchLimits& limits) {
@@ -154,8 +175,13 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
     std::vector<uint64_t> history;
     const size_t reach = std::min(record.size(), size_t(position.rule50));
     for (size_t i = record.size() - reach; i < record.size(); i++) history.push_back(record[i].undo.key);
-    w.Prepare(position, history, limits,
-              SearchOptions{settings.minTimeToShowStats, settings.minTimeToShowMoveStats, settings.multiPV});
+    SearchOptions options{settings.minTimeToShowStats, settings.minTimeToShowMoveStats, settings.multiPV};
+    if (UsesLocalTablebases()) {
+        options.tbPieces = std::min(settings.syzygyProbeLimit, SyzygyLargest());
+        options.tbProbeDepth = settings.syzygyProbeDepth;
+        options.tb50MoveRule = settings.syzygy50MoveRule;
+    }
+    w.Prepare(position, history, limits, options);
     if (w.rootMoveCount == 0) {
         SearchInfo info;
         info.scoreOnly = true;
@@ -165,7 +191,9 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
         listener.OnBestMove(0, 0);
         return;
     }
-    if (!ProbeTablebaseAtRoot(w, settings, listener)) {
+    // The local tables rank the root here, on the thread that runs the search (their root probe
+    // is not thread-safe); the online service answers only for roots they do not hold.
+    if (w.RankRootMovesByTables(HasRepeated()) || !ProbeTablebaseAtRoot(w, settings, listener)) {
         // The helpers search the same root moves as the main worker, which alone reports and
         // keeps the clock; when it is done they are stopped.
         StartHelpers();
@@ -209,11 +237,8 @@ Move Engine::PonderMove(Move best) {
     }
     // Not in the line: the table's move for the position after best, if it is legal there.
     Position after = position;
-    CheckInfo ci;
-    FillCheckInfo(after, ci);
     UndoInfo undo;
-    after.SaveState(undo);
-    after.MakeMove(best, undo, GivesCheck(after, best, ci));
+    PlayLegalMove(after, best, undo);
     HashEntry entry;
     if (!tt.Probe(after.key, entry) || entry.move == 0) return 0;
     MoveList list;

@@ -59,8 +59,17 @@ class Engine {
     // The table at the set size, if there is none yet.
     void EnsureHash();
 
-    // Applies one line of the configuration file, resizing the tables it names; returns its message.
+    // Applies one line of the configuration file, resizing the tables it names (and loading the
+    // tablebases of a new SYZYGY_PATH); returns its message.
     std::string Configure(const std::string& line);
+
+    // Sets the folders of the local tablebases ("" or "<empty>": none) and loads their tables in
+    // place of any loaded before; returns the "info string" line on what was found ("" for none).
+    // Only while no search runs.
+    std::string SetSyzygyPath(const std::string& path);
+
+    // Whether this engine's searches use local tablebases: its path's tables are the ones loaded.
+    bool UsesLocalTablebases() const;
 
     // Fill of the transposition table, permill.
     int HashFullPermill() const { return tt.FillPermill(); }
@@ -82,7 +91,8 @@ class Engine {
     void Arm(const SearchLimits& limits);
 
     // Searches the game position with these limits, reporting to listener, which hears the best
-    // move last. Runs the online tablebase step first. An infinite search, and a pondering one
+    // move last. Ranks the root moves by the local tablebases first, or, where they do not hold
+    // the root, runs the online tablebase step. An infinite search, and a pondering one
     // until its ponder hit, hold the best move until Stop (or PonderHit) whatever they find.
     void Search(const SearchLimits& limits, SearchListener& listener);
 
@@ -116,6 +126,8 @@ class Engine {
 
     // Ends and joins the helper threads.
     void JoinHelpers();
+    // Whether a position of the game has occurred twice since the last capture or pawn move.
+    bool HasRepeated() const;
 
     Position position;
     std::vector<GameRecordEntry> record;

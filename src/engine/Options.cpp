@@ -8,15 +8,18 @@
 
 namespace {
 
-enum class Kind { Spin, Check, Button };
+enum class Kind { Spin, Check, Button, String };
 
-// One option. Spin options have a range; the accessors read and write the engine's value.
+// One option. Spin options have a range; the accessors read and write the engine's value
+// (a string option's value through the text accessors instead).
 struct Option {
     const char* name;
     Kind kind;
     int64_t min, max;
     int64_t (*get)(const Engine& engine);
     std::string (*set)(Engine& engine, int64_t value);  // returns a message ("" when none)
+    std::string (*getText)(const Engine& engine) = nullptr;
+    std::string (*setText)(Engine& engine, const std::string& value) = nullptr;
 };
 
 std::string Done() { return ""; }
@@ -47,6 +50,18 @@ const Option Options[] = {
     {"SyzygyMinTimeLeft", Kind::Spin, 1, 3600,
      [](const Engine& e) { return int64_t(e.settings.syzygyMinTimeLeft); },
      [](Engine& e, int64_t v) { return e.settings.syzygyMinTimeLeft = int(v), Done(); }},
+    {"SyzygyPath", Kind::String, 0, 0, nullptr, nullptr,
+     [](const Engine& e) { return e.settings.syzygyPath; },
+     [](Engine& e, const std::string& v) { return e.SetSyzygyPath(v); }},
+    {"SyzygyProbeDepth", Kind::Spin, 1, 100,
+     [](const Engine& e) { return int64_t(e.settings.syzygyProbeDepth); },
+     [](Engine& e, int64_t v) { return e.settings.syzygyProbeDepth = int(v), Done(); }},
+    {"SyzygyProbeLimit", Kind::Spin, 0, 7,
+     [](const Engine& e) { return int64_t(e.settings.syzygyProbeLimit); },
+     [](Engine& e, int64_t v) { return e.settings.syzygyProbeLimit = int(v), Done(); }},
+    {"Syzygy50MoveRule", Kind::Check, 0, 1,
+     [](const Engine& e) { return int64_t(e.settings.syzygy50MoveRule); },
+     [](Engine& e, int64_t v) { return e.settings.syzygy50MoveRule = v != 0, Done(); }},
 };
 // clang-format on
 
@@ -56,6 +71,11 @@ std::vector<std::string> OptionLines(const Engine& engine) {
     std::vector<std::string> lines;
     for (const Option& o : Options) {
         std::string line = std::string("option name ") + o.name;
+        if (o.kind == Kind::String) {
+            const std::string text = o.getText(engine);
+            lines.push_back(line + " type string default " + (text.empty() ? "<empty>" : text));
+            continue;
+        }
         const int64_t value = o.get(engine);
         switch (o.kind) {
             case Kind::Spin:
@@ -64,6 +84,7 @@ std::vector<std::string> OptionLines(const Engine& engine) {
                 break;
             case Kind::Check: line += std::string(" type check default ") + (value ? "true" : "false"); break;
             case Kind::Button: line += " type button"; break;
+            case Kind::String: break;
         }
         lines.push_back(line);
     }
@@ -75,6 +96,7 @@ std::string SetOption(Engine& engine, const std::string& name, const std::string
         if (ToLower(name) != ToLower(o.name)) continue;
         const std::string text = ToLower(Trim(value));
         switch (o.kind) {
+            case Kind::String: return o.setText(engine, value);
             case Kind::Button: return o.set(engine, 0);
             case Kind::Check:
                 if (text == "true" || text == "false") return o.set(engine, text == "true");

@@ -17,8 +17,10 @@ std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLin
     if (line.empty() || line[0] == '#') return "";
     std::string rest = line;
     std::string key = ToUpper(ExtractToken(rest, '='));
-    std::string value = ToLower(Trim(rest));
-    std::string message = value.empty() ? "Illegal ini null value for setting " + key : "";
+    const std::string text = Trim(rest);  // as written, for paths
+    std::string value = ToLower(text);
+    // An empty SYZYGY_PATH switches the local tablebases off.
+    std::string message = value.empty() && key != "SYZYGY_PATH" ? "Illegal ini null value for setting " + key : "";
     int64_t number = ParseInteger(value, 0);
     auto inRange = [number](int64_t lo, int64_t hi) { return number >= lo && number <= hi; };
 
@@ -47,6 +49,15 @@ std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLin
         if (inRange(1, 1024)) settings.threads = int(number);
     } else if (key == "TESTSUITE_ITERATIONS") {
         if (inRange(1, 10)) settings.testsuiteIterations = int(number);
+    } else if (key == "SYZYGY_PATH") {
+        settings.syzygyPath = text == "<empty>" ? "" : text;
+    } else if (key == "SYZYGY_PROBE_DEPTH") {
+        if (inRange(1, 100)) settings.syzygyProbeDepth = int(number);
+    } else if (key == "SYZYGY_PROBE_LIMIT") {
+        if (inRange(0, 7)) settings.syzygyProbeLimit = int(number);
+    } else if (key == "SYZYGY_50_MOVE_RULE") {
+        if (value == "true") settings.syzygy50MoveRule = true;
+        else if (value == "false") settings.syzygy50MoveRule = false;
     }
     return message;
 }

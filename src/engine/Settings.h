@@ -22,6 +22,10 @@ struct Settings {
     int multiPV = 1;                   // MultiPV option: principal variations shown
     bool ponder = false;               // Ponder option: the GUI may send go ponder
     int threads = 1;                   // THREADS, search threads
+    std::string syzygyPath;            // SYZYGY_PATH: folders of local tablebases, ':'-separated; "" = none
+    int syzygyProbeDepth = 1;          // SYZYGY_PROBE_DEPTH: least remaining depth of a search probe, 1..100
+    int syzygyProbeLimit = 7;          // SYZYGY_PROBE_LIMIT: most pieces of a probed position, 0..7
+    bool syzygy50MoveRule = true;      // SYZYGY_50_MOVE_RULE: cursed wins and blessed losses are draws
 };
 
 // Largest power of two not above value (value >= 1).

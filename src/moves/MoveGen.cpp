@@ -445,3 +445,10 @@ bool IsPseudoLegal(const Position& p, Move move) {
     const Square ksq = p.kingSquare[us], checker = LowestBit(p.checkers);
     return to == checker || (Between[ksq][checker] & SquareBB(to));
 }
+
+void PlayLegalMove(Position& pos, Move move, UndoInfo& undo) {
+    CheckInfo ci;
+    FillCheckInfo(pos, ci);
+    pos.SaveState(undo);
+    pos.MakeMove(move, undo, GivesCheck(pos, move, ci));
+}

@@ -41,3 +41,6 @@ bool GivesCheck(const Position& pos, Move move, const CheckInfo& ci);
 
 // Whether a move from the hash table or a killer slot may be tried here.
 bool IsPseudoLegal(const Position& pos, Move move);
+
+// Plays a legal move, working out whether it gives check; undo receives what the move changes.
+void PlayLegalMove(Position& pos, Move move, UndoInfo& undo);

@@ -25,6 +25,11 @@ constexpr int InfiniteScore = 32701;
 constexpr int MateThreshold = 32573;
 constexpr int NoScore = -32701;
 
+// A position the tablebases call won, reached at ply p, scores TbWinScore - p: below every mate
+// score and above every evaluation. Scores from TbWinThreshold up are table wins or mates.
+constexpr int TbWinScore = MateThreshold - 128;
+constexpr int TbWinThreshold = TbWinScore - 128;
+
 // The table, owned by the engine and shared by its search threads. Each entry is two 64-bit words
 // read and written atomically (relaxed): the data, and the key XOR the data, so that an entry torn
 // by two threads writing at once fails its key check and reads as a miss.
@@ -87,12 +92,18 @@ class TranspositionTable {
     int age = 0;
 };
 
-// Score to store at ply (mate scores made node-relative; the no-score marker is kept).
+// Score to store at ply (mate and table-win scores made node-relative; the no-score marker is kept).
 constexpr int ScoreToTT(int score, int ply) {
-    return score == NoScore ? NoScore : score >= MateThreshold ? score + ply : score <= -MateThreshold ? score - ply : score;
+    return score == NoScore           ? NoScore
+           : score >= TbWinThreshold  ? score + ply
+           : score <= -TbWinThreshold ? score - ply
+                                      : score;
 }
 
 // Stored score read back at ply (the no-score marker is kept).
 constexpr int ScoreFromTT(int score, int ply) {
-    return score == NoScore ? NoScore : score >= MateThreshold ? score - ply : score <= -MateThreshold ? score + ply : score;
+    return score == NoScore           ? NoScore
+           : score >= TbWinThreshold  ? score - ply
+           : score <= -TbWinThreshold ? score + ply
+                                      : score;
 }

@@ -7,6 +7,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "search/Tablebases.h"
+
 int32_t ReverseFutilityMargin[2][17];
 int32_t FutilityMargin[17];
 int32_t MoveCountLimit[2][18];
@@ -24,6 +26,9 @@ namespace {
 
 // Nodes at this ply or deeper are not searched; they return the static evaluation.
 constexpr int PlyLimit = 126;
+
+// Centipawns shown for a position the tablebases call won.
+constexpr int TbWinCp = 20000;
 
 // Integer division x / 1024 rounded to the nearest integer, halves to the even neighbour.
 int RoundDiv1024(int x) {
@@ -230,6 +235,31 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
         return tt.score;
     }
 
+    // Step: local tablebases, where a capture or pawn move has just reset the fifty-move counter.
+    // A win or loss is a bound (a mate may come sooner); a bound that decides the node ends it,
+    // else a PV node keeps it as a floor or a ceiling for its search.
+    int tbFloor = -InfiniteScore, tbCeiling = InfiniteScore;
+    if (pos.rule50 == 0 && options.tbPieces > 0 && excluded == 0 && depth >= options.tbProbeDepth &&
+        pos.castling == 0 && PopCount(pos.occupied) <= options.tbPieces) {
+        int wdl;
+        if (ProbeWdl(pos, wdl)) {
+            tbHits.store(tbHits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            const int decisive = options.tb50MoveRule ? TbWin : TbCursedWin;
+            const int value = wdl >= decisive ? TbWinScore - ply : wdl <= -decisive ? ply - TbWinScore : wdl;
+            const int bound = wdl >= decisive ? BoundLower : wdl <= -decisive ? BoundUpper : BoundExact;
+            if (bound == BoundExact || (bound == BoundLower ? value >= beta : value <= alpha)) {
+                table.Store(ttKey, ScoreToTT(value, ply), Min(depth + 6, MaxSearchDepth), bound, 0, NoScore);
+                return value;
+            }
+            if (pvNode && bound == BoundLower) {
+                tbFloor = value;
+                alpha = Max(alpha, value);
+            } else if (pvNode) {
+                tbCeiling = value;
+            }
+        }
+    }
+
     // Step: static evaluation
     UndoInfo undo;
     pos.SaveState(undo);
@@ -267,7 +297,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
             pos.UnmakeNullMove(undo);
             if (Stopped()) return 0;
             if (v >= beta) {
-                if (v > MateThreshold) v = beta;  // an unproven mate is not returned
+                if (v >= TbWinThreshold) v = beta;  // an unproven mate or table win is not returned
                 if (depth < 13 || nmpMinPly != 0) return v;
                 nmpMinPly = ply + (3 * nullDepth) / 4;
                 nmpColor = us;
@@ -451,6 +481,8 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
     } else if ((depth >= 3 || pvNode) && prev != 0 && IsQuiet(prev)) {
         UpdateContinuation(stack, ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), HistoryBonus[depth]);
     }
+    // The tables' verdict bounds what the search found below it.
+    bestScore = std::clamp(bestScore, tbFloor, tbCeiling);
     if (excluded == 0) {
         int bound = bestScore >= beta ? BoundLower : pvNode && best != 0 ? BoundExact : BoundUpper;
         table.Store(ttKey, ScoreToTT(bestScore, ply), depth, bound, best, staticEval);
@@ -574,6 +606,13 @@ int64_t Worker::TeamNodes() const {
     if (!team) return Nodes();
     int64_t total = 0;
     for (const auto& w : *team) total += w->Nodes();
+    return total;
+}
+
+int64_t Worker::TeamTbHits() const {
+    if (!team) return tbHits.load(std::memory_order_relaxed);
+    int64_t total = 0;
+    for (const auto& w : *team) total += w->tbHits.load(std::memory_order_relaxed);
     return total;
 }
 
@@ -707,6 +746,7 @@ void Worker::IterativeDeepening() {
             if (Stopped()) return;
             if (m != 0) {
                 bestMove = m;
+                bestPV = rootPV;
                 OrderRootMoves(m, 0, rootMoveCount - 1);
                 iterationScore = score;
             }
@@ -728,7 +768,7 @@ void Worker::IterativeDeepening() {
         }
         PrintInfo(score, rootPV, InfoExact);
         iterationScore = score;
-        completedPV = rootPV;
+        bestPV = rootPV;
         limits.timeLimit = m == prevBest ? limits.stableTime : limits.extendedTime;
         prevBest = m;
         if (limits.timeLimit != limits.extendedTime && BudgetMs() > 0.7 * limits.timeLimit) return;
@@ -793,7 +833,7 @@ void Worker::SearchLines(int lines) {
             }
         bestMove = rootMoves[0].move;
         iterationScore = scores[0];
-        rootPV = completedPV = pvs[0];
+        rootPV = bestPV = pvs[0];
         lineScores = scores;
         linePVs = pvs;
         for (int line = 0; line < lines; line++) PrintInfo(scores[size_t(line)], pvs[size_t(line)], InfoExact, line + 1);
@@ -807,6 +847,9 @@ void Worker::SearchLines(int lines) {
 
 int Worker::ScoreToCp(int score) const {
     if (tablebaseDraw) return 0;
+    // Table wins and losses: 20000 centipawns less one per ply to the table position.
+    if (score >= TbWinThreshold) return TbWinCp - (TbWinScore - score);
+    if (score <= -TbWinThreshold) return -TbWinCp + (TbWinScore + score);
     double f = (pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black]) / 3820.0 + 0.5;
     double x = score / f;
     return int(std::nearbyint(score > 0 ? x * 1.15 : x / 1.25));
@@ -823,11 +866,8 @@ std::vector<Move> LegalPrefix(const Position& root, const PVLine& pv) {
             if ((list[k].move & 0xFFFF) == (pv.moves[i] & 0xFFFF)) found = list[k].move;
         if (!found) break;
         moves.push_back(found);
-        CheckInfo ci;
-        FillCheckInfo(p, ci);
         UndoInfo undo;
-        p.SaveState(undo);
-        p.MakeMove(found, undo, GivesCheck(p, found, ci));
+        PlayLegalMove(p, found, undo);
     }
     return moves;
 }
@@ -857,13 +897,17 @@ void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
     info.selDepth = selDepth;
     info.multiPV = line;
     info.mate = score > MateThreshold || score < -MateThreshold;
+    // With the root in the local tablebases, their verdict stands for scores that are neither
+    // mates nor table results.
+    const int shown = rootTableScore != NoScore && Abs(score) < TbWinThreshold ? rootTableScore : score;
     info.value = score < -MateThreshold  ? -((score + MateScore) / 2)
                  : score > MateThreshold ? (MateScore - score) / 2
-                                         : ScoreToCp(score);
+                                         : ScoreToCp(shown);
     info.bound = kind == InfoLower ? InfoLower : kind == InfoUpper ? InfoUpper : InfoExact;
     info.timeMs = elapsed;
     info.nodes = TeamNodes();
     info.hashfull = table.FillPermill();
+    info.tbHits = TeamTbHits();
     info.pv = LegalPrefix(pos, pv);
     listener->OnInfo(info);
 }
@@ -894,6 +938,8 @@ void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHist
     if (kept > 0) rootMoveCount = kept;
     iterationDepth = 0;
     tablebaseDraw = false;
+    rootTableScore = NoScore;
+    tbHits = 0;
     bestMove = 0;
     rootPV.length = 0;
     gameKeys = gameHistory;
@@ -915,6 +961,8 @@ void Worker::PrepareHelper(const Worker& main) {
     std::copy(main.rootMoves, main.rootMoves + rootMoveCount, rootMoves);
     iterationDepth = 0;
     tablebaseDraw = main.tablebaseDraw;
+    rootTableScore = main.rootTableScore;
+    tbHits = 0;
     bestMove = 0;
     rootPV.length = 0;
     gameKeys = main.gameKeys;
@@ -924,13 +972,41 @@ void Worker::PrepareHelper(const Worker& main) {
 
 void Worker::SearchAsHelper() {
     listener = nullptr;
-    completedPV.length = 0;
+    bestPV.length = 0;
     IterativeDeepening();
+}
+
+bool Worker::RankRootMovesByTables(bool hasRepeated) {
+    if (rootMoveCount == 0 || options.tbPieces <= 0 || pos.castling != 0 || PopCount(pos.occupied) > options.tbPieces)
+        return false;
+    std::vector<TableRootMove> ranked;
+    if (!RankRootMoves(pos, hasRepeated, options.tb50MoveRule, ranked)) return false;
+    // Each root move's rank; a root move the tables do not list leaves the root unranked.
+    int ranks[MaxMoves], wdls[MaxMoves], bestRank = 0;
+    for (int i = 0; i < rootMoveCount; i++) {
+        auto found = std::find_if(ranked.begin(), ranked.end(),
+                                  [&](const TableRootMove& r) { return r.move == (rootMoves[i].move & 0x7FFF); });
+        if (found == ranked.end()) return false;
+        ranks[i] = found->rank;
+        wdls[i] = found->wdl;
+        if (i == 0 || ranks[i] > bestRank) bestRank = ranks[i];
+    }
+    int kept = 0, wdl = TbDraw;
+    for (int i = 0; i < rootMoveCount; i++)
+        if (ranks[i] == bestRank) {
+            wdl = wdls[i];
+            rootMoves[kept++] = rootMoves[i];
+        }
+    rootMoveCount = kept;
+    tbHits.store(tbHits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    rootTableScore = wdl == TbWin ? TbWinScore - 1 : wdl == TbLoss ? 1 - TbWinScore : wdl;
+    if (rootMoveCount == 1) limits.timeLimit = limits.extendedTime = limits.stableTime = 0;
+    return true;
 }
 
 void Worker::Search(SearchListener& searchListener) {
     listener = &searchListener;
-    completedPV.length = 0;
+    bestPV.length = 0;
     IterativeDeepening();
     if (bestMove == 0) bestMove = rootMoves[0].move;
 }
@@ -942,8 +1018,9 @@ void Worker::ReportFinal() {
         for (size_t line = 0; line < linePVs.size(); line++)
             PrintInfo(lineScores[line], linePVs[line], InfoFinal, int(line) + 1);
     } else {
-        // A stop inside the first root move of an iteration leaves no line of its own: show the last one.
-        PrintInfo(iterationScore, rootPV.length > 0 ? rootPV : completedPV, InfoFinal);
+        // A stop inside the first root move of a search leaves no line of its own: show the line
+        // of the best move.
+        PrintInfo(iterationScore, rootPV.length > 0 ? rootPV : bestPV, InfoFinal);
     }
     listener = nullptr;
 }

@@ -41,6 +41,7 @@ struct SearchInfo {
     uint64_t timeMs = 0;
     int64_t nodes = 0;
     int hashfull = -1;       // permill; -1 = not reported
+    int64_t tbHits = 0;      // positions found in the local tablebases
     std::vector<Move> pv;    // the legal moves of the principal variation
 };
 
@@ -70,11 +71,14 @@ class SearchListener {
 };
 
 // How the search reports: the output thresholds (milliseconds; negative = always) and the number
-// of principal variations.
+// of principal variations; and how it uses the local tablebases.
 struct SearchOptions {
     int minTimeToShowStats = 500;       // regular info lines only after this time
     int minTimeToShowMoveStats = 5000;  // current-move lines only after this time
     int multiPV = 1;                    // the best this many root moves get a line each
+    int tbPieces = 0;                   // positions of at most this many pieces are probed; 0 = none
+    int tbProbeDepth = 1;               // the search probes at this remaining depth or more
+    bool tb50MoveRule = true;           // cursed wins and blessed losses count as draws
 };
 
 // Flags the engine sets while its workers search.
@@ -146,6 +150,14 @@ class Worker {
     // Nodes of the whole team (this worker alone without one).
     int64_t TeamNodes() const;
 
+    // Tablebase hits of the whole team.
+    int64_t TeamTbHits() const;
+
+    // After Prepare, from one thread only: when the local tablebases hold the root, keeps only the
+    // root moves they rank best (a won root is converted, a drawn one not lost) and returns true.
+    // hasRepeated: a position of the game has occurred twice since the last capture or pawn move.
+    bool RankRootMovesByTables(bool hasRepeated);
+
     // Principal-variation alpha-beta search of the position at ply (the root is ply 1).
     int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pv, bool noNull, Move excluded,
                   bool cutNode);
@@ -213,6 +225,13 @@ class Worker {
     // The online tablebase called the root a draw: scores print as cp 0.
     bool tablebaseDraw = false;
 
+    // The local tablebases' score of the root (NoScore when they did not rank it): info lines show
+    // it in place of search scores that are neither mates nor table wins.
+    int32_t rootTableScore = NoScore;
+
+    // Positions of the search found in the local tablebases (written by this worker's thread only).
+    std::atomic<int64_t> tbHits{0};
+
     // The last info line shown, to suppress repeats.
     int32_t lastPrintedDepth = 0;
     int32_t lastPrintedMove = 0;
@@ -250,5 +269,5 @@ class Worker {
     SearchListener* listener = nullptr;
     const std::vector<std::unique_ptr<Worker>>* team = nullptr;
     bool helper = false;   // a helper: no reports, no time management
-    PVLine completedPV{};  // principal variation of the last completed iteration
+    PVLine bestPV{};  // principal variation that came with the last change of bestMove
 };

@@ -31,6 +31,7 @@ std::string FormatInfo(const SearchInfo& info) {
     text += " score " + score + bound + " time " + std::to_string(info.timeMs) + " nodes " +
             std::to_string(info.nodes) + " nps " + std::to_string(nps);
     if (info.hashfull >= 0) text += " hashfull " + std::to_string(info.hashfull);
+    text += " tbhits " + std::to_string(info.tbHits);
     text += " pv";
     for (Move m : info.pv) text += " " + MoveToText(m);
     return text;

@@ -12,6 +12,7 @@
 #include "engine/GoCommand.h"
 #include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
+#include "support/TempFolder.h"
 #include "support/TestEngine.h"
 #include "ui/Console.h"
 
@@ -46,7 +47,7 @@ TEST(EngineBinary, QuitAndEndOfInputEndTheProgramSilently) {
 TEST(EngineBinary, UciHandshake) {
     std::string out = RunEngine({}, "uci\nisready\nquit\n");
     auto lines = SplitLines(out);
-    ASSERT_EQ(lines.size(), 14u) << out;
+    ASSERT_EQ(lines.size(), 18u) << out;
     EXPECT_EQ(lines[0], "id name Norvex 0.6.5");
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2].rfind("Compiled at ", 0), 0u);
@@ -60,8 +61,12 @@ TEST(EngineBinary, UciHandshake) {
     EXPECT_EQ(lines[9], "option name MoveOverhead type spin default 1 min 0 max 5000");
     EXPECT_EQ(lines[10], "option name OnlineSyzygy type check default true");
     EXPECT_EQ(lines[11], "option name SyzygyMinTimeLeft type spin default 10 min 1 max 3600");
-    EXPECT_EQ(lines[12], "uciok");
-    EXPECT_EQ(lines[13], "readyok");
+    EXPECT_EQ(lines[12], "option name SyzygyPath type string default <empty>");
+    EXPECT_EQ(lines[13], "option name SyzygyProbeDepth type spin default 1 min 1 max 100");
+    EXPECT_EQ(lines[14], "option name SyzygyProbeLimit type spin default 7 min 0 max 7");
+    EXPECT_EQ(lines[15], "option name Syzygy50MoveRule type check default true");
+    EXPECT_EQ(lines[16], "uciok");
+    EXPECT_EQ(lines[17], "readyok");
     EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 
@@ -99,19 +104,16 @@ TEST(EngineBinary, UnknownWordsAreSilentAndQuitMustBeTheWholeLine) {
 }
 
 TEST(EngineBinary, ReadsNorvexIniFromTheWorkingDirectory) {
-    char dir[] = "/tmp/norvex-ini-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string ini = std::string(dir) + "/Norvex.ini";
-    std::ofstream(ini) << "# test settings\nHASH_SIZE=100\nmove_overhead = \nSYZYGY_MIN_TIME_LEFT=77\n";
-    std::string out = RunEngine({}, "uci\nquit\n", nullptr, dir);
+    TempFolder dir;
+    ASSERT_FALSE(dir.path.empty());
+    dir.Write("Norvex.ini", "# test settings\nHASH_SIZE=100\nmove_overhead = \nSYZYGY_MIN_TIME_LEFT=77\n");
+    std::string out = RunEngine({}, "uci\nquit\n", nullptr, dir.path);
     auto lines = SplitLines(out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "Illegal ini null value for setting MOVE_OVERHEAD");
     EXPECT_NE(out.find("option name Hash type spin default 64 min 1 max 65536\n"), std::string::npos);
     EXPECT_NE(out.find("option name SyzygyMinTimeLeft type spin default 77 min 1 max 3600\n"), std::string::npos);
     EXPECT_NE(out.find("option name MoveOverhead type spin default 0 min 0 max 5000\n"), std::string::npos);
-    std::remove(ini.c_str());
-    rmdir(dir);
 }
 
 // ---------------------------------------------------------------- in process

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Startup.h"
+#include "search/Tablebases.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -101,6 +102,33 @@ TEST_F(Configuration, EmptyValuesAreReportedAndCommentsSkipped) {
     EXPECT_EQ(Apply("# HASH_SIZE="), "");
     EXPECT_EQ(Apply("   "), "");
     EXPECT_EQ(Apply("UNKNOWN_KEY=5"), "");
+}
+
+TEST_F(Configuration, SyzygyKeysLoadTheTablesAndSetTheProbes) {
+    // The path keeps its case; a new path loads its tables and reports them.
+    const std::string dir = std::string(NORVEX_TEST_DATA) + "/syzygy";
+    const std::string loaded = Apply("SYZYGY_PATH = " + dir);
+    EXPECT_EQ(settings.syzygyPath, dir);
+    if (SyzygyBuiltIn()) {
+        EXPECT_EQ(loaded, "info string Syzygy tablebases: 35 tables found (35 WDL, 35 DTZ files), up to 4 pieces");
+        EXPECT_TRUE(engine.UsesLocalTablebases());
+    }
+    Apply("SYZYGY_PROBE_DEPTH=0");
+    EXPECT_EQ(settings.syzygyProbeDepth, 1);
+    Apply("SYZYGY_PROBE_DEPTH=100");
+    EXPECT_EQ(settings.syzygyProbeDepth, 100);
+    Apply("SYZYGY_PROBE_LIMIT=8");
+    EXPECT_EQ(settings.syzygyProbeLimit, 7);
+    Apply("SYZYGY_PROBE_LIMIT=0");
+    EXPECT_EQ(settings.syzygyProbeLimit, 0);
+    Apply("SYZYGY_50_MOVE_RULE=FALSE");
+    EXPECT_FALSE(settings.syzygy50MoveRule);
+    Apply("SYZYGY_50_MOVE_RULE=maybe");
+    EXPECT_FALSE(settings.syzygy50MoveRule);
+    // An empty path switches the tables off without a message.
+    EXPECT_EQ(Apply("SYZYGY_PATH="), "");
+    EXPECT_EQ(settings.syzygyPath, "");
+    EXPECT_FALSE(engine.UsesLocalTablebases());
 }
 
 TEST(Startup, PowerOfTwoFloor) {

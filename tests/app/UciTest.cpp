@@ -2,16 +2,15 @@
 // searches that wait for stop or ponderhit, every kind of go limit, several principal variations.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -117,12 +116,10 @@ TEST(Uci, EveryGoGetsOneBestMoveAndLimitsCombine) {
 
 TEST(Uci, MultiPvShowsRankedLinesAtEveryDepth) {
     // Every line shown at once: the working folder's Norvex.ini lowers the threshold.
-    char dir[] = "/tmp/norvex-multipv-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string ini = std::string(dir) + "/Norvex.ini";
-    std::ofstream(ini) << "MIN_TIME_TO_SHOW_STATS=0\n";
+    TempFolder dir;
+    dir.Write("Norvex.ini", "MIN_TIME_TO_SHOW_STATS=0\n");
     {
-        EngineProcess engine({}, dir);
+        EngineProcess engine({}, dir.path);
         engine.Send("setoption name MultiPV value 3");
         engine.Send("position startpos");
         engine.Send("go depth 5");
@@ -147,17 +144,13 @@ TEST(Uci, MultiPvShowsRankedLinesAtEveryDepth) {
         }
         EXPECT_EQ(BestMoveOf(lines.back()), Field(lines[lines.size() - 4], "pv"));  // the best line's move
     }
-    std::remove(ini.c_str());
-    rmdir(dir);
 }
 
 TEST(Uci, InfoLinesAreWellFormed) {
-    char dir[] = "/tmp/norvex-info-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string ini = std::string(dir) + "/Norvex.ini";
-    std::ofstream(ini) << "MIN_TIME_TO_SHOW_STATS=0\nMIN_TIME_TO_SHOW_MOVE_STATS=0\n";
+    TempFolder dir;
+    dir.Write("Norvex.ini", "MIN_TIME_TO_SHOW_STATS=0\nMIN_TIME_TO_SHOW_MOVE_STATS=0\n");
     {
-        EngineProcess engine({}, dir);
+        EngineProcess engine({}, dir.path);
         engine.Send("position startpos");
         engine.Send("go depth 4");
         int current = 0, regular = 0;
@@ -179,8 +172,6 @@ TEST(Uci, InfoLinesAreWellFormed) {
         EXPECT_GT(current, 0);
         EXPECT_GT(regular, 0);
     }
-    std::remove(ini.c_str());
-    rmdir(dir);
 }
 
 TEST(Uci, EndOfInputStopsOnlySearchesThatWaitForStop) {

@@ -179,11 +179,8 @@ TEST(Endgames, CapturingIntoAWonEndingNeverLosesScore) {
                 const Move move = list[i].move;
                 if (!IsCapture(move) && PromotionType(move) == 0) continue;
                 Position after = pos;
-                CheckInfo ci;
-                FillCheckInfo(after, ci);
                 UndoInfo undo;
-                after.SaveState(undo);
-                after.MakeMove(move, undo, GivesCheck(after, move, ci));
+                PlayLegalMove(after, move, undo);
                 const bool special = caches.material.Probe(after).evalCode != 0 && !after.checkers;
                 const int score = special ? -Evaluate(after, caches) : 0;
                 if (!special || score < WinMargin) continue;

@@ -353,11 +353,9 @@ TEST(Evaluate, RandomGamesAreConsistentAndSymmetric) {
             MoveList list;
             int count = GenerateLegal(pos, 0, list);
             if (count == 0) break;
-            CheckInfo ci;
-            FillCheckInfo(pos, ci);
             Move move = list[rng() % count].move;
             UndoInfo undo;
-            pos.MakeMove(move, undo, GivesCheck(pos, move, ci));
+            PlayLegalMove(pos, move, undo);
             int played = Evaluate(pos, caches);
             std::string fen = pos.Fen();
             fens.push_back(fen);

@@ -86,10 +86,7 @@ TEST(PieceSquareTables, PromotionUpdatesSums) {
         Move m = FindMove(pos, text);
         ASSERT_NE(m, 0) << text;
         UndoInfo undo;
-        pos.SaveState(undo);
-        CheckInfo ci;
-        FillCheckInfo(pos, ci);
-        pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+        PlayLegalMove(pos, m, undo);
         const Position fresh = FreshFromFen(pos.Fen());
         EXPECT_EQ(pos.pstMg, fresh.pstMg) << text;
         EXPECT_EQ(pos.pstEg, fresh.pstEg) << text;

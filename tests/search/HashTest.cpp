@@ -183,16 +183,20 @@ TEST_F(HashTest, FillLevelCountsOnlyPositionsOfTheGeneration) {
     EXPECT_EQ(tt.FillPermill(), 1);
 }
 
-TEST(HashScores, MateScoresAreNodeRelativeAndMarkersSurvive) {
+TEST(HashScores, MateAndTableWinScoresAreNodeRelativeAndMarkersSurvive) {
     struct Case {
         int score, ply, stored;
     };
     const Case cases[] = {
         {32695, 3, 32698},     // mate found 5 plies below the root, seen at ply 3
         {-32690, 7, -32697},   //
-        {32572, 9, 32572},     // just below the threshold: unchanged
-        {32573, 9, 32582},     // at the threshold: converted
+        {32573, 9, 32582},     // mates and table wins alike
         {-32573, 9, -32582},   //
+        {TbWinScore - 7, 3, TbWinScore - 4},   // table win found at ply 7, seen at ply 3
+        {7 - TbWinScore, 3, 4 - TbWinScore},   //
+        {TbWinThreshold, 9, TbWinThreshold + 9},      // at the threshold: converted
+        {TbWinThreshold - 1, 9, TbWinThreshold - 1},  // just below it: unchanged
+        {1 - TbWinThreshold, 9, 1 - TbWinThreshold},  //
         {0, 60, 0},            //
         {NoScore, 100, NoScore},  // the no-score marker is never shifted
     };

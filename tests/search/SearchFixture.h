@@ -27,7 +27,8 @@ class SearchFixture : public ::testing::Test {
 
     // A new game (empty table, cleared statistics), the position and the per-search reset, with
     // no limit but the node limit.
-    void PrepareRoot(const char* fen, int64_t nodeLimit = NoNodeLimit, const std::vector<uint64_t>& history = {}) {
+    void PrepareRoot(const char* fen, int64_t nodeLimit = NoNodeLimit, const SearchOptions& options = {},
+                     const std::vector<uint64_t>& history = {}) {
         tt.Resize(16);
         tt.ResetAge();
         tt.NewSearch();
@@ -36,14 +37,15 @@ class SearchFixture : public ::testing::Test {
         ASSERT_EQ(root.SetFen(fen), "") << fen;
         SearchLimits limits = FixedTimeLimits(500000000);
         limits.nodeLimit = nodeLimit;
-        worker.Prepare(root, history, limits, SearchOptions{});
+        worker.Prepare(root, history, limits, options);
     }
 
     // Iterative deepening of fen to depth from a new game; returns the score of the last finished
     // iteration, its principal variation in pv (a position without legal moves is scored by
     // AlphaBeta itself). The nodes of the whole search are left in worker.Nodes().
-    int SearchRoot(const char* fen, int depth, PVLine& pv, int64_t nodeLimit = NoNodeLimit) {
-        PrepareRoot(fen, nodeLimit);
+    int SearchRoot(const char* fen, int depth, PVLine& pv, int64_t nodeLimit = NoNodeLimit,
+                   const SearchOptions& options = {}) {
+        PrepareRoot(fen, nodeLimit, options);
         if (worker.rootMoveCount == 0)
             return worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, depth, 1, pv, false, 0, false);
         worker.limits.depthLimit = depth;

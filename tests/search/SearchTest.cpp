@@ -21,11 +21,8 @@ bool PvEndsInMate(Position pos, const PVLine& pv) {
         bool found = false;
         for (int i = 0; i < n; i++) found |= list[i].move == m;
         if (!found) return false;
-        CheckInfo ci;
-        FillCheckInfo(pos, ci);
         UndoInfo undo;
-        pos.SaveState(undo);
-        pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+        PlayLegalMove(pos, m, undo);
     }
     MoveList list;
     return pos.checkers != 0 && GenerateLegal(pos, 0, list) == 0;
@@ -109,7 +106,7 @@ TEST_F(Search, RepetitionsReachIntoTheGameWithinTheReversibleWindow) {
         std::vector<uint64_t> history(size_t(c.back), 12345);  // other positions of the game
         history[0] = game.key;  // `back` plies before the root, the last entry being just before it
         PVLine pv;
-        PrepareRoot(fen.c_str(), NoNodeLimit, history);
+        PrepareRoot(fen.c_str(), NoNodeLimit, SearchOptions{}, history);
         const int score = worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, 3, 1, pv, false, 0, false);
         if (c.draw) {
             EXPECT_EQ(score, 0) << c.rule50 << " " << c.back;
