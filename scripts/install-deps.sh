@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing; with the
-# argument "fuzz", also clang and its sanitizer and libFuzzer runtimes.
+# Installs the Debian packages that are missing.
+#   scripts/install-deps.sh        what the build and the tests need
+#   scripts/install-deps.sh fuzz   also clang and its sanitizer and libFuzzer runtimes
+#   scripts/install-deps.sh dist   what `make dist` and scripts/dist-check need: the Linux build,
+#                                  the Windows cross-compiler (mingw-w64, posix threads) and wine
 set -euo pipefail
+options=()
 # libfathom-dev probes local Syzygy tables; fathom, its command-line prober, checks them in tests.
-needed=(g++ cmake make libgtest-dev libcurl4-openssl-dev libfathom-dev fathom)
-if [ "${1:-}" = fuzz ]; then
-    needed+=(clang libclang-rt-dev)
-fi
+build=(g++ cmake make libgtest-dev libcurl4-openssl-dev libfathom-dev fathom)
+case "${1:-build}" in
+    build) needed=("${build[@]}") ;;
+    fuzz) needed=("${build[@]}" clang libclang-rt-dev) ;;
+    dist)
+        # The binaries to hand out go without Fathom (see the Makefile).
+        needed=(g++ cmake make libcurl4-openssl-dev python3 g++-mingw-w64-x86-64-posix wine wine64)
+        # Without the recommended packages: wine's would bring a desktop's worth of libraries.
+        options=(--no-install-recommends)
+        ;;
+    *)
+        echo "usage: $0 [build|fuzz|dist]" >&2
+        exit 2
+        ;;
+esac
 missing=()
 for pkg in "${needed[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
@@ -16,5 +31,5 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${options[@]}" "${missing[@]}" >/dev/null
 fi

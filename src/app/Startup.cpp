@@ -2,8 +2,6 @@
 
 #include "app/Startup.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "ui/BoardView.h"
 #include "ui/Console.h"
 #include "ui/UciOutput.h"
+#include "util/Platform.h"
 #include "util/Text.h"
 
 namespace {
@@ -40,10 +39,8 @@ void WriteUsage(const char* programPath) {
 
 // Full path of the running program, for the usage text.
 std::string ProgramPath(const char* argv0) {
-    char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0) return argv0;
-    return std::string(buffer, size_t(n));
+    const std::string path = Platform::ExecutablePath();
+    return path.empty() ? argv0 : path;
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include "search/TranspositionTable.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -11,17 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "util/Platform.h"
+
 namespace {
 
 constexpr size_t FallbackBytes = size_t(16) << 20;
-
-// Fresh zero pages from the system, as huge pages where the kernel allows.
-void* MapTable(size_t bytes) {
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    madvise(p, bytes, MADV_HUGEPAGE);
-    return p;
-}
 
 uint64_t Load(const uint64_t& word) { return std::atomic_ref<const uint64_t>(word).load(std::memory_order_relaxed); }
 
@@ -45,7 +37,7 @@ HashEntry Unpack(uint64_t key, uint64_t data) {
 }  // namespace
 
 TranspositionTable::~TranspositionTable() {
-    if (table) munmap(table, bytes);
+    Platform::FreePages(table, bytes);
 }
 
 bool TranspositionTable::Resize(int megabytes, int threads) {
@@ -55,7 +47,7 @@ bool TranspositionTable::Resize(int megabytes, int threads) {
         Erase(threads);
         return true;
     }
-    Slot* fresh = static_cast<Slot*>(MapTable(wanted));
+    Slot* fresh = static_cast<Slot*>(Platform::AllocatePages(wanted));
     bool granted = fresh != nullptr;
     if (!fresh) {
         if (table) {
@@ -64,10 +56,10 @@ bool TranspositionTable::Resize(int megabytes, int threads) {
         }
         // No table at all yet: fall back to the smallest size.
         wanted = FallbackBytes;
-        fresh = static_cast<Slot*>(MapTable(wanted));
+        fresh = static_cast<Slot*>(Platform::AllocatePages(wanted));
         if (!fresh) std::abort();
     }
-    if (table) munmap(table, bytes);
+    Platform::FreePages(table, bytes);
     table = fresh;
     bytes = wanted;
     mask = bytes / sizeof(Slot) / 4 - 1;

@@ -2,19 +2,17 @@
 
 #include "tools/Perft.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 
 #include "moves/MoveGen.h"
 #include "ui/Console.h"
 #include "ui/Format.h"
 #include "util/Clock.h"
+#include "util/Platform.h"
 
 namespace {
 
 constexpr int MinPerftCacheBits = 17;  // one huge page
-constexpr size_t HugePageBytes = size_t(2) << 20;
 static_assert(sizeof(PerftEntry) == 16);
 
 // The column separator of the perft tables (a code page 437 byte).
@@ -87,22 +85,13 @@ PerftCache::PerftCache(int depth) {
     // Shallow runs get a smaller table: they fill it no worse, and every page a run touches
     // costs a fault, which for memory new to the machine can take most of a second per 256 MiB.
     const int bits = std::clamp(2 * std::clamp(depth, 1, MaxPerftDepth) + 10, MinPerftCacheBits, PerftCacheBits);
-    const size_t cacheBytes = sizeof(PerftEntry) << bits;
-    // Fresh anonymous pages read as zero, so the cache needs no clearing pass.
-    size_t bytes = cacheBytes + HugePageBytes;
-    void* region = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (region == MAP_FAILED) return;
-    uintptr_t aligned = (reinterpret_cast<uintptr_t>(region) + HugePageBytes - 1) & ~(HugePageBytes - 1);
-    madvise(reinterpret_cast<void*>(aligned), cacheBytes, MADV_HUGEPAGE);
-    mapping = region;
-    mappingBytes = bytes;
-    entries = reinterpret_cast<PerftEntry*>(aligned);
-    mask = (uint64_t(1) << bits) - 1;
+    // Fresh pages read as zero, so the cache needs no clearing pass.
+    bytes = sizeof(PerftEntry) << bits;
+    entries = static_cast<PerftEntry*>(Platform::AllocatePages(bytes, true));
+    if (entries) mask = (uint64_t(1) << bits) - 1;
 }
 
-PerftCache::~PerftCache() {
-    if (mapping) munmap(mapping, mappingBytes);
-}
+PerftCache::~PerftCache() { Platform::FreePages(entries, bytes); }
 
 int64_t Perft(Position& pos, int depth, PerftCache* cache) {
     MoveList list;

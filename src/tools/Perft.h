@@ -39,9 +39,8 @@ class PerftCache {
     PerftEntry& At(uint64_t key) { return entries[key & mask]; }
 
   private:
-    void* mapping = nullptr;  // the whole mapping; entries start at its first 2 MiB boundary
-    size_t mappingBytes = 0;
-    PerftEntry* entries = nullptr;
+    PerftEntry* entries = nullptr;  // large pages from the system
+    size_t bytes = 0;
     uint64_t mask = 0;
 };
 

@@ -1,14 +1,12 @@
-// Console layer for Linux terminals and pipes: output with code page 437 line
-// characters shown as UTF-8, ANSI colours on terminals, poll-based line input.
+// Console output for terminals and pipes: code page 437 line characters shown as UTF-8, ANSI
+// colours on terminals.
 
 #include "ui/Console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <ctime>
 #include <mutex>
 
+#include "util/Platform.h"
 #include "util/Text.h"
 
 extern const long long BuildTimeStamp;
@@ -44,12 +42,7 @@ void WriteBytes(std::string_view bytes) {
         capture->append(bytes);
         return;
     }
-    while (!bytes.empty()) {
-        ssize_t n = write(1, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // output closed: nothing sensible left to do with the text
-        bytes.remove_prefix(size_t(n));
-    }
+    Platform::WriteOutput(bytes);
 }
 
 // Converts the code page 437 bytes of text to UTF-8.
@@ -79,7 +72,7 @@ std::string Framed(char left, std::string_view middle, char right) {
 }
 
 void SetUpConsole(bool consoleMode) {
-    IsConsole = isatty(0);
+    IsConsole = Platform::InputIsTerminal();
     if (IsConsole) {
         WriteTextLine("Norvex 0.6.5\r\n");
         if (consoleMode) WriteTextLine("Type ? or HELP to get a list of commands\r\n");
@@ -93,7 +86,7 @@ void WriteRawLine(std::string_view text) { WriteBytes(ToUtf8(text) + "\n"); }
 void WriteTextLine(std::string_view text) { WriteBytes(ToUtf8(text) + "\r\n"); }
 
 void SetTextColour(int index) {
-    if (index < 0 || index > 9 || capture || !isatty(1)) return;
+    if (index < 0 || index > 9 || capture || !Platform::OutputShowsColours()) return;
     int attribute = ColourAttribute[index];
     if (index == 5) {
         WriteBytes("\x1b[0m");
@@ -134,7 +127,7 @@ std::string RuleLine(char left, const std::vector<size_t>& widths, char middle, 
 std::string FormatBuildTime(long long stamp) {
     std::time_t t = std::time_t(stamp + 3600);
     std::tm tm{};
-    gmtime_r(&t, &tm);
+    Platform::UtcTime(t, tm);
     char text[32];
     std::snprintf(text, sizeof(text), "%04d%02d%02d %02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);

@@ -3,16 +3,15 @@
 
 #include "ui/Input.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "ui/Console.h"
+#include "util/Platform.h"
 #include "util/Text.h"
 
 namespace {
@@ -54,7 +53,7 @@ class InputReader {
     }
 
     int Restart(int newFd) {
-        Halt();
+        if (!Halt()) return -1;
         const int previous = fd;
         std::lock_guard lock(mutex);
         lines.clear();
@@ -66,17 +65,22 @@ class InputReader {
   private:
     void Start(int newFd) {
         fd = newFd;
-        if (pipe(wake) != 0) wake[0] = wake[1] = -1;
+        channel = std::make_unique<Platform::InputChannel>(fd);
+        halting = false;
         thread = std::thread([this] { Read(); });
     }
 
-    // Stops the reading thread.
-    void Halt() {
-        if (!thread.joinable()) return;
-        if (wake[1] >= 0) (void)!write(wake[1], "x", 1);
+    // Stops the reading thread; false when the system cannot wake it (it is left waiting).
+    bool Halt() {
+        if (!thread.joinable()) return true;
+        halting = true;
+        if (!channel->Interrupt()) {
+            thread.detach();
+            return false;
+        }
         thread.join();
-        for (int& end : wake)
-            if (end >= 0) close(end), end = -1;
+        channel.reset();
+        return true;
     }
 
     void Read() {
@@ -84,17 +88,10 @@ class InputReader {
         bool afterCr = false, cutting = false;
         char buffer[65536];
         for (;;) {
-            pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
-            if (poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            if (fds[1].revents) return;  // asked to stop
-            if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
-            const ssize_t n = (fds[0].revents & POLLNVAL) ? 0 : read(fd, buffer, sizeof(buffer));
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (n <= 0) break;
-            for (ssize_t i = 0; i < n; i++) {
+            const size_t n = channel->Read(buffer, sizeof(buffer));
+            if (halting) return;  // asked to stop
+            if (n == 0) break;
+            for (size_t i = 0; i < n; i++) {
                 const char c = buffer[i];
                 if (c == '\n' && afterCr) {
                     afterCr = false;
@@ -137,7 +134,8 @@ class InputReader {
     bool ended = false;
     InputHook hook;
     int fd = 0;
-    int wake[2] = {-1, -1};
+    std::unique_ptr<Platform::InputChannel> channel;
+    std::atomic<bool> halting{false};
     std::thread thread;
 };
 

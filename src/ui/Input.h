@@ -32,5 +32,6 @@ void SetInputHook(InputHook hook);
 constexpr size_t MaxInputLineBytes = size_t(4) << 20;
 
 // Test support: reads from fd from now on (the lines not yet taken are dropped); returns the
-// previous descriptor.
+// previous descriptor, or -1 (and nothing more is read) where the reader cannot be stopped
+// (Windows).
 int SetInputDescriptor(int fd);
