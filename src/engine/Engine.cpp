@@ -25,7 +25,7 @@ void Engine::SetThreads(int count) {
         if (!w) w = std::make_unique<Worker>(tt, signals);
         w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
     }
-    workers[0]->SetTeam(count > 1 ? &workers : nullptr);
+    for (auto& w : workers) w->SetTeam(count > 1 ? &workers : nullptr);
     settings.threads = count;
     poolClosing = false;
     for (size_t i = 1; i < workers.size(); i++) helpers.emplace_back([this, i, n = searchNumber] { HelperLoop(i, n); });

@@ -617,7 +617,11 @@ int64_t Worker::TeamTbHits() const {
 }
 
 void Worker::Poll() {
-    if (helper) return;  // the main worker decides when the team stops
+    if (helper) {
+        // The main worker keeps the clock; the node limit counts the whole team, so each checks it.
+        if (TeamNodes() >= limits.nodeLimit) Stop();
+        return;
+    }
     // The ponder hit starts the time budget.
     if (limits.ponder && !signals.pondering.load(std::memory_order_relaxed)) {
         limits.ponder = false;

@@ -130,8 +130,8 @@ class Worker {
     // and limits. A helper reports nothing and leaves the clock to the main worker.
     void PrepareHelper(const Worker& main);
 
-    // The workers searching together, the main one first; the main worker counts their nodes
-    // against the node limit and in its reports. Null: this worker alone.
+    // The workers searching together, the main one first: their nodes count against the node
+    // limit, and in the main worker's reports. Null: this worker alone.
     void SetTeam(const std::vector<std::unique_ptr<Worker>>* workers) { team = workers; }
 
     // Iterative deepening over the root moves, reporting to listener; bestMove holds the result.

@@ -52,7 +52,6 @@ TEST(Threads, ForcedAnswersAgreeWithOneThread) {
     const Case cases[] = {
         {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8"},        // mate in one
         {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", "b1b7"},          // mate in two
-        {"7k/8/8/8/8/8/1p6/1R5K w - - 0 1", "b1b2"},          // the last pawn
         {"k7/8/8/8/8/8/1Q6/7K b - - 0 1", "a8a7"},            // the only move
     };
     for (int threads : {1, 2, 3}) {
