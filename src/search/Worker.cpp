@@ -732,6 +732,7 @@ void Worker::IterativeDeepening() {
     int score = NoScore, alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
     while (iterationDepth < limits.depthLimit) {
         iterationDepth++;
+        firstIteration = iterationDepth == 1;
         if (iterationDepth >= 4) {
             delta = 32;
             alpha = Max(score - 32, -InfiniteScore);
@@ -795,6 +796,7 @@ void Worker::SearchLines(int lines) {
     Move prevBest = 0;
     while (iterationDepth < limits.depthLimit) {
         iterationDepth++;
+        firstIteration = iterationDepth == 1;
         for (int line = 0; line < lines && !Stopped(); line++) {
             // Each line has its own aspiration window around its last score.
             int score = scores[size_t(line)], alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
@@ -978,6 +980,7 @@ void Worker::SearchAsHelper() {
     listener = nullptr;
     bestPV.length = 0;
     IterativeDeepening();
+    firstIteration = false;
 }
 
 bool Worker::RankRootMovesByTables(bool hasRepeated) {
@@ -1012,6 +1015,7 @@ void Worker::Search(SearchListener& searchListener) {
     listener = &searchListener;
     bestPV.length = 0;
     IterativeDeepening();
+    firstIteration = false;
     if (bestMove == 0) bestMove = rootMoves[0].move;
 }
 

@@ -175,8 +175,9 @@ class Worker {
     // Internal score as centipawns for the info lines.
     int ScoreToCp(int score) const;
 
-    // Whether the search has been told to stop.
-    bool Stopped() const { return signals.stop.load(std::memory_order_relaxed); }
+    // Whether the search has been told to stop; not during the first iteration, which always
+    // finishes (a few dozen nodes) so that even a search stopped at once plays a searched move.
+    bool Stopped() const { return !firstIteration && signals.stop.load(std::memory_order_relaxed); }
 
     // Tells the search to stop.
     void Stop() { signals.stop.store(true, std::memory_order_relaxed); }
@@ -215,6 +216,7 @@ class Worker {
     Move bestMove = 0;
     PVLine rootPV{};
     int32_t iterationDepth = 0;
+    bool firstIteration = false;  // the iterative deepening is at depth 1: stops wait
     int32_t iterationScore = NoScore;
 
     // With several principal variations: each line's score and moves at the last whole iteration,

@@ -56,6 +56,23 @@ TEST(Uci, CommandsSentDuringASearchRunInOrderAfterItsBestMove) {
     EXPECT_NE(second[second.size() - 2].find(" depth 6 "), std::string::npos) << second[second.size() - 2];
 }
 
+TEST(Uci, SearchStoppedAtOnceStillPlaysASearchedMove) {
+    // The stop arrives with the go; the answer is still a searched line, not "mate 0" and an empty
+    // line with the first move generated.
+    for (const char* threads : {"1", "2"}) {
+        EngineProcess engine;
+        engine.Send(std::string("setoption name Threads value ") + threads);
+        engine.Send("position fen 4k3/8/8/8/8/8/3q4/4K3 w - - 0 1");  // Kxd2 takes the queen, Kf1 does not
+        engine.Send("go infinite\nstop");
+        auto lines = UntilBestMove(engine);
+        ASSERT_GE(lines.size(), 2u);
+        const std::string& final = lines[lines.size() - 2];
+        EXPECT_EQ(Field(final, "score"), "cp") << final;
+        EXPECT_EQ(Field(final, "pv"), "e1d2") << final;
+        EXPECT_EQ(BestMoveOf(lines.back()), "e1d2") << lines.back();
+    }
+}
+
 TEST(Uci, InfiniteSearchHoldsItsBestMoveUntilStop) {
     EngineProcess engine;
     engine.Send("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");  // mate in one
