@@ -10,6 +10,18 @@
 #include "search/Tablebases.h"
 #include "util/Text.h"
 
+namespace {
+
+// Whether a position occurs twice among the game's positions before the current one (history)
+// and the current one (key).
+bool HasRepeated(std::vector<uint64_t> history, uint64_t key) {
+    history.push_back(key);
+    std::sort(history.begin(), history.end());
+    return std::adjacent_find(history.begin(), history.end()) != history.end();
+}
+
+}  // namespace
+
 Engine::Engine() {
     position.SetFen(StartFen);
     SetThreads(1);
@@ -149,15 +161,6 @@ bool Engine::UsesLocalTablebases() const {
     return !settings.syzygyPath.empty() && SyzygyPathLoaded() == settings.syzygyPath && SyzygyLargest() > 0;
 }
 
-bool Engine::HasRepeated() const {
-    // The positions since the last capture or pawn move, as far as the record reaches.
-    std::vector<uint64_t> keys{position.key};
-    for (size_t i = record.size(); i > 0 && int(keys.size()) <= position.rule50; i--)
-        keys.push_back(record[i - 1].undo.key);
-    std::sort(keys.begin(), keys.end());
-    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
-}
-
 void Engine::Arm(const SearchLimits& limits) {
     std::lock_guard lock(holdMutex);
     signals.stop.store(false, std::memory_order_relaxed);
@@ -193,7 +196,7 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
     }
     // The local tables rank the root here, on the thread that runs the search (their root probe
     // is not thread-safe); the online service answers only for roots they do not hold.
-    if (w.RankRootMovesByTables(HasRepeated()) || !ProbeTablebaseAtRoot(w, settings, listener)) {
+    if (w.RankRootMovesByTables(HasRepeated(history, position.key)) || !ProbeTablebaseAtRoot(w, settings, listener)) {
         // The helpers search the same root moves as the main worker, which alone reports and
         // keeps the clock; when it is done they are stopped.
         StartHelpers();

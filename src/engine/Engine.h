@@ -126,8 +126,6 @@ class Engine {
 
     // Ends and joins the helper threads.
     void JoinHelpers();
-    // Whether a position of the game has occurred twice since the last capture or pawn move.
-    bool HasRepeated() const;
 
     Position position;
     std::vector<GameRecordEntry> record;

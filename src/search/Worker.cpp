@@ -243,7 +243,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
         pos.castling == 0 && PopCount(pos.occupied) <= options.tbPieces) {
         int wdl;
         if (ProbeWdl(pos, wdl)) {
-            tbHits.store(tbHits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            Count(tbHits);
             const int decisive = options.tb50MoveRule ? TbWin : TbCursedWin;
             const int value = wdl >= decisive ? TbWinScore - ply : wdl <= -decisive ? ply - TbWinScore : wdl;
             const int bound = wdl >= decisive ? BoundLower : wdl <= -decisive ? BoundUpper : BoundExact;
@@ -602,19 +602,16 @@ void Worker::OrderRootMoves(Move best, int first, int last) {
 
 uint64_t Worker::BudgetMs() const { return limits.ponder ? 0 : ElapsedMs() - uint64_t(budgetStartMs); }
 
-int64_t Worker::TeamNodes() const {
-    if (!team) return Nodes();
+int64_t Worker::TeamTotal(std::atomic<int64_t> Worker::*counter) const {
+    if (!team) return (this->*counter).load(std::memory_order_relaxed);
     int64_t total = 0;
-    for (const auto& w : *team) total += w->Nodes();
+    for (const auto& w : *team) total += ((*w).*counter).load(std::memory_order_relaxed);
     return total;
 }
 
-int64_t Worker::TeamTbHits() const {
-    if (!team) return tbHits.load(std::memory_order_relaxed);
-    int64_t total = 0;
-    for (const auto& w : *team) total += w->tbHits.load(std::memory_order_relaxed);
-    return total;
-}
+int64_t Worker::TeamNodes() const { return TeamTotal(&Worker::nodes); }
+
+int64_t Worker::TeamTbHits() const { return TeamTotal(&Worker::tbHits); }
 
 void Worker::Poll() {
     if (helper) {
@@ -1005,7 +1002,7 @@ bool Worker::RankRootMovesByTables(bool hasRepeated) {
             rootMoves[kept++] = rootMoves[i];
         }
     rootMoveCount = kept;
-    tbHits.store(tbHits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    Count(tbHits);
     rootTableScore = wdl == TbWin ? TbWinScore - 1 : wdl == TbLoss ? 1 - TbWinScore : wdl;
     if (rootMoveCount == 1) limits.timeLimit = limits.extendedTime = limits.stableTime = 0;
     return true;

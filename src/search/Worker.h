@@ -250,8 +250,14 @@ class Worker {
     std::vector<uint64_t> gameKeys;  // the game's positions before the root, the last one just before it
 
   private:
-    // Counts a node (a plain increment: only this worker's thread writes the counter).
-    void CountNode() { nodes.store(nodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    // Adds one to a counter of this worker (a plain increment: only its thread writes it).
+    static void Count(std::atomic<int64_t>& counter) {
+        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    void CountNode() { Count(nodes); }
+
+    // A counter summed over the whole team (this worker's alone without one).
+    int64_t TeamTotal(std::atomic<int64_t> Worker::*counter) const;
 
     void MakeMove(Move move, UndoInfo& undo, bool givesCheck);
     void UnmakeMove(Move move, const UndoInfo& undo);
