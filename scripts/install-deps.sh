@@ -4,6 +4,8 @@
 #   scripts/install-deps.sh fuzz   also clang and its sanitizer and libFuzzer runtimes
 #   scripts/install-deps.sh dist   what `make dist` and scripts/dist-check need: the Linux build,
 #                                  the Windows cross-compiler (mingw-w64, posix threads) and wine
+#   scripts/install-deps.sh match  the opponents of scripts/gauntlet and the oracle engines:
+#                                  Ethereal 12, Toga II 3.0, Glaurung 2.2 and Stockfish
 set -euo pipefail
 options=()
 # libfathom-dev probes local Syzygy tables; fathom, its command-line prober, checks them in tests.
@@ -17,8 +19,9 @@ case "${1:-build}" in
         # Without the recommended packages: wine's would bring a desktop's worth of libraries.
         options=(--no-install-recommends)
         ;;
+    match) needed=(python3 ethereal-chess toga2 glaurung stockfish) ;;
     *)
-        echo "usage: $0 [build|fuzz|dist]" >&2
+        echo "usage: $0 [build|fuzz|dist|match]" >&2
         exit 2
         ;;
 esac
