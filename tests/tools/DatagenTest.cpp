@@ -9,6 +9,7 @@
 
 #include "board/PackedPosition.h"
 #include "moves/MoveGen.h"
+#include "search/Tablebases.h"
 #include "support/TempFolder.h"
 #include "tools/Datagen.h"
 
@@ -119,6 +120,33 @@ TEST(Datagen, TargetCountsTheRecordsAlreadyInTheFile) {
     ASSERT_TRUE(report.ok);
     EXPECT_EQ(report.games, 0);
     EXPECT_EQ(report.filePositions, 3);
+}
+
+TEST(Datagen, LocalTablesEndTheGamesTheyHold) {
+    if (!SyzygyBuiltIn()) GTEST_SKIP() << "built without local tablebases";
+    TempFolder folder;
+    struct Case {
+        const char* fen;
+        int result;  // White's view
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", ResultWin},    // Black to move, lost
+        {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", ResultLoss},   // White to move, lost
+        {"4k3/8/3n4/8/8/3N4/8/4K3 w - - 0 1", ResultDraw},
+    };
+    for (const Case& c : cases) {
+        DatagenSettings settings = SmallRun(folder, "tb.bin");
+        settings.bookPath = folder.Write("tb.epd", std::string(c.fen) + "\n");
+        settings.randomPliesMin = settings.randomPliesMax = 0;
+        settings.games = 1;
+        settings.syzygyPath = std::string(NORVEX_TEST_DATA) + "/syzygy";
+        const DatagenReport report = RunDatagen(settings, nullptr, true);
+        ASSERT_TRUE(report.ok) << report.error;
+        ASSERT_EQ(report.gameLog.size(), 1u);
+        EXPECT_EQ(report.gameLog[0].reason, "tablebase") << c.fen;
+        EXPECT_EQ(report.gameLog[0].result, c.result) << c.fen;
+    }
+    LoadSyzygy("");
 }
 
 TEST(Datagen, ArgumentsAndBadInput) {
