@@ -341,6 +341,11 @@ DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool
     run.output.filePositions = error ? 0 : int64_t(size / 32);
     run.output.keepLog = keepGameLog;
     if (settings.targetPositions > 0 && run.output.filePositions >= settings.targetPositions) run.finished = true;
+    if (settings.progressSeconds > 0)
+        WriteRawLine("datagen: appending to " + settings.outPath + " (" + std::to_string(run.output.filePositions) +
+                     " positions), seed " + std::to_string(settings.seed) + ", " + std::to_string(settings.threads) +
+                     " threads, " + std::to_string(settings.nodes) + " nodes per move, " +
+                     std::to_string(book.size()) + " book positions");
 
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
