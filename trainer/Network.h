@@ -56,6 +56,7 @@ struct Network {
     // The net of this width, weights drawn from seed.
     void Initialise(int width, uint64_t seed);
 
+    // Where each part starts in params, and the number of weights in all.
     size_t FeatureWeights() const { return 0; }
     size_t FeatureBiases() const { return size_t(InputCount) * size_t(hidden); }
     size_t OutputWeights() const { return FeatureBiases() + size_t(hidden); }
