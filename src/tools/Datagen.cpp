@@ -123,12 +123,13 @@ bool IsNoisy(const Position& pos, Move move) {
            (TypeOf(pos.board[FromSquare(move)]) == Pawn && to == pos.epSquare);
 }
 
-// Sets pos to a random book position followed by a few random legal moves; false when the
-// moves ran into the end of a game or the book line is no position.
+// Sets pos to a random book position followed by a few random legal moves (none when
+// randomMoves is false); false when the moves ran into the end of a game.
 bool PickOpening(const DatagenSettings& settings, const std::vector<std::string>& book, Random& random,
-                 Position& pos) {
-    if (!pos.SetFen(book[size_t(random.Below(int(book.size())))]).empty()) return false;
-    const int plies = settings.randomPliesMin + random.Below(settings.randomPliesMax - settings.randomPliesMin + 1);
+                 bool randomMoves, Position& pos) {
+    pos.SetFen(book[size_t(random.Below(int(book.size())))]);
+    const int spread = settings.randomPliesMax - settings.randomPliesMin + 1;
+    const int plies = randomMoves ? settings.randomPliesMin + random.Below(spread) : 0;
     for (int i = 0; i < plies; i++) {
         MoveList list;
         const int n = GenerateLegal(pos, 0, list);
@@ -160,7 +161,8 @@ class GameThread {
     // Plays one game from a random opening and hands its records to the output.
     void PlayGame() {
         Position pos;
-        while (!PickOpening(run.settings, run.book, random, pos)) {}
+        // A book whose lines keep running into mates within the random moves is played as it is.
+        for (int tries = 0; !PickOpening(run.settings, run.book, random, tries < 100, pos); tries++) {}
         table.Clear();
         table.ResetAge();
         worker.Clear();
@@ -269,8 +271,8 @@ class GameThread {
     DatagenListener listener;
 };
 
-// The book's positions: the first four fields of each EPD line, with the two move counters when
-// they follow.
+// The book's positions with a legal move: the first four fields of each EPD line, with the two
+// move counters when they follow.
 std::vector<std::string> ReadBook(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream file(path);
@@ -281,7 +283,9 @@ std::vector<std::string> ReadBook(const std::string& path) {
         std::string fen = fields[0] + " " + fields[1] + " " + fields[2] + " " + fields[3];
         if (fields.size() >= 6 && ParseInteger(fields[4], -1) >= 0 && ParseInteger(fields[5], -1) >= 1)
             fen += " " + fields[4] + " " + fields[5];
-        lines.push_back(fen);
+        Position pos;
+        MoveList list;
+        if (pos.SetFen(fen).empty() && GenerateLegal(pos, 0, list) > 0) lines.push_back(fen);
     }
     return lines;
 }
@@ -317,7 +321,7 @@ DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool
     }
     const std::vector<std::string> book = ReadBook(settings.bookPath);
     if (book.empty()) {
-        report.error = "datagen: no positions in the book \"" + settings.bookPath + "\"";
+        report.error = "datagen: no playable positions in the book \"" + settings.bookPath + "\"";
         return report;
     }
     RunState run(settings, book, stop);

@@ -177,6 +177,17 @@ TEST(Datagen, ArgumentsAndBadInput) {
         EXPECT_NE(ParseDatagenArguments(args, s), "") << (args.empty() ? "" : args.back());
     }
     TempFolder folder;
+    // Lines that are no position, or a finished game, are left out of the book.
+    DatagenSettings mates = SmallRun(folder, "mates.bin");
+    mates.bookPath = folder.Write("mates.epd", "not a position at all\n"
+                                               "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1 ; mated\n"
+                                               "7k/8/8/8/8/8/R7/1R5K w - - 0 1\n");
+    mates.games = 1;
+    const DatagenReport mated = RunDatagen(mates, nullptr, true);
+    ASSERT_TRUE(mated.ok) << mated.error;
+    ASSERT_EQ(mated.gameLog.size(), 1u);
+    EXPECT_EQ(mated.gameLog[0].result, ResultWin);
+
     DatagenSettings missingBook = SmallRun(folder, "m.bin");
     missingBook.bookPath = folder.path + "/none.epd";
     const DatagenReport report = RunDatagen(missingBook);
