@@ -12,6 +12,7 @@
 #include "eval/Evaluate.h"
 #include "eval/Kpk.h"
 #include "tools/Benchmark.h"
+#include "tools/Datagen.h"
 #include "tools/Perft.h"
 #include "ui/BoardView.h"
 #include "ui/Console.h"
@@ -52,6 +53,7 @@ StartMode ChooseStartMode(int argc, const char* const* argv) {
     if (argc >= 2 && (a1 == "perft" || a1 == "p")) return StartMode::Perft;
     if (argc >= 2 && a1 == "go") return StartMode::Think;
     if (argc >= 2 && (a1 == "view" || a1 == "v")) return StartMode::View;
+    if (a1 == "datagen") return StartMode::Datagen;
     if (argc == 1 && std::string(argv[0]) == "?") return StartMode::Usage;
     return StartMode::Console;
 }
@@ -131,6 +133,20 @@ int StartUp(int argc, const char* const* argv) {
             engine.EnsureHash();  // the statistics read the table's fill
             ShowBoard(engine);
             break;
+        case StartMode::Datagen: {
+            DatagenSettings settings;
+            const std::string error = ParseDatagenArguments(std::vector<std::string>(argv + 2, argv + argc), settings);
+            if (!error.empty()) {
+                WriteTextLine(error);
+                return 2;
+            }
+            const DatagenReport report = RunDatagen(settings);
+            if (!report.ok) {
+                WriteTextLine(report.error);
+                return 2;
+            }
+            break;
+        }
         case StartMode::Console:
         case StartMode::Usage:
             CommandLoop(engine).Run();

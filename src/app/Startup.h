@@ -5,7 +5,7 @@
 
 #include "engine/Engine.h"
 
-enum class StartMode { Console, Bench, Perft, Think, View, Usage };
+enum class StartMode { Console, Bench, Perft, Think, View, Datagen, Usage };
 
 // Chooses the start mode from the command-line arguments (program path not included).
 StartMode ChooseStartMode(int argc, const char* const* argv);

@@ -27,6 +27,8 @@ TEST(Startup, ModeFromTheCommandLine) {
         {{"go"}, StartMode::Console},
         {{"view", "fen"}, StartMode::View},
         {{"v"}, StartMode::Console},
+        {{"datagen"}, StartMode::Datagen},  // the missing output file is reported, not the console
+        {{"datagen", "out", "x.bin"}, StartMode::Datagen},
         {{"?"}, StartMode::Usage},
         {{"?", "x"}, StartMode::Console},
         {{"nonsense"}, StartMode::Console},

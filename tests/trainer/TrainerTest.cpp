@@ -1,0 +1,287 @@
+// The trainer: features, the analytic gradient against finite differences, the quantised file
+// evaluated in integers against the float net, and training that lowers the loss, repeats
+// exactly for a seed (whatever the thread count) and resumes from a checkpoint.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "Network.h"
+#include "Random.h"
+#include "Trainer.h"
+#include "board/Bitboards.h"
+#include "board/PieceSquare.h"
+#include "board/Zobrist.h"
+#include "support/TempFolder.h"
+#include "util/Text.h"
+
+namespace {
+
+class BoardEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        InitPieceSquareTables();
+        InitZobrist();
+        InitMagics();
+        InitBitboards();
+    }
+};
+
+const auto* const Registered = ::testing::AddGlobalTestEnvironment(new BoardEnvironment);
+
+// The FEN of pos without the piece on square s.
+std::string FenWithout(const Position& pos, Square s) {
+    Position copy = pos;
+    copy.board[s] = 0;
+    return copy.Fen();  // Fen() reads the board alone for the placement
+}
+
+// Records of the test suite's positions and of each with one piece taken off, scored by material
+// (White's view) with some noise, the result following the score: something a net can learn.
+std::vector<PackedPosition> MaterialRecords(size_t count) {
+    static const int Value[7] = {0, 100, 300, 320, 500, 900, 0};
+    std::ifstream file(std::string(NORVEX_TEST_DATA) + "/ecm.epd");
+    std::vector<PackedPosition> records;
+    Random random(5);
+    std::string line;
+    while (records.size() < count && std::getline(file, line)) {
+        const std::vector<std::string> fields = SplitTokens(line, ' ');
+        Position base;
+        if (fields.size() < 4 || !base.SetFen(fields[0] + " " + fields[1] + " " + fields[2] + " " + fields[3]).empty())
+            continue;
+        for (int variant = 0; variant < 3 && records.size() < count; variant++) {
+            Position pos = base;
+            const Square s = Square(random.Below(64));
+            if (variant > 0 && (TypeOf(base.board[s]) == King || !pos.SetFen(FenWithout(base, s)).empty())) continue;
+            int score = int(random.Uniform() * 40);
+            for (Square q = 0; q < 64; q++) score += pos.board[q] < 0 ? -Value[-pos.board[q]] : Value[pos.board[q]];
+            const int result = score > 150 ? ResultWin : score < -150 ? ResultLoss : ResultDraw;
+            records.push_back(PackPosition(pos, score, result));
+        }
+    }
+    return records;
+}
+
+// The bytes of a file.
+std::string ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Little-endian readers of the net file.
+int32_t Int32At(const std::string& b, size_t at) {
+    return int32_t(uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+                   uint32_t(uint8_t(b[at + 3])) << 24);
+}
+int16_t Int16At(const std::string& b, size_t at) {
+    return int16_t(uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8));
+}
+
+// The engine's evaluation as docs/training-data.md gives it, in integers only, from the net file's
+// bytes: centipawns for the side to move. Also checks that no accumulator leaves int16.
+int ReferenceEvaluation(const std::string& file, const PackedPosition& record) {
+    const int hidden = Int32At(file, 8), qa = Int32At(file, 16), qb = Int32At(file, 20), scale = Int32At(file, 24);
+    const size_t featureWeights = NetHeaderBytes, featureBiases = featureWeights + 2 * size_t(768 * hidden);
+    const size_t outputWeights = featureBiases + 2 * size_t(hidden), outputBias = outputWeights + 4 * size_t(hidden);
+    Square squares[32];
+    int codes[32];
+    const int count = UnpackPieces(record, squares, codes);
+    const int stm = PackedSideToMove(record);
+    int64_t sum = 0;
+    for (int half = 0; half < 2; half++) {
+        const int view = half == 0 ? stm : 1 - stm;
+        for (int i = 0; i < hidden; i++) {
+            int32_t acc = Int16At(file, featureBiases + 2 * size_t(i));
+            for (int k = 0; k < count; k++) {
+                const int colour = codes[k] < 0 ? Black : White, type = std::abs(codes[k]);
+                const int index = 384 * (colour != view) + 64 * (type - 1) + (view == White ? squares[k] : squares[k] ^ 56);
+                acc += Int16At(file, featureWeights + 2 * (size_t(index) * size_t(hidden) + size_t(i)));
+            }
+            EXPECT_LE(std::abs(acc), 32767);
+            const int64_t v = std::clamp(acc, 0, qa);
+            sum += v * v * Int16At(file, outputWeights + 2 * (size_t(half) * size_t(hidden) + size_t(i)));
+        }
+    }
+    const int64_t out = sum / qa + Int32At(file, outputBias);
+    return int(out * scale / (int64_t(qa) * qb));
+}
+
+TEST(Trainer, FeaturesMirrorForBlackAndSwapWithTheSideToMove) {
+    Position white, black;
+    ASSERT_EQ(white.SetFen("4k3/8/8/8/8/8/3P4/4K3 w - - 0 1"), "");
+    ASSERT_EQ(black.SetFen("4k3/3p4/8/8/8/8/8/4K3 b - - 0 1"), "");  // the same, colours swapped
+    FeatureSet w, b;
+    ASSERT_TRUE(ExtractFeatures(PackPosition(white, 0, ResultDraw), w));
+    ASSERT_TRUE(ExtractFeatures(PackPosition(black, 0, ResultDraw), b));
+    ASSERT_EQ(w.count, 3);
+    ASSERT_EQ(b.count, 3);
+    std::vector<int> ws(w.stm, w.stm + 3), bs(b.stm, b.stm + 3), wn(w.nstm, w.nstm + 3), bn(b.nstm, b.nstm + 3);
+    for (auto* v : {&ws, &bs, &wn, &bn}) std::sort(v->begin(), v->end());
+    EXPECT_EQ(ws, bs);
+    EXPECT_EQ(wn, bn);
+    EXPECT_EQ(ws, (std::vector<int>{64 * 0 + D2, 64 * 5 + E1, 384 + 64 * 5 + E8}));
+    EXPECT_EQ(FeatureIndex(Black, -Queen, D8), 64 * 4 + D1);
+    EXPECT_EQ(FeatureIndex(White, -Queen, D8), 384 + 64 * 4 + D8);
+    // The target is the side to move's: lambda 1 gives its result, lambda 0 its score's sigmoid.
+    EXPECT_DOUBLE_EQ(TrainingTarget(PackPosition(black, 400, ResultWin), 1.0, 400), 0.0);
+    EXPECT_NEAR(TrainingTarget(PackPosition(black, 400, ResultWin), 0.0, 400), 1 / (1 + std::exp(1.0)), 1e-12);
+}
+
+TEST(Trainer, AnalyticGradientMatchesFiniteDifferences) {
+    const std::vector<PackedPosition> records = MaterialRecords(6);
+    ASSERT_EQ(records.size(), 6u);
+    Network<double> net;
+    net.Initialise(4, 3);
+    net.params[net.OutputBias()] = 0.1;
+    auto loss = [&](const Network<double>& n) {
+        double total = 0;
+        for (const PackedPosition& r : records) {
+            FeatureSet f;
+            ExtractFeatures(r, f);
+            const double p = 1 / (1 + std::exp(-n.Forward(f)));
+            const double e = p - TrainingTarget(r, 0.3, 400);
+            total += e * e / double(records.size());
+        }
+        return total;
+    };
+    std::vector<double> grad(net.Size(), 0.0), scratch;
+    for (const PackedPosition& r : records) {
+        FeatureSet f;
+        ExtractFeatures(r, f);
+        net.Backward(f, TrainingTarget(r, 0.3, 400), 1.0 / double(records.size()), grad.data(), scratch);
+    }
+    int nonZero = 0;
+    for (size_t j = 0; j < net.Size(); j++) {
+        Network<double> plus = net, minus = net;
+        const double h = 1e-6;
+        plus.params[j] += h;
+        minus.params[j] -= h;
+        const double numeric = (loss(plus) - loss(minus)) / (2 * h);
+        ASSERT_NEAR(grad[j], numeric, 1e-8 + 1e-5 * std::abs(numeric)) << "parameter " << j;
+        nonZero += grad[j] != 0;
+    }
+    EXPECT_GT(nonZero, 100);  // the records reach many weights, of every kind
+}
+
+TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
+    const std::vector<PackedPosition> records = MaterialRecords(300);
+    TempFolder folder;
+    // A net trained a little, so that its weights are not just the random start.
+    std::ofstream(folder.path + "/data.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * 32));
+    TrainerSettings settings;
+    settings.dataPaths = {folder.path + "/data.bin"};
+    settings.outPath = folder.path + "/net.nnue";
+    settings.checkpointPath = folder.path + "/net.ckpt";
+    settings.hidden = 32;
+    settings.epochs = 5;
+    settings.batchSize = 64;
+    settings.learningRate = 0.01;
+    settings.progress = false;
+    ASSERT_TRUE(Train(settings).ok);
+    Network<float> net;
+    Optimiser optimiser;
+    int epochs = 0;
+    ASSERT_EQ(LoadCheckpoint(settings.checkpointPath, net, optimiser, epochs), "");
+    EXPECT_EQ(epochs, 5);
+
+    const std::string file = ReadBytes(settings.outPath);
+    ASSERT_EQ(file.size(), size_t(NetHeaderBytes) + 2 * 768 * 32 + 2 * 32 + 4 * 32 + 4);
+    EXPECT_EQ(file.substr(0, 4), "NVXN");
+    EXPECT_EQ(Int32At(file, 4), 1);
+    EXPECT_EQ(Int32At(file, 8), 32);
+    EXPECT_EQ(Int32At(file, 12), 768);
+    EXPECT_EQ(Int32At(file, 16), 255);
+    EXPECT_EQ(Int32At(file, 20), 64);
+    EXPECT_EQ(Int32At(file, 24), 400);
+    EXPECT_EQ(uint32_t(Int32At(file, 28)),
+              Checksum(reinterpret_cast<const uint8_t*>(file.data()) + NetHeaderBytes, file.size() - NetHeaderBytes));
+
+    // Quantisation moves each evaluation by no more than the rounding of the weights can: half a
+    // step of 1/QA on each summed feature weight and bias, half a step of 1/QB on each output
+    // weight; and by a few centipawns on average.
+    double worst = 0, spread = 0, errorSum = 0;
+    for (const PackedPosition& r : records) {
+        FeatureSet f;
+        ExtractFeatures(r, f);
+        const double floatCp = 400.0 * net.Forward(f);
+        const int intCp = ReferenceEvaluation(file, r);
+        const double hiddenError = (f.count + 1) * 0.5 / QuantA;
+        double bound = 0;
+        for (int half = 0; half < 2; half++)
+            for (int i = 0; i < net.hidden; i++) {
+                double h = net.params[net.FeatureBiases() + size_t(i)];
+                for (int k = 0; k < f.count; k++)
+                    h += net.params[size_t(half == 0 ? f.stm[k] : f.nstm[k]) * size_t(net.hidden) + size_t(i)];
+                const double a = std::clamp(h, 0.0, 1.0);
+                const double w = net.params[net.OutputWeights() + size_t(half * net.hidden + i)];
+                bound += a * a * 0.5 / QuantB + (std::abs(w) + 0.5 / QuantB) * (2 * a * hiddenError + hiddenError * hiddenError);
+            }
+        bound = 400 * (bound + 1.0 / QuantA) + 1;  // the divisions round towards zero
+        EXPECT_LE(std::abs(floatCp - intCp), bound) << floatCp << " " << intCp;
+        worst = std::max(worst, std::abs(floatCp - intCp));
+        spread = std::max(spread, std::abs(floatCp));
+        errorSum += std::abs(floatCp - intCp);
+    }
+    EXPECT_LE(errorSum / double(records.size()), 4.0);
+    EXPECT_GT(spread, 100.0);  // the net says something, so the comparison means something
+}
+
+TEST(Trainer, TrainingLowersTheLossAndRepeatsExactlyForASeed) {
+    const std::vector<PackedPosition> records = MaterialRecords(2400);
+    TempFolder folder;
+    std::ofstream(folder.path + "/data.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * 32));
+    TrainerSettings settings;
+    settings.dataPaths = {folder.path + "/data.bin"};
+    settings.hidden = 16;
+    settings.epochs = 4;
+    settings.batchSize = 50;
+    settings.learningRate = 0.002;
+    settings.validationShare = 0.1;
+    settings.progress = false;
+    auto run = [&](int threads, const std::string& name, int epochs, const std::string& resume) {
+        TrainerSettings s = settings;
+        s.threads = threads;
+        s.epochs = epochs;
+        s.outPath = folder.path + "/" + name + ".nnue";
+        s.checkpointPath = folder.path + "/" + name + ".ckpt";
+        s.resumePath = resume;
+        const TrainerReport report = Train(s);
+        EXPECT_TRUE(report.ok) << report.error;
+        return report;
+    };
+    const TrainerReport one = run(1, "one", 4, "");
+    EXPECT_EQ(one.trainPositions, 2160);
+    EXPECT_EQ(one.validationPositions, 240);
+    ASSERT_EQ(one.validationLoss.size(), 4u);
+    EXPECT_LT(one.validationLoss.back(), 0.85 * one.startValidationLoss);
+    EXPECT_LT(one.trainLoss.back(), 0.8 * one.trainLoss.front());
+
+    // Two threads, and two epochs resumed from a checkpoint of two, give the same bytes.
+    const TrainerReport two = run(2, "two", 4, "");
+    EXPECT_EQ(two.validationLoss, one.validationLoss);
+    EXPECT_TRUE(ReadBytes(folder.path + "/two.nnue") == ReadBytes(folder.path + "/one.nnue"));
+    EXPECT_TRUE(ReadBytes(folder.path + "/two.ckpt") == ReadBytes(folder.path + "/one.ckpt"));
+    run(2, "half", 2, "");
+    const TrainerReport rest = run(1, "rest", 4, folder.path + "/half.ckpt");
+    EXPECT_EQ(rest.trainLoss.size(), 2u);
+    EXPECT_EQ(rest.epochsDone, 4);
+    EXPECT_TRUE(ReadBytes(folder.path + "/rest.ckpt") == ReadBytes(folder.path + "/one.ckpt"));
+
+    // A different seed trains a different net; bad input is reported, not fatal.
+    settings.seed = 2;
+    run(1, "other", 4, "");
+    EXPECT_FALSE(ReadBytes(folder.path + "/other.nnue") == ReadBytes(folder.path + "/one.nnue"));
+    TrainerSettings missing = settings;
+    missing.dataPaths = {folder.path + "/none.bin"};
+    EXPECT_FALSE(Train(missing).ok);
+    Network<float> net;
+    Optimiser optimiser;
+    int epochs = 0;
+    EXPECT_NE(LoadCheckpoint(folder.path + "/data.bin", net, optimiser, epochs), "");
+}
+
+}  // namespace

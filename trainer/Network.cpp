@@ -1,0 +1,165 @@
+// The network: features of a record, forward pass, gradient, weight limits and the quantised file.
+
+#include "Network.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Random.h"
+
+namespace {
+
+template <typename Real>
+Real Sigmoid(Real x) {
+    return Real(1) / (Real(1) + std::exp(-x));
+}
+
+// SCReLU: clamp(x, 0, 1) squared.
+template <typename Real>
+Real Screlu(Real x) {
+    const Real c = std::clamp(x, Real(0), Real(1));
+    return c * c;
+}
+
+// Appends a value in little-endian order.
+template <typename Int>
+void Put(std::vector<uint8_t>& bytes, Int value) {
+    using Unsigned = std::make_unsigned_t<Int>;
+    const Unsigned u = Unsigned(value);
+    for (size_t i = 0; i < sizeof(Int); i++) bytes.push_back(uint8_t(u >> (8 * i)));
+}
+
+// A float weight times a factor, rounded and kept in int16.
+int16_t QuantiseWeight(float value, int factor) {
+    return int16_t(std::clamp(std::lround(double(value) * factor), -32767L, 32767L));
+}
+
+// Hidden activations of one half: bias plus the weights of the active features.
+template <typename Real>
+void Accumulate(const Network<Real>& net, const int* indices, int count, Real* out) {
+    const int h = net.hidden;
+    const Real* bias = net.params.data() + net.FeatureBiases();
+    std::copy(bias, bias + h, out);
+    for (int k = 0; k < count; k++) {
+        const Real* row = net.params.data() + size_t(indices[k]) * size_t(h);
+        for (int i = 0; i < h; i++) out[i] += row[i];
+    }
+}
+
+}  // namespace
+
+bool ExtractFeatures(const PackedPosition& record, FeatureSet& features) {
+    Square squares[32];
+    int codes[32];
+    const int count = UnpackPieces(record, squares, codes);
+    if (count < 0 || PackedSideToMove(record) > 1) return false;
+    const int stm = PackedSideToMove(record);
+    features.count = count;
+    for (int k = 0; k < count; k++) {
+        features.stm[k] = FeatureIndex(stm, codes[k], squares[k]);
+        features.nstm[k] = FeatureIndex(1 - stm, codes[k], squares[k]);
+    }
+    return true;
+}
+
+double TrainingTarget(const PackedPosition& record, double lambda, double scale) {
+    const bool white = PackedSideToMove(record) == White;
+    const double score = white ? PackedScore(record) : -PackedScore(record);
+    const double result = PackedResult(record) / 2.0;
+    return lambda * (white ? result : 1 - result) + (1 - lambda) * Sigmoid(score / scale);
+}
+
+template <typename Real>
+void Network<Real>::Initialise(int width, uint64_t seed) {
+    hidden = width;
+    params.assign(Size(), Real(0));
+    Random random(seed);
+    // Feature weights: a hidden unit sums about 30 of them; output weights: 2 x hidden inputs.
+    const double featureRange = 1 / std::sqrt(32.0), outputRange = 1 / std::sqrt(2.0 * hidden);
+    for (size_t i = 0; i < FeatureBiases(); i++) params[i] = Real(featureRange * random.Uniform());
+    for (size_t i = OutputWeights(); i < OutputBias(); i++) params[i] = Real(outputRange * random.Uniform());
+}
+
+template <typename Real>
+Real Network<Real>::Forward(const FeatureSet& features) const {
+    std::vector<Real> us(static_cast<size_t>(hidden)), them(static_cast<size_t>(hidden));
+    Accumulate(*this, features.stm, features.count, us.data());
+    Accumulate(*this, features.nstm, features.count, them.data());
+    const Real* w = params.data() + OutputWeights();
+    Real out = params[OutputBias()];
+    for (int i = 0; i < hidden; i++) out += w[i] * Screlu(us[size_t(i)]) + w[hidden + i] * Screlu(them[size_t(i)]);
+    return out;
+}
+
+template <typename Real>
+double Network<Real>::Backward(const FeatureSet& features, double target, double weight, Real* grad,
+                               std::vector<Real>& scratch) const {
+    const int h = hidden;
+    scratch.resize(4 * size_t(h));
+    Real* us = scratch.data();
+    Real* them = us + h;
+    Real* dUs = them + h;
+    Real* dThem = dUs + h;
+    Accumulate(*this, features.stm, features.count, us);
+    Accumulate(*this, features.nstm, features.count, them);
+    const Real* w = params.data() + OutputWeights();
+    Real out = params[OutputBias()];
+    for (int i = 0; i < h; i++) out += w[i] * Screlu(us[i]) + w[h + i] * Screlu(them[i]);
+    const Real p = Sigmoid(out);
+    const Real error = p - Real(target);
+    const Real dOut = Real(2 * weight) * error * p * (1 - p);
+
+    Real* gw = grad + OutputWeights();
+    grad[OutputBias()] += dOut;
+    for (int i = 0; i < h; i++) {
+        gw[i] += dOut * Screlu(us[i]);
+        gw[h + i] += dOut * Screlu(them[i]);
+        dUs[i] = us[i] > 0 && us[i] < 1 ? dOut * w[i] * 2 * us[i] : Real(0);
+        dThem[i] = them[i] > 0 && them[i] < 1 ? dOut * w[h + i] * 2 * them[i] : Real(0);
+    }
+    Real* gb = grad + FeatureBiases();
+    for (int i = 0; i < h; i++) gb[i] += dUs[i] + dThem[i];
+    for (int k = 0; k < features.count; k++) {
+        Real* row = grad + size_t(features.stm[k]) * size_t(h);
+        for (int i = 0; i < h; i++) row[i] += dUs[i];
+        row = grad + size_t(features.nstm[k]) * size_t(h);
+        for (int i = 0; i < h; i++) row[i] += dThem[i];
+    }
+    return double(error) * double(error);
+}
+
+template <typename Real>
+void Network<Real>::ClampWeights() {
+    for (size_t i = 0; i < OutputWeights(); i++)
+        params[i] = std::clamp(params[i], Real(-FeatureWeightLimit), Real(FeatureWeightLimit));
+    for (size_t i = OutputWeights(); i < OutputBias(); i++)
+        params[i] = std::clamp(params[i], Real(-OutputWeightLimit), Real(OutputWeightLimit));
+}
+
+template struct Network<float>;
+template struct Network<double>;
+
+uint32_t Checksum(const uint8_t* bytes, size_t size) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+std::vector<uint8_t> QuantisedNet(const Network<float>& net, int scale) {
+    std::vector<uint8_t> payload;
+    for (size_t i = 0; i < net.OutputWeights(); i++) Put(payload, QuantiseWeight(net.params[i], QuantA));
+    for (size_t i = net.OutputWeights(); i < net.OutputBias(); i++)
+        Put(payload, QuantiseWeight(net.params[i], QuantB));
+    Put(payload, int32_t(std::lround(double(net.params[net.OutputBias()]) * QuantA * QuantB)));
+    std::vector<uint8_t> file = {'N', 'V', 'X', 'N'};
+    Put(file, NetFileVersion);
+    Put(file, uint32_t(net.hidden));
+    Put(file, uint32_t(InputCount));
+    Put(file, int32_t(QuantA));
+    Put(file, int32_t(QuantB));
+    Put(file, int32_t(scale));
+    Put(file, Checksum(payload.data(), payload.size()));
+    file.insert(file.end(), payload.begin(), payload.end());
+    return file;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The network the trainer fits: 768 piece-square inputs seen from each side, one hidden layer per
+// side with SCReLU, one output from both halves; its forward pass, its gradient, and the
+// quantised file the engine reads (docs/training-data.md gives the layout).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/PackedPosition.h"
+
+constexpr int InputCount = 768;
+
+// Quantisation of the exported net: feature weights and biases x QA, output weights x QB, the
+// output bias x QA x QB.
+constexpr int QuantA = 255;
+constexpr int QuantB = 64;
+
+// The exported file: magic "NVXN", then this version.
+constexpr uint32_t NetFileVersion = 1;
+constexpr int NetHeaderBytes = 32;
+
+// Float limits that keep the quantised weights in int16: feature weights and biases (an
+// accumulator of 32 features and its bias stays below 32767), output weights.
+constexpr double FeatureWeightLimit = 1.98;
+constexpr double OutputWeightLimit = 32767.0 / QuantB - 1;
+
+// The active inputs of a record: each side's view (the side to move's first), one index each.
+struct FeatureSet {
+    int count = 0;
+    int stm[32];   // indices for the side to move's half
+    int nstm[32];  // indices for the other side's half
+};
+
+// The input index of a piece (signed code) on square s seen from view (White or Black):
+// 384 x (the piece is the viewer's opponent's) + 64 x (type - 1) + square, ranks mirrored for Black.
+inline int FeatureIndex(int view, int code, Square s) {
+    const int colour = code < 0 ? Black : White;
+    const int type = code < 0 ? -code : code;
+    return 384 * (colour != view) + 64 * (type - 1) + (view == White ? s : s ^ 56);
+}
+
+// The features of a record; false when the record is malformed.
+bool ExtractFeatures(const PackedPosition& record, FeatureSet& features);
+
+// The training target: lambda x result + (1 - lambda) x sigmoid(score / scale), for the side to move.
+double TrainingTarget(const PackedPosition& record, double lambda, double scale);
+
+// Weights in one array: feature weights [768][hidden] (feature-major), feature biases [hidden],
+// output weights [2 x hidden] (side to move's half first), output bias [1].
+template <typename Real>
+struct Network {
+    int hidden = 0;
+    std::vector<Real> params;
+
+    // The net of this width, weights drawn from seed.
+    void Initialise(int width, uint64_t seed);
+
+    // Where each part starts in params, and the number of weights in all.
+    size_t FeatureWeights() const { return 0; }
+    size_t FeatureBiases() const { return size_t(InputCount) * size_t(hidden); }
+    size_t OutputWeights() const { return FeatureBiases() + size_t(hidden); }
+    size_t OutputBias() const { return OutputWeights() + 2 * size_t(hidden); }
+    size_t Size() const { return OutputBias() + 1; }
+
+    // The raw output of the net (centipawns / scale) for these features.
+    Real Forward(const FeatureSet& features) const;
+
+    // Adds the gradient of one record's loss (sigmoid(output) - target)^2, times weight, to grad
+    // (an array of Size()); returns the loss. scratch holds 4 x hidden values.
+    double Backward(const FeatureSet& features, double target, double weight, Real* grad,
+                    std::vector<Real>& scratch) const;
+
+    // Clamps the weights into the ranges the quantised net can hold.
+    void ClampWeights();
+};
+
+// The quantised file of a net: header (magic, version, width, inputs, QA, QB, scale, checksum)
+// and the int16 / int32 weights.
+std::vector<uint8_t> QuantisedNet(const Network<float>& net, int scale);
+
+// FNV-1a (32 bits) of bytes, the checksum of the net file's payload.
+uint32_t Checksum(const uint8_t* bytes, size_t size);

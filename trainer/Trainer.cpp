@@ -1,0 +1,298 @@
+// Training: loading and splitting the records, the batches shared out to threads in fixed chunks,
+// AdamW, validation, checkpoints and the progress line.
+
+#include "Trainer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <numeric>
+#include <thread>
+
+#include "Random.h"
+
+namespace {
+
+// A batch (or the validation set) is cut into this many chunks, each with its own gradient and
+// loss, summed in chunk order: the result does not depend on the number of threads.
+constexpr int ChunkCount = 16;
+
+constexpr double Beta1 = 0.9;
+constexpr double Beta2 = 0.999;
+constexpr double Epsilon = 1e-8;
+
+// Runs work(chunk) for chunks 0..ChunkCount-1 on threads threads, thread t taking t, t+threads, ...
+template <typename Work>
+void ForEachChunk(int threads, Work work) {
+    threads = std::clamp(threads, 1, ChunkCount);
+    if (threads == 1) {
+        for (int c = 0; c < ChunkCount; c++) work(c);
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; t++)
+        pool.emplace_back([&, t] {
+            for (int c = t; c < ChunkCount; c += threads) work(c);
+        });
+    for (std::thread& thread : pool) thread.join();
+}
+
+// First and one-past-last record of a chunk of n records.
+size_t ChunkStart(size_t n, int chunk) { return n * size_t(chunk) / ChunkCount; }
+
+// The gradient buffers of the chunks, kept between batches.
+std::vector<std::vector<float>>& ChunkGradients(size_t size) {
+    static thread_local std::vector<std::vector<float>> buffers;
+    buffers.resize(ChunkCount);
+    for (auto& buffer : buffers) buffer.assign(size, 0.0f);
+    return buffers;
+}
+
+// Writes raw values.
+template <typename T>
+void WriteValues(std::ofstream& file, const T* values, size_t count) {
+    file.write(reinterpret_cast<const char*>(values), std::streamsize(count * sizeof(T)));
+}
+
+// Reads raw values; false at the end of the file.
+template <typename T>
+bool ReadValues(std::ifstream& file, T* values, size_t count) {
+    file.read(reinterpret_cast<char*>(values), std::streamsize(count * sizeof(T)));
+    return bool(file);
+}
+
+// The progress line: epoch, bar, share done, losses and speed.
+void ShowProgress(int epoch, int epochs, double done, double trainLoss, double validationLoss, double rate) {
+    constexpr int Width = 30;
+    const int filled = int(done * Width);
+    std::string bar(size_t(filled), '#');
+    bar.append(size_t(Width - filled), '-');
+    char text[160];
+    std::snprintf(text, sizeof text, "\repoch %d/%d [%s] %3d%%  train %.6f  val %s  %.0f pos/s", epoch, epochs,
+                  bar.c_str(), int(done * 100), trainLoss,
+                  validationLoss < 0 ? "   ...  " : std::to_string(validationLoss).substr(0, 8).c_str(), rate);
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+std::string LoadRecords(const std::vector<std::string>& paths, int64_t maxPositions,
+                        std::vector<PackedPosition>& records) {
+    records.clear();
+    int64_t skipped = 0;
+    for (const std::string& path : paths) {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return "cannot read \"" + path + "\"";
+        PackedPosition record;
+        FeatureSet features;
+        while (file.read(reinterpret_cast<char*>(record.bytes), 32)) {
+            if (maxPositions > 0 && int64_t(records.size()) >= maxPositions) break;
+            if (ExtractFeatures(record, features) && PackedResult(record) <= ResultWin) records.push_back(record);
+            else skipped++;
+        }
+    }
+    if (skipped > 0) std::fprintf(stderr, "skipped %lld malformed records\n", (long long)skipped);
+    return records.empty() ? "no records in the data" : "";
+}
+
+double MeanLoss(const Network<float>& net, const std::vector<PackedPosition>& records, double lambda,
+                double scale, int threads) {
+    if (records.empty()) return 0;
+    double losses[ChunkCount] = {};
+    ForEachChunk(threads, [&](int chunk) {
+        FeatureSet features;
+        for (size_t i = ChunkStart(records.size(), chunk); i < ChunkStart(records.size(), chunk + 1); i++) {
+            ExtractFeatures(records[i], features);
+            const double p = 1 / (1 + std::exp(-double(net.Forward(features))));
+            const double error = p - TrainingTarget(records[i], lambda, scale);
+            losses[chunk] += error * error;
+        }
+    });
+    double total = 0;
+    for (double loss : losses) total += loss;
+    return total / double(records.size());
+}
+
+double TrainBatch(Network<float>& net, Optimiser& optimiser, const std::vector<PackedPosition>& batch,
+                  const TrainerSettings& settings, double learningRate) {
+    const size_t size = net.Size(), n = batch.size();
+    if (n == 0) return 0;
+    std::vector<std::vector<float>>& grads = ChunkGradients(size);
+    double losses[ChunkCount] = {};
+    const double weight = 1.0 / double(n);
+    ForEachChunk(settings.threads, [&](int chunk) {
+        FeatureSet features;
+        std::vector<float> scratch;
+        for (size_t i = ChunkStart(n, chunk); i < ChunkStart(n, chunk + 1); i++) {
+            ExtractFeatures(batch[i], features);
+            const double target = TrainingTarget(batch[i], settings.lambda, settings.scale);
+            losses[chunk] += net.Backward(features, target, weight, grads[size_t(chunk)].data(), scratch);
+        }
+    });
+    for (int c = 1; c < ChunkCount; c++) {
+        const float* from = grads[size_t(c)].data();
+        float* to = grads[0].data();
+        for (size_t j = 0; j < size; j++) to[j] += from[j];
+    }
+    // Step: AdamW, weight decay on the weights, not the biases
+    if (optimiser.m.size() != size) {
+        optimiser.m.assign(size, 0.0f);
+        optimiser.v.assign(size, 0.0f);
+        optimiser.step = 0;
+    }
+    optimiser.step++;
+    const double correction1 = 1 - std::pow(Beta1, double(optimiser.step));
+    const double correction2 = 1 - std::pow(Beta2, double(optimiser.step));
+    const float* g = grads[0].data();
+    for (size_t j = 0; j < size; j++) {
+        optimiser.m[j] = float(Beta1 * optimiser.m[j] + (1 - Beta1) * g[j]);
+        optimiser.v[j] = float(Beta2 * optimiser.v[j] + (1 - Beta2) * double(g[j]) * g[j]);
+        const double mHat = optimiser.m[j] / correction1, vHat = optimiser.v[j] / correction2;
+        const bool isWeight = j < net.FeatureBiases() || (j >= net.OutputWeights() && j < net.OutputBias());
+        double value = net.params[j];
+        if (isWeight) value -= learningRate * settings.weightDecay * value;
+        value -= learningRate * mHat / (std::sqrt(vHat) + Epsilon);
+        net.params[j] = float(value);
+    }
+    net.ClampWeights();
+    double total = 0;
+    for (double loss : losses) total += loss;
+    return total / double(n);
+}
+
+std::string SaveCheckpoint(const std::string& path, const Network<float>& net, const Optimiser& optimiser,
+                           int epochsDone) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) return "cannot write \"" + path + "\"";
+    const uint32_t header[4] = {0x4358564E /* "NVXC" */, 1, uint32_t(net.hidden), uint32_t(epochsDone)};
+    WriteValues(file, header, 4);
+    WriteValues(file, &optimiser.step, 1);
+    const std::vector<float> empty(net.Size(), 0.0f);
+    WriteValues(file, net.params.data(), net.Size());
+    WriteValues(file, optimiser.m.empty() ? empty.data() : optimiser.m.data(), net.Size());
+    WriteValues(file, optimiser.v.empty() ? empty.data() : optimiser.v.data(), net.Size());
+    return file ? "" : "cannot write \"" + path + "\"";
+}
+
+std::string LoadCheckpoint(const std::string& path, Network<float>& net, Optimiser& optimiser, int& epochsDone) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "cannot read \"" + path + "\"";
+    uint32_t header[4];
+    int64_t step = 0;
+    if (!ReadValues(file, header, 4) || header[0] != 0x4358564E || header[1] != 1 || header[2] < 1 ||
+        header[2] > 4096 || !ReadValues(file, &step, 1))
+        return "\"" + path + "\" is no checkpoint";
+    Network<float> loaded;
+    loaded.hidden = int(header[2]);
+    const size_t size = loaded.Size();
+    loaded.params.resize(size);
+    Optimiser state;
+    state.m.resize(size);
+    state.v.resize(size);
+    state.step = step;
+    if (!ReadValues(file, loaded.params.data(), size) || !ReadValues(file, state.m.data(), size) ||
+        !ReadValues(file, state.v.data(), size))
+        return "\"" + path + "\" is cut short";
+    net = std::move(loaded);
+    optimiser = std::move(state);
+    epochsDone = int(header[3]);
+    return "";
+}
+
+TrainerReport Train(const TrainerSettings& settings) {
+    TrainerReport report;
+    std::vector<PackedPosition> records;
+    report.error = LoadRecords(settings.dataPaths, settings.maxPositions, records);
+    if (!report.error.empty()) return report;
+
+    // Step: the validation split, fixed by the seed
+    Random splitter(settings.seed);
+    for (size_t i = records.size(); i > 1; i--) std::swap(records[i - 1], records[splitter.Below(i)]);
+    size_t held = size_t(std::llround(double(records.size()) * settings.validationShare));
+    if (settings.validationShare > 0 && held == 0 && records.size() > 1) held = 1;
+    const std::vector<PackedPosition> validation(records.begin(), records.begin() + std::ptrdiff_t(held));
+    const std::vector<PackedPosition> training(records.begin() + std::ptrdiff_t(held), records.end());
+    records.clear();
+    report.trainPositions = int64_t(training.size());
+    report.validationPositions = int64_t(validation.size());
+    if (training.empty()) {
+        report.error = "no records left for training";
+        return report;
+    }
+
+    Network<float> net;
+    Optimiser optimiser;
+    int epochsDone = 0;
+    if (!settings.resumePath.empty()) {
+        report.error = LoadCheckpoint(settings.resumePath, net, optimiser, epochsDone);
+        if (!report.error.empty()) return report;
+    } else {
+        net.Initialise(settings.hidden, settings.seed);
+    }
+
+    const std::vector<PackedPosition>& checked = validation.empty() ? training : validation;
+    report.startValidationLoss = MeanLoss(net, checked, settings.lambda, settings.scale, settings.threads);
+    if (settings.progress)
+        std::fprintf(stderr, "%zu training, %zu validation positions; validation loss %.6f\n", training.size(),
+                     validation.size(), report.startValidationLoss);
+    const size_t batchSize = size_t(std::max(1, settings.batchSize));
+    std::vector<PackedPosition> batch;
+    std::vector<size_t> order(training.size());
+    for (int epoch = epochsDone + 1; epoch <= settings.epochs; epoch++) {
+        const auto start = std::chrono::steady_clock::now();
+        const double learningRate =
+            settings.learningRate *
+            (settings.dropEvery > 0 ? std::pow(settings.dropFactor, (epoch - 1) / settings.dropEvery) : 1.0);
+        // Step: this epoch's order, from the seed and the epoch alone (so a resumed run continues
+        // exactly as an uninterrupted one)
+        Random shuffler(settings.seed * 0x9E3779B97F4A7C15ULL + uint64_t(epoch));
+        std::iota(order.begin(), order.end(), size_t(0));
+        for (size_t i = order.size(); i > 1; i--) std::swap(order[i - 1], order[shuffler.Below(i)]);
+        double lossSum = 0;
+        size_t seen = 0;
+        for (size_t first = 0; first < training.size(); first += batchSize) {
+            const size_t last = std::min(training.size(), first + batchSize);
+            batch.clear();
+            for (size_t i = first; i < last; i++) batch.push_back(training[order[i]]);
+            lossSum += TrainBatch(net, optimiser, batch, settings, learningRate) * double(batch.size());
+            seen += batch.size();
+            if (settings.progress) {
+                const double seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                ShowProgress(epoch, settings.epochs, double(seen) / double(training.size()), lossSum / double(seen),
+                             -1, seconds > 0 ? double(seen) / seconds : 0);
+            }
+        }
+        const double trainLoss = lossSum / double(seen);
+        const double validationLoss = MeanLoss(net, checked, settings.lambda, settings.scale, settings.threads);
+        report.trainLoss.push_back(trainLoss);
+        report.validationLoss.push_back(validationLoss);
+        if (settings.progress) {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ShowProgress(epoch, settings.epochs, 1.0, trainLoss, validationLoss, double(seen) / seconds);
+            std::fputs("\n", stderr);
+        }
+        epochsDone = epoch;
+        // Step: the checkpoint and the quantised net
+        if (!settings.checkpointPath.empty()) {
+            report.error = SaveCheckpoint(settings.checkpointPath, net, optimiser, epochsDone);
+            if (!report.error.empty()) return report;
+        }
+        if (!settings.outPath.empty()) {
+            const std::vector<uint8_t> bytes = QuantisedNet(net, int(std::lround(settings.scale)));
+            std::ofstream out(settings.outPath, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            if (!out) {
+                report.error = "cannot write \"" + settings.outPath + "\"";
+                return report;
+            }
+        }
+    }
+    report.epochsDone = epochsDone;
+    report.ok = true;
+    return report;
+}
