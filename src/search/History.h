@@ -13,11 +13,6 @@ using ContRow = int32_t[13][64];
 
 // Per-ply search state; plies -4..129, the root at ply 1.
 struct SearchStackEntry {
-    int32_t stage;           // picker stage
-    int32_t listCount;       // moves generated in the current stage
-    int32_t listIndex;       // next list position to examine
-    int32_t badCaptures;     // losing captures set aside
-    int32_t lastQuietScore;  // score of the last sorted quiet taken
     uint64_t positionKey;    // position key, for repetition detection
     int32_t staticEval;      // static evaluation (-32701 = none)
     uint64_t evalKey;        // key for which staticEval was computed

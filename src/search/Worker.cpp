@@ -82,7 +82,7 @@ int EvalWithTTBound(int staticEval, const TTProbe& tt) {
 }  // namespace
 
 Worker::Worker(TranspositionTable& sharedTable, SearchSignals& searchSignals)
-    : table(sharedTable), signals(searchSignals), picker(pos, history, stack) {
+    : table(sharedTable), signals(searchSignals) {
     Clear();
 }
 
@@ -263,7 +263,6 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
     // Step: static evaluation
     UndoInfo undo;
     pos.SaveState(undo);
-    MoveList list;
     PVLine childPV;
     childPV.length = 0;
     int staticEval = NoScore, eval = NoScore;
@@ -320,11 +319,11 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
         int rbeta = beta - 32 * improving + 256;
         if (!pvNode && depth >= 7 && Abs(beta) < MateThreshold) {
             rbeta = Min(rbeta, MateScore);
-            ss.stage = 0;
             // The picker clears a hash move that is no good capture here; the node then goes on without it.
+            MovePicker picker(pos, history, stack, ply);
             int searched = 0, limit = cutNode ? 4 : 2;
             Move m;
-            while (searched < limit && (m = picker.NextProbCut(list, ttMove, ply, rbeta - staticEval)) != 0) {
+            while (searched < limit && (m = picker.NextProbCut(ttMove, rbeta - staticEval)) != 0) {
                 if (m == excluded || !IsLegal(pos, m, ci.pinned)) continue;
                 searched++;
                 bool givesCheck = GivesCheck(pos, m, ci);
@@ -359,7 +358,6 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
     // Step: move loop set-up
     pvOut.length = 0;
     childPV.length = 0;
-    ss.stage = 0;
     Move best = 0;
     int moveCount = 0, quietCount = 0, bestScore = NoScore;
     Move quiets[MaxMoves + 1];  // [1..quietCount]
@@ -371,8 +369,9 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
     const bool ttPvExact = tt.bound == BoundExact || pvNode;
     bool singularQuiet = false, skipQuiets = false, lmpFlag = false;
 
+    MovePicker picker(pos, history, stack, ply);
     Move m;
-    while ((m = picker.Next(list, ttMove, killer1, killer2, counter, ply, depth, skipQuiets)) != 0) {
+    while ((m = picker.Next(ttMove, killer1, killer2, counter, depth, skipQuiets)) != 0) {
         if (m == excluded || !IsLegal(pos, m, ci.pinned)) continue;
         moveCount++;
         const bool givesCheck = GivesCheck(pos, m, ci);
@@ -403,9 +402,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
         // Step: extensions (singular hash move, safe checks)
         if (singularCandidate && m == ttMove) {
             int sBeta = tt.score - 2 * depth + 100;
-            int savedStage = ss.stage;
             int v = AlphaBeta(false, sBeta - 1, sBeta, depth / 2, ply, childPV, true, m, cutNode);
-            ss.stage = savedStage;
             if (Stopped()) return 0;
             if (v < sBeta) {
                 ext = 1;
@@ -536,12 +533,11 @@ int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PV
     FillCheckInfo(pos, ci);
     UndoInfo undo;
     pos.SaveState(undo);
-    MoveList list;
-    ss.stage = 0;
+    MovePicker picker(pos, history, stack, ply);
     Move best = 0;
     const Move prev = stack[ply - 1].currentMove;
     Move m;
-    while ((m = picker.NextQuiescence(list, ci, ttMove, ply, qdepth, prev)) != 0) {
+    while ((m = picker.NextQuiescence(ci, ttMove, qdepth, prev)) != 0) {
         const bool givesCheck = GivesCheck(pos, m, ci);
 
         // Step: delta pruning

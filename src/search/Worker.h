@@ -273,7 +273,6 @@ class Worker {
 
     TranspositionTable& table;
     SearchSignals& signals;
-    MovePicker picker;
     SearchListener* listener = nullptr;
     const std::vector<std::unique_ptr<Worker>>* team = nullptr;
     bool helper = false;   // a helper: no reports, no time management
