@@ -179,10 +179,14 @@ void AppendPV(Move move, PVLine& dst, const PVLine& src) {
     dst.length = length + 1;
 }
 
-int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOut, bool noNull, Move excluded,
-              bool cutNode) {
+template <NodeType Type>
+int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, NodeFlags flags) {
+    constexpr bool pvNode = Type == PV;
+    const bool noNull = flags.noNull, cutNode = flags.cutNode;
+    const Move excluded = flags.excluded;
+
     // Step: quiescence at the horizon
-    if (depth < 1) return Quiescence(pvNode, alpha, beta, 0, ply, pvOut);
+    if (depth < 1) return Quiescence<Type>(alpha, beta, 0, ply, pvOut);
     assert(ply >= 1 && ply <= PlyLimit && depth < 128);
 
         SearchStackEntry& ss = stack[ply];
@@ -280,7 +284,9 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
     const bool mayPrune = !inCheck && !noNull && pos.nonPawnMaterial[us] > 0;
     if (mayPrune) {
         // Step: razoring
-        if (depth < 3 && eval <= alpha - 260) return Quiescence(beta - alpha > 1, alpha, beta, 0, ply, pvOut);
+        if (depth < 3 && eval <= alpha - 260)
+            return beta - alpha > 1 ? Quiescence<PV>(alpha, beta, 0, ply, pvOut)
+                                    : Quiescence<NonPV>(alpha, beta, 0, ply, pvOut);
 
         // Step: reverse futility pruning
         if (!pvNode && depth < 9 && eval - ReverseFutilityMargin[improving][depth] >= beta) return eval;
@@ -291,8 +297,10 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
             int r = (77 * depth + 737) / 246 + Min((eval - beta) / 192, 3) + Min(2, (eval - beta) / 86);
             int nullDepth = depth - r;
             pos.MakeNullMove();  // the node's move fields are still clear: the child sees a null move
-            int v = nullDepth > 0 ? -AlphaBeta(false, -beta, -alpha, nullDepth, ply + 1, childPV, true, 0, !cutNode)
-                                  : -Quiescence(false, -beta, -alpha, 0, ply + 1, childPV);
+            int v = nullDepth > 0
+                        ? -AlphaBeta<NonPV>(-beta, -alpha, nullDepth, ply + 1, childPV,
+                                            {.noNull = true, .cutNode = !cutNode})
+                        : -Quiescence<NonPV>(-beta, -alpha, 0, ply + 1, childPV);
             pos.UnmakeNullMove(undo);
             if (Stopped()) return 0;
             if (v >= beta) {
@@ -300,8 +308,8 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
                 if (depth < 13 || nmpMinPly != 0) return v;
                 nmpMinPly = ply + (3 * nullDepth) / 4;
                 nmpColor = us;
-                int w = nullDepth > 0 ? AlphaBeta(false, alpha, beta, nullDepth, ply, childPV, true, 0, false)
-                                      : Quiescence(false, alpha, beta, 0, ply, childPV);
+                int w = nullDepth > 0 ? AlphaBeta<NonPV>(alpha, beta, nullDepth, ply, childPV, {.noNull = true})
+                                      : Quiescence<NonPV>(alpha, beta, 0, ply, childPV);
                 nmpMinPly = 0;
                 nmpColor = -1;
                 if (Stopped()) return 0;
@@ -331,9 +339,9 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
                 ss.currentMove = m;
                 ss.contRow = &history.contHistory[pos.board[ToSquare(m)] + 6][ToSquare(m)];
                 ss.moveNumber = 0;
-                int v = -Quiescence(false, -rbeta, -rbeta + 1, 0, ply + 1, childPV);
+                int v = -Quiescence<NonPV>(-rbeta, -rbeta + 1, 0, ply + 1, childPV);
                 if (v >= rbeta)
-                    v = -AlphaBeta(false, -rbeta, -rbeta + 1, depth - 6, ply + 1, childPV, false, 0, !cutNode);
+                    v = -AlphaBeta<NonPV>(-rbeta, -rbeta + 1, depth - 6, ply + 1, childPV, {.cutNode = !cutNode});
                 UnmakeMove(m, undo);
                 if (Stopped()) return 0;
                 if (v >= rbeta) return v;
@@ -343,7 +351,8 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
         // Step: internal iterative deepening
         if (pvNode && depth >= 6 && ttMove == 0) depth -= 2;
         if (depth >= 11 && ttMove == 0) {
-            int v = AlphaBeta(pvNode, alpha, beta, depth - 10, ply, pvOut, true, excluded, cutNode);
+            int v = AlphaBeta<Type>(alpha, beta, depth - 10, ply, pvOut,
+                                    {.noNull = true, .excluded = excluded, .cutNode = cutNode});
             if (Stopped()) return 0;
             if (v != NoScore) {
                 TTProbe again = ReadTT(table, ttKey, ply);
@@ -402,7 +411,8 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
         // Step: extensions (singular hash move, safe checks)
         if (singularCandidate && m == ttMove) {
             int sBeta = tt.score - 2 * depth + 100;
-            int v = AlphaBeta(false, sBeta - 1, sBeta, depth / 2, ply, childPV, true, m, cutNode);
+            int v = AlphaBeta<NonPV>(sBeta - 1, sBeta, depth / 2, ply, childPV,
+                                     {.noNull = true, .excluded = m, .cutNode = cutNode});
             if (Stopped()) return 0;
             if (v < sBeta) {
                 ext = 1;
@@ -422,7 +432,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
         ss.moveNumber = moveCount;
         int score = NoScore;
         if (pvNode && moveCount == 1) {
-            score = -AlphaBeta(true, -beta, -alpha, newDepth, ply + 1, childPV, false, 0, false);
+            score = -AlphaBeta<PV>(-beta, -alpha, newDepth, ply + 1, childPV);
         } else {
             bool doFull = true;
             if (depth >= 3 && moveCount > 1 && (quiet || lmpFlag)) {
@@ -440,15 +450,15 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
                     r -= std::clamp(s / 16384, -2, 2);
                 }
                 if (r > 0) {
-                    score = -AlphaBeta(false, -alpha - 1, -alpha, Max(newDepth - r, 1), ply + 1, childPV, false, 0,
-                                       true);
+                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, Max(newDepth - r, 1), ply + 1, childPV,
+                                              {.cutNode = true});
                     doFull = score > alpha;
                 }
             }
             if (doFull) {
-                score = -AlphaBeta(false, -alpha - 1, -alpha, newDepth, ply + 1, childPV, false, 0, !cutNode);
+                score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, ply + 1, childPV, {.cutNode = !cutNode});
                 if (pvNode && score > alpha && score < beta)
-                    score = -AlphaBeta(true, -beta, -alpha, newDepth, ply + 1, childPV, false, 0, false);
+                    score = -AlphaBeta<PV>(-beta, -alpha, newDepth, ply + 1, childPV);
             }
         }
         UnmakeMove(m, undo);
@@ -487,7 +497,9 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
     return bestScore;
 }
 
-int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pvOut) {
+template <NodeType Type>
+int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) {
+    constexpr bool pvNode = Type == PV;
     assert(ply >= 1 && ply <= PlyLimit);
         SearchStackEntry& ss = stack[ply];
     const int us = pos.sideToMove;
@@ -559,7 +571,7 @@ int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PV
 
         MakeMove(m, undo, givesCheck);
         ss.currentMove = m;
-        int score = -Quiescence(pvNode, -beta, -alpha, qdepth - 1, ply + 1, childPV);
+        int score = -Quiescence<Type>(-beta, -alpha, qdepth - 1, ply + 1, childPV);
         UnmakeMove(m, undo);
 
         if (score > bestScore) {
@@ -583,6 +595,11 @@ int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PV
     table.Store(pos.key, ScoreToTT(bestScore, ply), ttDepthQ, bound, best, staticEval);
     return bestScore;
 }
+
+template int Worker::AlphaBeta<PV>(int, int, int, int, PVLine&, NodeFlags);
+template int Worker::AlphaBeta<NonPV>(int, int, int, int, PVLine&, NodeFlags);
+template int Worker::Quiescence<PV>(int, int, int, int, PVLine&);
+template int Worker::Quiescence<NonPV>(int, int, int, int, PVLine&);
 
 // ---------------------------------------------------------------- root, iterative deepening and reports
 
@@ -665,22 +682,22 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
 
         int score;
         if (n == 0) {
-            score = -AlphaBeta(true, -beta, -alpha, newDepth, 2, childPV, false, 0, false);
+            score = -AlphaBeta<PV>(-beta, -alpha, newDepth, 2, childPV);
         } else {
             bool doFull = true;
             if (depth >= 3 && n > 2 && IsQuiet(move)) {
                 int r = Reductions[1][depth][n + 1] - 2 + (firstNoisy ? 1 : 0);
                 if (EscapedCapture(p, move)) r -= 2;
                 if (r > 0) {
-                    score = -AlphaBeta(false, -alpha - 1, -alpha, Max(newDepth - r, 1), 2, childPV, false, 0, true);
+                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, Max(newDepth - r, 1), 2, childPV, {.cutNode = true});
                     doFull = score > alpha;
                 }
             }
             if (doFull) {
-                score = -AlphaBeta(false, -alpha - 1, -alpha, newDepth, 2, childPV, false, 0, true);
+                score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, 2, childPV, {.cutNode = true});
                 if (score > alpha) {
                     limits.timeLimit = limits.extendedTime;
-                    score = -AlphaBeta(true, -beta, -alpha, newDepth, 2, childPV, false, 0, false);
+                    score = -AlphaBeta<PV>(-beta, -alpha, newDepth, 2, childPV);
                 }
             }
         }

@@ -106,6 +106,17 @@ void AppendPV(Move move, PVLine& dst, const PVLine& src);
 // The legal prefix of a variation from pos.
 std::vector<Move> LegalPrefix(const Position& pos, const PVLine& pv);
 
+// Kinds of alpha-beta and quiescence nodes: on the principal variation (an open window whose
+// line is kept) or off it (a null window, no line).
+enum NodeType { PV, NonPV };
+
+// What an alpha-beta node is asked besides its window and depth.
+struct NodeFlags {
+    bool noNull = false;  // no null move here (after a null move, in a verification or singular search)
+    Move excluded = 0;    // the move left out (a singular search), 0 = none
+    bool cutNode = false;  // expected to fail high
+};
+
 // A searcher. The statistics, stack and caches last for a game; the rest is set for each search.
 class Worker {
   public:
@@ -159,11 +170,12 @@ class Worker {
     bool RankRootMovesByTables(bool hasRepeated);
 
     // Principal-variation alpha-beta search of the position at ply (the root is ply 1).
-    int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pv, bool noNull, Move excluded,
-                  bool cutNode);
+    template <NodeType Type>
+    int AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pv, NodeFlags flags = {});
 
     // Quiescence search: captures, early quiet checks and check evasions; qdepth 0, -1, ...
-    int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv);
+    template <NodeType Type>
+    int Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pv);
 
     // The root move loop at ply 1 for one window over rootMoves[first..]; m receives the move that
     // raised alpha (0 if none).

@@ -47,7 +47,7 @@ class SearchFixture : public ::testing::Test {
                    const SearchOptions& options = {}) {
         PrepareRoot(fen, nodeLimit, options);
         if (worker.rootMoveCount == 0)
-            return worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, depth, 1, pv, false, 0, false);
+            return worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, depth, 1, pv);
         worker.limits.depthLimit = depth;
         SilentListener listener;
         worker.Search(listener);
