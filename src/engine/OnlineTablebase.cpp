@@ -91,7 +91,7 @@ void ApplyDraw(Worker& worker, const std::string& moveText) {
     worker.rootMoveCount = kept;
     worker.tablebaseDraw = true;
     const int budget = kept == 1 ? 0 : DrawBudgetMs;
-    worker.limits.timeLimit = worker.limits.extendedTime = worker.limits.stableTime = budget;
+    worker.timeManager.SetBudgets(budget);
 }
 
 // Win or loss: plays the service's move without a search. A move that is not a legal root move
@@ -149,9 +149,9 @@ TablebaseAnswer ParseTablebaseReply(const std::string& body) {
 
 bool ProbeTablebaseAtRoot(Worker& worker, const Settings& settings, SearchListener& listener) {
     if (worker.rootMoveCount == 0 || !settings.onlineSyzygy) return false;
-    if (int64_t(worker.limits.timeLimit) <= int64_t(settings.syzygyMinTimeLeft) * 1000) return false;
+    if (int64_t(worker.timeManager.TimeLimit()) <= int64_t(settings.syzygyMinTimeLeft) * 1000) return false;
     if (PopCount(worker.pos.occupied) > MaxProbePieces) return false;
-    worker.clock.Restart();
+    worker.timeManager.RestartClock();
     const TablebaseAnswer answer = ProbeOnlineTablebase(settings.syzygyUrl, worker.pos.Fen(), settings.syzygyMinTimeLeft);
     return ApplyTablebaseAnswer(worker, answer, listener);
 }

@@ -613,8 +613,6 @@ void Worker::OrderRootMoves(Move best, int first, int last) {
     }
 }
 
-uint64_t Worker::BudgetMs() const { return limits.ponder ? 0 : ElapsedMs() - uint64_t(budgetStartMs); }
-
 int64_t Worker::TeamTotal(std::atomic<int64_t> Worker::*counter) const {
     if (!team) return (this->*counter).load(std::memory_order_relaxed);
     int64_t total = 0;
@@ -632,12 +630,7 @@ void Worker::Poll() {
         if (TeamNodes() >= limits.nodeLimit) Stop();
         return;
     }
-    // The ponder hit starts the time budget.
-    if (limits.ponder && !signals.pondering.load(std::memory_order_relaxed)) {
-        limits.ponder = false;
-        budgetStartMs = int64_t(ElapsedMs());
-    }
-    if (!limits.ponder && (limits.timeLimit < 0 || BudgetMs() >= uint64_t(limits.timeLimit))) Stop();
+    if (timeManager.ShouldStop(signals.pondering.load(std::memory_order_relaxed))) Stop();
     if (TeamNodes() >= limits.nodeLimit) Stop();
 }
 
@@ -696,7 +689,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
             if (doFull) {
                 score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, 2, childPV, {.cutNode = true});
                 if (score > alpha) {
-                    limits.timeLimit = limits.extendedTime;
+                    timeManager.OnBestMoveUnsettled();
                     score = -AlphaBeta<PV>(-beta, -alpha, newDepth, 2, childPV);
                 }
             }
@@ -770,12 +763,12 @@ void Worker::IterativeDeepening() {
                 pendingUpper = true;
                 beta = (alpha + beta) / 2;
                 alpha = Max(score - delta, -InfiniteScore);
-                limits.timeLimit = limits.extendedTime;
+                timeManager.OnBestMoveUnsettled();
             } else if (score >= beta) {
                 failHighs++;
                 PrintInfo(score, rootPV, InfoLower);
                 beta = Min(score + delta, InfiniteScore);
-                limits.timeLimit = limits.extendedTime;
+                timeManager.OnBestMoveUnsettled();
             } else {
                 break;
             }
@@ -784,9 +777,9 @@ void Worker::IterativeDeepening() {
         PrintInfo(score, rootPV, InfoExact);
         iterationScore = score;
         bestPV = rootPV;
-        limits.timeLimit = m == prevBest ? limits.stableTime : limits.extendedTime;
+        const bool bestMoveChanged = m != prevBest;
         prevBest = m;
-        if (limits.timeLimit != limits.extendedTime && BudgetMs() > 0.7 * limits.timeLimit) return;
+        if (timeManager.OnIterationDone(bestMoveChanged)) return;
         if (MateLimitReached(score)) return;
         // Short mates end the search: a mate in two, a mate in one already shown with this move,
         // and being mated in one (as the info line counts moves). Analysis goes on.
@@ -831,7 +824,7 @@ void Worker::SearchLines(int lines) {
                 } else {
                     break;
                 }
-                limits.timeLimit = limits.extendedTime;
+                timeManager.OnBestMoveUnsettled();
                 delta += delta / 4 + 5;
             }
             if (Stopped()) break;
@@ -854,9 +847,9 @@ void Worker::SearchLines(int lines) {
         linePVs = pvs;
         for (int line = 0; line < lines; line++) PrintInfo(scores[size_t(line)], pvs[size_t(line)], InfoExact, line + 1);
 
-        limits.timeLimit = bestMove == prevBest ? limits.stableTime : limits.extendedTime;
+        const bool bestMoveChanged = bestMove != prevBest;
         prevBest = bestMove;
-        if (limits.timeLimit != limits.extendedTime && BudgetMs() > 0.7 * limits.timeLimit) return;
+        if (timeManager.OnIterationDone(bestMoveChanged)) return;
         if (MateLimitReached(scores[0])) return;
     }
 }
@@ -934,9 +927,8 @@ void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHist
     limits = searchLimits;
     options = searchOptions;
     nodes = 0;
-    budgetStartMs = 0;
     helper = false;
-    clock.Restart();
+    timeManager.Start(limits);
     pollInterval = int32_t(limits.nodeLimit & 32767);
     // Poll at least every 1024 nodes: at the start of a search and on a loaded machine 32767
     // nodes can take tens of milliseconds, too long for short time budgets.
@@ -961,12 +953,13 @@ void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHist
     gameKeys = gameHistory;
     stack[1].positionKey = pos.key;
     stack[-1].staticEval = stack[0].staticEval = NoScore;
-    if (rootMoveCount == 1) limits.timeLimit = limits.extendedTime = limits.stableTime = 0;
+    if (rootMoveCount == 1) timeManager.SetBudgets(0);
 }
 
 void Worker::PrepareHelper(const Worker& main) {
     pos = main.pos;
     limits = main.limits;
+    timeManager.FollowBudgets(main.timeManager);
     options = main.options;
     nodes = 0;
     helper = true;
@@ -1017,7 +1010,7 @@ bool Worker::RankRootMovesByTables(bool hasRepeated) {
     rootMoveCount = kept;
     Count(tbHits);
     rootTableScore = wdl == TbWin ? TbWinScore - 1 : wdl == TbLoss ? 1 - TbWinScore : wdl;
-    if (rootMoveCount == 1) limits.timeLimit = limits.extendedTime = limits.stableTime = 0;
+    if (rootMoveCount == 1) timeManager.SetBudgets(0);
     return true;
 }
 

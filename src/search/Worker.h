@@ -195,11 +195,7 @@ class Worker {
     void Stop() { signals.stop.store(true, std::memory_order_relaxed); }
 
     // Milliseconds since the search started.
-    uint64_t ElapsedMs() const { return clock.ElapsedMs(); }
-
-    // Milliseconds of the time budget used: since the start, or since the ponder hit; 0 while
-    // pondering.
-    uint64_t BudgetMs() const;
+    uint64_t ElapsedMs() const { return timeManager.ElapsedMs(); }
 
     // Static evaluation of the worker's position, or of another one, with the worker's caches.
     int Evaluate() { return ::Evaluate(pos, caches); }
@@ -211,8 +207,7 @@ class Worker {
     // Limits and counters of the search in progress.
     SearchLimits limits;
     SearchOptions options;
-    Stopwatch clock;
-    int64_t budgetStartMs = 0;    // when the time budget started (the ponder hit), since the start
+    TimeManager timeManager;        // the clock and the budget in force
     std::atomic<int64_t> nodes{0};  // written by this worker's thread only; read by the main one
     int32_t pollInterval = 1024;  // nodes between polls, 1..1024
     int32_t pollCountdown = 0;    // nodes left until the next poll

@@ -202,9 +202,9 @@ TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
             EXPECT_EQ(moves, c.kept);
             EXPECT_TRUE(worker.tablebaseDraw);
         }
-        EXPECT_EQ(worker.limits.timeLimit, c.budget);
-        EXPECT_EQ(worker.limits.extendedTime, c.budget);
-        EXPECT_EQ(worker.limits.stableTime, c.budget);
+        EXPECT_EQ(worker.timeManager.TimeLimit(), c.budget);
+        EXPECT_EQ(worker.timeManager.ExtendedTime(), c.budget);
+        EXPECT_EQ(worker.timeManager.StableTime(), c.budget);
         const auto lines = SplitLines(out);
         ASSERT_GE(lines.size(), 2u) << out;
         const std::string played = lines.back().substr(9, 4);
