@@ -133,6 +133,24 @@ bool Worker::EscapedCapture(int piece, Move m) const {
     return type != Pawn && type != King && See(pos, MakeMoveCode(ToSquare(m), FromSquare(m))) < 0;
 }
 
+// 1 for a move that gives a safe check (a discovered check, or one that loses no material), else 0.
+int Worker::CheckExtension(Move m, const CheckInfo& ci, bool givesCheck) const {
+    return givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(m))) || SeeSign(pos, m) >= 0) ? 1 : 0;
+}
+
+// The reduction of a late quiet move by piece from the table: less on a PV node or under an exact
+// hash entry, more after a noisy hash move and at an expected cut node, less for a piece that
+// escaped a capture.
+int Worker::QuietReduction(bool improving, int depth, int moveNumber, bool pvOrExact, bool ttNoisy, bool cutNode,
+                           int piece, Move m) const {
+    int r = Reductions[improving][depth][moveNumber];
+    if (pvOrExact) r -= 2;
+    if (ttNoisy) r += 1;
+    if (cutNode) r += 2;
+    else if (EscapedCapture(piece, m)) r -= 2;
+    return r;
+}
+
 // Static evaluation of a node not in check: from the hash entry, from the parent's after its
 // null move, from the stack cache, or computed.
 int Worker::NodeStaticEval(int ply, int ttEval) {
@@ -420,8 +438,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
             } else if (sBeta > beta) {
                 return sBeta;
             }
-        } else if (givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(m))) || SeeSign(pos, m) >= 0)) {
-            ext = 1;
+        } else {
+            ext = CheckExtension(m, ci, givesCheck);
         }
         newDepth = depth + ext - 1;
 
@@ -436,16 +454,13 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         } else {
             bool doFull = true;
             if (depth >= 3 && moveCount > 1 && (quiet || lmpFlag)) {
-                int r = Reductions[improving][depth][moveCount];
-                if (ttPvExact) r -= 2;
-                if (singularQuiet) r -= 1;
-                if (stack[ply - 1].moveNumber > 15) r -= 1;
+                int r;
                 if (!quiet) {
                     r = givesCheck ? 0 : 1;
                 } else {
-                    if (ttNoisy) r += 1;
-                    if (cutNode) r += 2;
-                    else if (EscapedCapture(piece, m)) r -= 2;
+                    r = QuietReduction(improving, depth, moveCount, ttPvExact, ttNoisy, cutNode, piece, m);
+                    if (singularQuiet) r -= 1;
+                    if (stack[ply - 1].moveNumber > 15) r -= 1;
                     int s = history.QuietScore(stack, ply, piece, to) - 4096;
                     r -= std::clamp(s / 16384, -2, 2);
                 }
@@ -665,8 +680,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
             (options.minTimeToShowMoveStats < 0 || ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats)))
             listener->OnCurrentMove(iterationDepth, move, n + 1);
         bool givesCheck = GivesCheck(pos, move, ci);
-        int ext = givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(move))) || SeeSign(pos, move) >= 0) ? 1 : 0;
-        int newDepth = depth + ext - 1;
+        int newDepth = depth + CheckExtension(move, ci, givesCheck) - 1;
         searchPly = 0;
         MakeMove(move, undo, givesCheck);
         stack[1].currentMove = move;
@@ -679,8 +693,8 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
         } else {
             bool doFull = true;
             if (depth >= 3 && n > 2 && IsQuiet(move)) {
-                int r = Reductions[1][depth][n + 1] - 2 + (firstNoisy ? 1 : 0);
-                if (EscapedCapture(p, move)) r -= 2;
+                // The root counts as an improving PV node, never a cut node.
+                int r = QuietReduction(true, depth, n + 1, true, firstNoisy, false, p, move);
                 if (r > 0) {
                     score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, Max(newDepth - r, 1), 2, childPV, {.cutNode = true});
                     doFull = score > alpha;
@@ -722,76 +736,69 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
     return bestScore;
 }
 
+// One line's search at the iteration depth (line 0 the best; oneLine: it is the only one), its
+// window widened until score falls inside; false when the search was stopped.
+bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
+    // The window: open at the first iterations, else around the line's score of the last one.
+    int alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
+    if (iterationDepth >= 4 && score != NoScore) {
+        delta = 32;
+        alpha = Max(score - 32, -InfiniteScore);
+        beta = Min(score + 32, InfiniteScore);
+    }
+    int failHighs = 0;
+    bool pendingUpper = false;
+    for (;;) {
+        const int depth = Max(iterationDepth - failHighs, 1);
+        if (pendingUpper) {
+            PrintInfo(score, rootPV, InfoUpper);
+            pendingUpper = false;
+        }
+        Move m = 0;
+        score = RootSearch(alpha, beta, depth, m, line);
+        if (Stopped()) return false;
+        if (m != 0) {
+            OrderRootMoves(m, line, rootMoveCount - 1);
+            if (oneLine) {
+                bestMove = m;
+                bestPV = rootPV;
+                iterationScore = score;
+            }
+        }
+        // Bounds are shown only when one line is searched: an upper bound just before its re-search.
+        if (score <= alpha) {
+            failHighs = 0;
+            pendingUpper = oneLine;
+            beta = (alpha + beta) / 2;
+            alpha = Max(score - delta, -InfiniteScore);
+        } else if (score >= beta) {
+            failHighs++;
+            if (oneLine) PrintInfo(score, rootPV, InfoLower);
+            beta = Min(score + delta, InfiniteScore);
+        } else {
+            return true;
+        }
+        timeManager.OnBestMoveUnsettled();
+        delta += delta / 4 + 5;
+    }
+}
+
+// Whether a short mate ends the search: a mate in two, a mate in one already shown with this
+// move, or being mated in one (as the info line counts moves). Analysis goes on.
+bool Worker::ShortMateFound(int score) const {
+    const Move first = rootPV.length > 0 ? rootPV.moves[1] : 0;
+    const bool mateInTwo = score >= MateScore - 5 && score <= MateScore - 4;
+    const bool mateInOne = score >= MateScore - 3 && score <= MateScore - 2;
+    return !limits.infinite && (mateInTwo || (mateInOne && first == lastPrintedMove) || score <= 3 - MateScore);
+}
+
+// Iterative deepening over the root moves with one aspiration search per line and depth.
 void Worker::IterativeDeepening() {
     bestMove = 0;
     iterationScore = NoScore;
     iterationDepth = 0;
     const int lines = Min(options.multiPV, rootMoveCount);
-    if (lines > 1) {
-        SearchLines(lines);
-        return;
-    }
-    Move prevBest = 0;
-    int score = NoScore, alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
-    while (iterationDepth < limits.depthLimit) {
-        iterationDepth++;
-        firstIteration = iterationDepth == 1;
-        if (iterationDepth >= 4) {
-            delta = 32;
-            alpha = Max(score - 32, -InfiniteScore);
-            beta = Min(score + 32, InfiniteScore);
-        }
-        int failHighs = 0;
-        bool pendingUpper = false;
-        Move m = 0;
-        for (;;) {
-            int d = Max(iterationDepth - failHighs, 1);
-            if (pendingUpper) {
-                PrintInfo(score, rootPV, InfoUpper);
-                pendingUpper = false;
-            }
-            score = RootSearch(alpha, beta, d, m);
-            if (Stopped()) return;
-            if (m != 0) {
-                bestMove = m;
-                bestPV = rootPV;
-                OrderRootMoves(m, 0, rootMoveCount - 1);
-                iterationScore = score;
-            }
-            if (score <= alpha) {
-                failHighs = 0;
-                pendingUpper = true;
-                beta = (alpha + beta) / 2;
-                alpha = Max(score - delta, -InfiniteScore);
-                timeManager.OnBestMoveUnsettled();
-            } else if (score >= beta) {
-                failHighs++;
-                PrintInfo(score, rootPV, InfoLower);
-                beta = Min(score + delta, InfiniteScore);
-                timeManager.OnBestMoveUnsettled();
-            } else {
-                break;
-            }
-            delta += delta / 4 + 5;
-        }
-        PrintInfo(score, rootPV, InfoExact);
-        iterationScore = score;
-        bestPV = rootPV;
-        const bool bestMoveChanged = m != prevBest;
-        prevBest = m;
-        if (timeManager.OnIterationDone(bestMoveChanged)) return;
-        if (MateLimitReached(score)) return;
-        // Short mates end the search: a mate in two, a mate in one already shown with this move,
-        // and being mated in one (as the info line counts moves). Analysis goes on.
-        const Move first = rootPV.length > 0 ? rootPV.moves[1] : 0;
-        const bool mateInTwo = score >= MateScore - 5 && score <= MateScore - 4;
-        const bool mateInOne = score >= MateScore - 3 && score <= MateScore - 2;
-        if (!limits.infinite && (mateInTwo || (mateInOne && first == lastPrintedMove) || score <= 3 - MateScore))
-            return;
-    }
-}
-
-void Worker::SearchLines(int lines) {
+    const bool oneLine = lines == 1;
     std::vector<int> scores(size_t(lines), NoScore);  // each line's score at the last iteration
     std::vector<PVLine> pvs(static_cast<size_t>(lines));
     lineScores.clear();
@@ -800,38 +807,13 @@ void Worker::SearchLines(int lines) {
     while (iterationDepth < limits.depthLimit) {
         iterationDepth++;
         firstIteration = iterationDepth == 1;
-        for (int line = 0; line < lines && !Stopped(); line++) {
-            // Each line has its own aspiration window around its last score.
-            int score = scores[size_t(line)], alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
-            if (iterationDepth >= 4 && score != NoScore) {
-                delta = 32;
-                alpha = Max(score - 32, -InfiniteScore);
-                beta = Min(score + 32, InfiniteScore);
-            }
-            int failHighs = 0;
-            for (;;) {
-                Move m = 0;
-                score = RootSearch(alpha, beta, Max(iterationDepth - failHighs, 1), m, line);
-                if (Stopped()) break;
-                if (m != 0) OrderRootMoves(m, line, rootMoveCount - 1);
-                if (score <= alpha) {
-                    failHighs = 0;
-                    beta = (alpha + beta) / 2;
-                    alpha = Max(score - delta, -InfiniteScore);
-                } else if (score >= beta) {
-                    failHighs++;
-                    beta = Min(score + delta, InfiniteScore);
-                } else {
-                    break;
-                }
-                timeManager.OnBestMoveUnsettled();
-                delta += delta / 4 + 5;
-            }
-            if (Stopped()) break;
-            scores[size_t(line)] = score;
+        // Each line searches the root moves after the lines before it, in its own window. With
+        // several lines a stop is seen before each line too.
+        for (int line = 0; line < lines; line++) {
+            if (!oneLine && Stopped()) return;
+            if (!AspirationSearch(line, oneLine, scores[size_t(line)])) return;  // only whole iterations are reported
             pvs[size_t(line)] = rootPV;
         }
-        if (Stopped()) return;  // only whole iterations are reported
 
         // The lines ranked by score; the root moves follow, so the next iteration starts with the best.
         for (int i = 1; i < lines; i++)
@@ -845,12 +827,15 @@ void Worker::SearchLines(int lines) {
         rootPV = bestPV = pvs[0];
         lineScores = scores;
         linePVs = pvs;
-        for (int line = 0; line < lines; line++) PrintInfo(scores[size_t(line)], pvs[size_t(line)], InfoExact, line + 1);
+        // One line is shown without a rank.
+        for (int line = 0; line < lines; line++)
+            PrintInfo(scores[size_t(line)], pvs[size_t(line)], InfoExact, oneLine ? 0 : line + 1);
 
         const bool bestMoveChanged = bestMove != prevBest;
         prevBest = bestMove;
         if (timeManager.OnIterationDone(bestMoveChanged)) return;
         if (MateLimitReached(scores[0])) return;
+        if (oneLine && ShortMateFound(scores[0])) return;
     }
 }
 
@@ -921,62 +906,54 @@ void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
     listener->OnInfo(info);
 }
 
-void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHistory, const SearchLimits& searchLimits,
-                     const SearchOptions& searchOptions) {
+void Worker::Reset(const Position& root, const std::vector<uint64_t>& keys, const SearchLimits& searchLimits,
+                   const SearchOptions& searchOptions, bool asHelper) {
     pos = root;
     limits = searchLimits;
     options = searchOptions;
     nodes = 0;
-    helper = false;
+    helper = asHelper;
+    selDepth = 0;
+    // A new search starts its own record of printed lines, so its first lines are never taken
+    // for repeats of the previous search's.
+    lastPrintedDepth = lastPrintedMove = lastPrintedScore = 0;
+    iterationDepth = 0;
+    tbHits = 0;
+    bestMove = 0;
+    rootPV.length = 0;
+    gameKeys = keys;
+    stack[1].positionKey = pos.key;
+    stack[-1].staticEval = stack[0].staticEval = NoScore;
+}
+
+void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHistory, const SearchLimits& searchLimits,
+                     const SearchOptions& searchOptions) {
+    Reset(root, gameHistory, searchLimits, searchOptions, false);
     timeManager.Start(limits);
     pollInterval = int32_t(limits.nodeLimit & 32767);
     // Poll at least every 1024 nodes: at the start of a search and on a loaded machine 32767
     // nodes can take tens of milliseconds, too long for short time budgets.
     if (pollInterval == 0 || pollInterval > 1024) pollInterval = 1024;
     pollCountdown = pollInterval;
-    selDepth = 0;
-    // A new search starts its own record of printed lines, so its first lines are never taken
-    // for repeats of the previous search's.
-    lastPrintedDepth = lastPrintedMove = lastPrintedScore = 0;
     rootMoveCount = GenerateLegal(pos, 0, rootMoves);
     int kept = 0;
     for (int i = 0; i < rootMoveCount; i++)
         if (std::find(limits.searchMoves.begin(), limits.searchMoves.end(), rootMoves[i].move) != limits.searchMoves.end())
             rootMoves[kept++] = rootMoves[i];
     if (kept > 0) rootMoveCount = kept;
-    iterationDepth = 0;
     tablebaseDraw = false;
     rootTableScore = NoScore;
-    tbHits = 0;
-    bestMove = 0;
-    rootPV.length = 0;
-    gameKeys = gameHistory;
-    stack[1].positionKey = pos.key;
-    stack[-1].staticEval = stack[0].staticEval = NoScore;
     if (rootMoveCount == 1) timeManager.SetBudgets(0);
 }
 
 void Worker::PrepareHelper(const Worker& main) {
-    pos = main.pos;
-    limits = main.limits;
+    Reset(main.pos, main.gameKeys, main.limits, main.options, true);
     timeManager.FollowBudgets(main.timeManager);
-    options = main.options;
-    nodes = 0;
-    helper = true;
     pollInterval = pollCountdown = 1024;
-    selDepth = 0;
-    lastPrintedDepth = lastPrintedMove = lastPrintedScore = 0;
     rootMoveCount = main.rootMoveCount;
     std::copy(main.rootMoves, main.rootMoves + rootMoveCount, rootMoves);
-    iterationDepth = 0;
     tablebaseDraw = main.tablebaseDraw;
     rootTableScore = main.rootTableScore;
-    tbHits = 0;
-    bestMove = 0;
-    rootPV.length = 0;
-    gameKeys = main.gameKeys;
-    stack[1].positionKey = main.stack[1].positionKey;
-    stack[-1].staticEval = stack[0].staticEval = NoScore;
 }
 
 void Worker::SearchAsHelper() {

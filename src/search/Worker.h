@@ -272,9 +272,15 @@ class Worker {
     bool IsDrawn(int ply, bool inCheck);
     bool IsAdvancedPawnMove(Move m) const;
     bool EscapedCapture(int piece, Move m) const;
+    int CheckExtension(Move m, const CheckInfo& ci, bool givesCheck) const;
+    int QuietReduction(bool improving, int depth, int moveNumber, bool pvOrExact, bool ttNoisy, bool cutNode,
+                       int piece, Move m) const;
     int NodeStaticEval(int ply, int ttEval);
+    void Reset(const Position& root, const std::vector<uint64_t>& keys, const SearchLimits& searchLimits,
+               const SearchOptions& searchOptions, bool asHelper);
     void IterativeDeepening();
-    void SearchLines(int lines);
+    bool AspirationSearch(int line, bool oneLine, int& score);
+    bool ShortMateFound(int score) const;
     bool MateLimitReached(int score) const;
     void PrintInfo(int score, const PVLine& pv, int kind, int line = 0);
 
