@@ -65,6 +65,7 @@ struct History {
 
     // The row used when there is no real earlier move (before the root, after a null move).
     ContRow* EmptyRow() { return &contHistory[6][0]; }
+    const ContRow* EmptyRow() const { return &contHistory[6][0]; }
 
     // Zeroes every table.
     void Clear();
@@ -82,6 +83,7 @@ struct History {
 
 // Entry [piece][to] of a continuation row.
 inline int32_t& ContEntry(ContRow* row, int piece, Square to) { return (*row)[piece + 6][to]; }
+inline int32_t ContEntry(const ContRow* row, int piece, Square to) { return (*row)[piece + 6][to]; }
 
 // Gravity update of entry [piece][to] in the continuation row of stack[ply].
 void UpdateContinuationAt(const SearchStack& stack, int ply, int piece, Square to, int bonus);

@@ -75,7 +75,8 @@ void MovePicker::GenerateScoredEvasions() {
 
 bool MovePicker::UsableRefutation(Move m) const { return pos.board[ToSquare(m)] == 0 && IsPseudoLegal(pos, m); }
 
-Move MovePicker::Next(Move& ttMove, Move& killer1, Move& killer2, Move& counter, int depth, bool skipQuiets) {
+Move MovePicker::Next(Move& ttMove, Move& killer1, Move& killer2, Move& counter, int depth,
+                      bool skipQuiets) {
     const Position& p = pos;
     auto special = [&](Move m) { return m == ttMove || m == killer1 || m == killer2 || m == counter; };
     for (;;) {
@@ -129,7 +130,8 @@ Move MovePicker::Next(Move& ttMove, Move& killer1, Move& killer2, Move& counter,
             // Once move-count pruning has started, no quiet move will be taken: skip the work.
             listCount = skipQuiets ? 0 : GenerateQuiets(pos, 0, ~p.occupied, list);
             for (int i = 0; i < listCount; i++)
-                list[i].score = history.QuietScore(stack, nodePly, PieceOf(list[i].move), ToSquare(list[i].move));
+                list[i].score =
+                    history.QuietScore(stack, nodePly, PieceOf(list[i].move), ToSquare(list[i].move));
             listIndex = 0;
             lastQuietScore = 1;
             break;

@@ -10,14 +10,16 @@
 class MovePicker {
   public:
     // A picker for the node at ply of the position; history and stack give the quiet scores.
-    MovePicker(const Position& position, const History& statistics, const SearchStack& searchStack, int ply)
+    MovePicker(const Position& position, const History& statistics, const SearchStack& searchStack,
+               int ply)
         : pos(position), history(statistics), stack(searchStack), nodePly(ply) {}
     MovePicker(const MovePicker&) = delete;
     MovePicker& operator=(const MovePicker&) = delete;
 
     // Main picker: next move, or 0 when none is left. Special moves that turn out unusable here
     // are cleared.
-    Move Next(Move& ttMove, Move& killer1, Move& killer2, Move& counter, int depth, bool skipQuiets);
+    Move Next(Move& ttMove, Move& killer1, Move& killer2, Move& counter, int depth,
+              bool skipQuiets);
 
     // Quiescence picker; depth is the quiescence depth (0, -1, ...), prevMove the move into the node.
     Move NextQuiescence(const CheckInfo& ci, Move& ttMove, int depth, Move prevMove);

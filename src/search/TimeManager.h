@@ -64,7 +64,8 @@ class TimeManager {
     // start the next iteration.
     bool OnIterationDone(bool bestMoveChanged);
 
-    // At a poll: the ponder hit (pondering false) starts the budget; true when the budget is used up.
+    // At a poll: the ponder hit (pondering false) starts the budget; true when the budget is
+    // used up.
     bool ShouldStop(bool pondering);
 
     // Milliseconds since the search started.

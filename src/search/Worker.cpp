@@ -135,14 +135,15 @@ bool Worker::EscapedCapture(int piece, Move m) const {
 
 // 1 for a move that gives a safe check (a discovered check, or one that loses no material), else 0.
 int Worker::CheckExtension(Move m, const CheckInfo& ci, bool givesCheck) const {
-    return givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(m))) || SeeSign(pos, m) >= 0) ? 1 : 0;
+    if (!givesCheck) return 0;
+    return (ci.dcCandidates & SquareBB(FromSquare(m))) || SeeSign(pos, m) >= 0 ? 1 : 0;
 }
 
 // The reduction of a late quiet move by piece from the table: less on a PV node or under an exact
 // hash entry, more after a noisy hash move and at an expected cut node, less for a piece that
 // escaped a capture.
-int Worker::QuietReduction(bool improving, int depth, int moveNumber, bool pvOrExact, bool ttNoisy, bool cutNode,
-                           int piece, Move m) const {
+int Worker::QuietReduction(bool improving, int depth, int moveNumber, bool pvOrExact, bool ttNoisy,
+                           bool cutNode, int piece, Move m) const {
     int r = Reductions[improving][depth][moveNumber];
     if (pvOrExact) r -= 2;
     if (ttNoisy) r += 1;
@@ -326,8 +327,9 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                 if (depth < 13 || nmpMinPly != 0) return v;
                 nmpMinPly = ply + (3 * nullDepth) / 4;
                 nmpColor = us;
-                int w = nullDepth > 0 ? AlphaBeta<NonPV>(alpha, beta, nullDepth, ply, childPV, {.noNull = true})
-                                      : Quiescence<NonPV>(alpha, beta, 0, ply, childPV);
+                int w = nullDepth > 0
+                            ? AlphaBeta<NonPV>(alpha, beta, nullDepth, ply, childPV, {.noNull = true})
+                            : Quiescence<NonPV>(alpha, beta, 0, ply, childPV);
                 nmpMinPly = 0;
                 nmpColor = -1;
                 if (Stopped()) return 0;
@@ -359,7 +361,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                 ss.moveNumber = 0;
                 int v = -Quiescence<NonPV>(-rbeta, -rbeta + 1, 0, ply + 1, childPV);
                 if (v >= rbeta)
-                    v = -AlphaBeta<NonPV>(-rbeta, -rbeta + 1, depth - 6, ply + 1, childPV, {.cutNode = !cutNode});
+                    v = -AlphaBeta<NonPV>(-rbeta, -rbeta + 1, depth - 6, ply + 1, childPV,
+                                          {.cutNode = !cutNode});
                 UnmakeMove(m, undo);
                 if (Stopped()) return 0;
                 if (v >= rbeta) return v;
@@ -458,7 +461,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                 if (!quiet) {
                     r = givesCheck ? 0 : 1;
                 } else {
-                    r = QuietReduction(improving, depth, moveCount, ttPvExact, ttNoisy, cutNode, piece, m);
+                    r = QuietReduction(improving, depth, moveCount, ttPvExact, ttNoisy, cutNode, piece,
+                                       m);
                     if (singularQuiet) r -= 1;
                     if (stack[ply - 1].moveNumber > 15) r -= 1;
                     int s = history.QuietScore(stack, ply, piece, to) - 4096;
@@ -471,7 +475,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                 }
             }
             if (doFull) {
-                score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, ply + 1, childPV, {.cutNode = !cutNode});
+                score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, ply + 1, childPV,
+                                          {.cutNode = !cutNode});
                 if (pvNode && score > alpha && score < beta)
                     score = -AlphaBeta<PV>(-beta, -alpha, newDepth, ply + 1, childPV);
             }
@@ -618,16 +623,6 @@ template int Worker::Quiescence<NonPV>(int, int, int, int, PVLine&);
 
 // ---------------------------------------------------------------- root, iterative deepening and reports
 
-void Worker::OrderRootMoves(Move best, int first, int last) {
-    for (int i = first; i <= last; i++) rootMoves[i].score = rootMoves[i].move == best ? 1048576 : 255 - i;
-    for (int i = first + 1; i <= last; i++) {
-        MoveEntry entry = rootMoves[i];
-        int j = i - 1;
-        for (; j >= first && rootMoves[j].score < entry.score; j--) rootMoves[j + 1] = rootMoves[j];
-        rootMoves[j + 1] = entry;
-    }
-}
-
 int64_t Worker::TeamTotal(std::atomic<int64_t> Worker::*counter) const {
     if (!team) return (this->*counter).load(std::memory_order_relaxed);
     int64_t total = 0;
@@ -672,7 +667,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
     stack[1].staticEval = pos.checkers ? NoScore : Evaluate();
     bool firstNoisy = !IsQuiet(rootMoves[first].move);
 
-    for (int i = first; i < rootMoveCount; i++) {
+    for (int i = first; i < rootMoves.Count(); i++) {
         const int n = i - first;  // moves searched before this one
         Move move = rootMoves[i].move;
         int p = pos.board[FromSquare(move)], t = ToSquare(move);
@@ -696,12 +691,14 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
                 // The root counts as an improving PV node, never a cut node.
                 int r = QuietReduction(true, depth, n + 1, true, firstNoisy, false, p, move);
                 if (r > 0) {
-                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, Max(newDepth - r, 1), 2, childPV, {.cutNode = true});
+                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, Max(newDepth - r, 1), 2, childPV,
+                                              {.cutNode = true});
                     doFull = score > alpha;
                 }
             }
             if (doFull) {
-                score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, 2, childPV, {.cutNode = true});
+                score =
+                    -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, 2, childPV, {.cutNode = true});
                 if (score > alpha) {
                     timeManager.OnBestMoveUnsettled();
                     score = -AlphaBeta<PV>(-beta, -alpha, newDepth, 2, childPV);
@@ -758,14 +755,15 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
         score = RootSearch(alpha, beta, depth, m, line);
         if (Stopped()) return false;
         if (m != 0) {
-            OrderRootMoves(m, line, rootMoveCount - 1);
+            rootMoves.Order(m, line, rootMoves.Count() - 1);
             if (oneLine) {
                 bestMove = m;
                 bestPV = rootPV;
                 iterationScore = score;
             }
         }
-        // Bounds are shown only when one line is searched: an upper bound just before its re-search.
+        // Bounds are shown only when one line is searched; an upper bound just before its
+        // re-search.
         if (score <= alpha) {
             failHighs = 0;
             pendingUpper = oneLine;
@@ -789,7 +787,8 @@ bool Worker::ShortMateFound(int score) const {
     const Move first = rootPV.length > 0 ? rootPV.moves[1] : 0;
     const bool mateInTwo = score >= MateScore - 5 && score <= MateScore - 4;
     const bool mateInOne = score >= MateScore - 3 && score <= MateScore - 2;
-    return !limits.infinite && (mateInTwo || (mateInOne && first == lastPrintedMove) || score <= 3 - MateScore);
+    const bool matedInOne = score <= 3 - MateScore;
+    return !limits.infinite && (mateInTwo || (mateInOne && first == lastPrintedMove) || matedInOne);
 }
 
 // Iterative deepening over the root moves with one aspiration search per line and depth.
@@ -797,7 +796,7 @@ void Worker::IterativeDeepening() {
     bestMove = 0;
     iterationScore = NoScore;
     iterationDepth = 0;
-    const int lines = Min(options.multiPV, rootMoveCount);
+    const int lines = Min(options.multiPV, rootMoves.Count());
     const bool oneLine = lines == 1;
     std::vector<int> scores(size_t(lines), NoScore);  // each line's score at the last iteration
     std::vector<PVLine> pvs(static_cast<size_t>(lines));
@@ -811,7 +810,8 @@ void Worker::IterativeDeepening() {
         // several lines a stop is seen before each line too.
         for (int line = 0; line < lines; line++) {
             if (!oneLine && Stopped()) return;
-            if (!AspirationSearch(line, oneLine, scores[size_t(line)])) return;  // only whole iterations are reported
+            // Only whole iterations are reported.
+            if (!AspirationSearch(line, oneLine, scores[size_t(line)])) return;
             pvs[size_t(line)] = rootPV;
         }
 
@@ -839,8 +839,7 @@ void Worker::IterativeDeepening() {
     }
 }
 
-int Worker::ScoreToCp(int score) const {
-    if (tablebaseDraw) return 0;
+int ScoreToCentipawns(const Position& pos, int score) {
     // Table wins and losses: 20000 centipawns less one per ply to the table position.
     if (score >= TbWinThreshold) return TbWinCp - (TbWinScore - score);
     if (score <= -TbWinThreshold) return -TbWinCp + (TbWinScore + score);
@@ -848,6 +847,9 @@ int Worker::ScoreToCp(int score) const {
     double x = score / f;
     return int(std::nearbyint(score > 0 ? x * 1.15 : x / 1.25));
 }
+
+// Internal score as centipawns; 0 when the online tablebase called the root a draw.
+int Worker::ScoreToCp(int score) const { return tablebaseDraw ? 0 : ScoreToCentipawns(pos, score); }
 
 std::vector<Move> LegalPrefix(const Position& root, const PVLine& pv) {
     Position p = root;
@@ -906,8 +908,8 @@ void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
     listener->OnInfo(info);
 }
 
-void Worker::Reset(const Position& root, const std::vector<uint64_t>& keys, const SearchLimits& searchLimits,
-                   const SearchOptions& searchOptions, bool asHelper) {
+void Worker::Reset(const Position& root, const std::vector<uint64_t>& keys,
+                   const SearchLimits& searchLimits, const SearchOptions& searchOptions, bool asHelper) {
     pos = root;
     limits = searchLimits;
     options = searchOptions;
@@ -935,23 +937,18 @@ void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHist
     // nodes can take tens of milliseconds, too long for short time budgets.
     if (pollInterval == 0 || pollInterval > 1024) pollInterval = 1024;
     pollCountdown = pollInterval;
-    rootMoveCount = GenerateLegal(pos, 0, rootMoves);
-    int kept = 0;
-    for (int i = 0; i < rootMoveCount; i++)
-        if (std::find(limits.searchMoves.begin(), limits.searchMoves.end(), rootMoves[i].move) != limits.searchMoves.end())
-            rootMoves[kept++] = rootMoves[i];
-    if (kept > 0) rootMoveCount = kept;
     tablebaseDraw = false;
     rootTableScore = NoScore;
-    if (rootMoveCount == 1) timeManager.SetBudgets(0);
+    rootMoves.Generate(pos);
+    const std::vector<Move>& only = limits.searchMoves;
+    FilterRootMoves([&](Move m) { return std::find(only.begin(), only.end(), m) != only.end(); });
 }
 
 void Worker::PrepareHelper(const Worker& main) {
     Reset(main.pos, main.gameKeys, main.limits, main.options, true);
     timeManager.FollowBudgets(main.timeManager);
     pollInterval = pollCountdown = 1024;
-    rootMoveCount = main.rootMoveCount;
-    std::copy(main.rootMoves, main.rootMoves + rootMoveCount, rootMoves);
+    rootMoves = main.rootMoves;
     tablebaseDraw = main.tablebaseDraw;
     rootTableScore = main.rootTableScore;
 }
@@ -963,32 +960,56 @@ void Worker::SearchAsHelper() {
     firstIteration = false;
 }
 
+// Keeps the root moves accept takes, in their order (all stay when it takes none); a single root
+// move left is played at once. Returns how many it took.
+template <class Accept>
+int Worker::FilterRootMoves(Accept accept) {
+    const int kept = rootMoves.Keep(accept);
+    if (rootMoves.Count() == 1) timeManager.SetBudgets(0);
+    return kept;
+}
+
 bool Worker::RankRootMovesByTables(bool hasRepeated) {
-    if (rootMoveCount == 0 || options.tbPieces <= 0 || pos.castling != 0 || PopCount(pos.occupied) > options.tbPieces)
+    if (rootMoves.Count() == 0 || options.tbPieces <= 0 || pos.castling != 0 ||
+        PopCount(pos.occupied) > options.tbPieces)
         return false;
     std::vector<TableRootMove> ranked;
     if (!RankRootMoves(pos, hasRepeated, options.tb50MoveRule, ranked)) return false;
-    // Each root move's rank; a root move the tables do not list leaves the root unranked.
-    int ranks[MaxMoves], wdls[MaxMoves], bestRank = 0;
-    for (int i = 0; i < rootMoveCount; i++) {
-        auto found = std::find_if(ranked.begin(), ranked.end(),
-                                  [&](const TableRootMove& r) { return r.move == (rootMoves[i].move & 0x7FFF); });
+    auto entry = [&](Move m) {
+        return std::find_if(ranked.begin(), ranked.end(),
+                            [&](const TableRootMove& r) { return r.move == (m & 0x7FFF); });
+    };
+    // The best rank; a root move the tables do not list leaves the root unranked.
+    int bestRank = 0;
+    for (int i = 0; i < rootMoves.Count(); i++) {
+        auto found = entry(rootMoves[i].move);
         if (found == ranked.end()) return false;
-        ranks[i] = found->rank;
-        wdls[i] = found->wdl;
-        if (i == 0 || ranks[i] > bestRank) bestRank = ranks[i];
+        if (i == 0 || found->rank > bestRank) bestRank = found->rank;
     }
-    int kept = 0, wdl = TbDraw;
-    for (int i = 0; i < rootMoveCount; i++)
-        if (ranks[i] == bestRank) {
-            wdl = wdls[i];
-            rootMoves[kept++] = rootMoves[i];
-        }
-    rootMoveCount = kept;
+    // The root's verdict: that of the last root move of the best rank.
+    int wdl = TbDraw;
+    for (const RootMove& r : rootMoves)
+        if (entry(r.move)->rank == bestRank) wdl = entry(r.move)->wdl;
+    FilterRootMoves([&](Move m) { return entry(m)->rank == bestRank; });
     Count(tbHits);
     rootTableScore = wdl == TbWin ? TbWinScore - 1 : wdl == TbLoss ? 1 - TbWinScore : wdl;
-    if (rootMoveCount == 1) timeManager.SetBudgets(0);
     return true;
+}
+
+bool Worker::SearchOnlyDrawingMoves(const std::vector<Move>& moves, int budgetMs) {
+    auto drawing = [&](Move m) { return std::find(moves.begin(), moves.end(), m) != moves.end(); };
+    auto isDrawing = [&](const RootMove& r) { return drawing(r.move); };
+    if (std::none_of(rootMoves.begin(), rootMoves.end(), isDrawing)) return false;
+    tablebaseDraw = true;
+    timeManager.SetBudgets(budgetMs);
+    FilterRootMoves(drawing);
+    return true;
+}
+
+void Worker::PlayAnswer(Move move) {
+    bestMove = move;
+    rootPV.length = 1;
+    rootPV.moves[1] = move;
 }
 
 void Worker::Search(SearchListener& searchListener) {
@@ -1001,7 +1022,7 @@ void Worker::Search(SearchListener& searchListener) {
 
 void Worker::ReportFinal() {
     if (!listener) return;
-    if (Min(options.multiPV, rootMoveCount) > 1 && !linePVs.empty()) {
+    if (Min(options.multiPV, rootMoves.Count()) > 1 && !linePVs.empty()) {
         // Every line of the last whole iteration.
         for (size_t line = 0; line < linePVs.size(); line++)
             PrintInfo(lineScores[line], linePVs[line], InfoFinal, int(line) + 1);

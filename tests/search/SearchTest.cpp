@@ -154,8 +154,8 @@ TEST_F(Search, HashCutoffNeedsDepthAndNonPvAndUpdatesStatistics) {
     PrepareRoot(fen);
     tt.Store(root.key, 500, 8, BoundLower, quiet, 10);
     EXPECT_EQ(worker.AlphaBeta<NonPV>(99, 100, 8, 1, pv, {.cutNode = true}), 500);
-    EXPECT_EQ(worker.history.killers[1][0], quiet);
-    EXPECT_EQ(worker.history.butterfly[Bishop + 6][B5], HistoryBonus[8]);
+    EXPECT_EQ(worker.Statistics().killers[1][0], quiet);
+    EXPECT_EQ(worker.Statistics().butterfly[Bishop + 6][B5], HistoryBonus[8]);
     EXPECT_EQ(worker.Nodes(), 1);
 
     // Too shallow, or a PV node: searched normally.
@@ -172,9 +172,9 @@ TEST_F(Search, HashCutoffNeedsDepthAndNonPvAndUpdatesStatistics) {
     PrepareRoot(fen);
     tt.Store(root.key, -300, 6, BoundUpper, quiet, 10);
     EXPECT_EQ(worker.AlphaBeta<NonPV>(-1, 0, 6, 1, pv), -300);
-    EXPECT_EQ(worker.history.butterfly[Bishop + 6][B5], -HistoryBonus[6]);
-    EXPECT_EQ(ContEntry(worker.history.EmptyRow(), Bishop, B5), -HistoryBonus[6]);
-    EXPECT_EQ(worker.history.killers[1][0], 0);
+    EXPECT_EQ(worker.Statistics().butterfly[Bishop + 6][B5], -HistoryBonus[6]);
+    EXPECT_EQ(ContEntry(worker.Statistics().EmptyRow(), Bishop, B5), -HistoryBonus[6]);
+    EXPECT_EQ(worker.Statistics().killers[1][0], 0);
 }
 
 TEST_F(Search, StoppedSearchReturnsZeroAndStoresNoRootResult) {
@@ -215,8 +215,7 @@ TEST_F(Search, SameSearchTwiceGivesSameNodesScoreAndPv) {
 
     // Deep enough for verified null moves: the verification state is restored afterwards.
     SearchRoot(fen, 14, first);
-    EXPECT_EQ(worker.nmpMinPly, 0);
-    EXPECT_EQ(worker.nmpColor, -1);
+    EXPECT_FALSE(worker.VerifyingNullMove());
 }
 
 }  // namespace
