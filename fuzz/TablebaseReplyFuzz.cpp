@@ -60,37 +60,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     signals.stop = false;
     SearchLimits limits = FixedTimeLimits(60000);
     limits.nodeLimit = 200;
-    worker->Prepare(root, 0, limits, SearchOptions{});
-    const std::vector<MoveEntry> before(worker->rootMoves, worker->rootMoves + worker->rootMoveCount);
+    worker->Prepare(root, {}, limits, SearchOptions{});
+    const RootMoves before = worker->RootMoveList();
     auto isRootMove = [&](Move m) {
-        return std::any_of(before.begin(), before.end(), [m](const MoveEntry& e) { return e.move == m; });
+        return std::any_of(before.begin(), before.end(), [m](const RootMove& r) { return r.move == m; });
     };
 
     CountingListener listener;
     const bool answered = ApplyTablebaseAnswer(*worker, answer, listener);
     if (answered) {
         FUZZ_CHECK(!draw && !answer.scoreText.empty());
-        FUZZ_CHECK(isRootMove(worker->bestMove));
+        FUZZ_CHECK(isRootMove(worker->BestMove()));
         FUZZ_CHECK(listener.infos.size() == 1 && listener.infos[0].pv.size() == 1 &&
-                   listener.infos[0].pv[0] == worker->bestMove);
+                   listener.infos[0].pv[0] == worker->BestMove());
         return 0;
     }
     FUZZ_CHECK(listener.infos.empty());
-    FUZZ_CHECK(worker->rootMoveCount >= 1);
-    if (worker->rootMoveCount < int(before.size())) {
+    const RootMoves& kept = worker->RootMoveList();
+    FUZZ_CHECK(kept.Count() >= 1);
+    if (kept.Count() < before.Count()) {
         FUZZ_CHECK(draw);
         // The kept moves, in their order.
-        size_t at = 0;
-        for (int i = 0; i < worker->rootMoveCount; i++) {
-            while (at < before.size() && before[at].move != worker->rootMoves[i].move) at++;
-            FUZZ_CHECK(at < before.size());
+        int at = 0;
+        for (const RootMove& r : kept) {
+            while (at < before.Count() && before[at].move != r.move) at++;
+            FUZZ_CHECK(at < before.Count());
             at++;
         }
     }
     std::vector<Move> allowed;
-    for (int i = 0; i < worker->rootMoveCount; i++) allowed.push_back(worker->rootMoves[i].move);
+    for (const RootMove& r : kept) allowed.push_back(r.move);
     worker->Search(listener);
-    FUZZ_CHECK(std::find(allowed.begin(), allowed.end(), worker->bestMove) != allowed.end());
-    FUZZ_CHECK(worker->pos.IsConsistent());
+    FUZZ_CHECK(std::find(allowed.begin(), allowed.end(), worker->BestMove()) != allowed.end());
+    FUZZ_CHECK(worker->RootPosition().IsConsistent());
     return 0;
 }

@@ -142,7 +142,7 @@ void CommandLoop::ThinkAndPlay(const std::string& rest) {
                     FixedTimeLimits(int(std::clamp<int64_t>(int64_t(settings.defaultMoveTime) * 1000, -2147483647,
                                                             2147483647))),
                     output);
-    engine.PlayMove(MoveToText(engine.MainWorker().bestMove));
+    engine.PlayMove(MoveToText(engine.MainWorker().BestMove()));
     ShowBoard(engine);
 }
 

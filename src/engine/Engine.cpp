@@ -185,7 +185,7 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
         options.tb50MoveRule = settings.syzygy50MoveRule;
     }
     w.Prepare(position, history, limits, options);
-    if (w.rootMoveCount == 0) {
+    if (w.RootMoveList().Count() == 0) {
         SearchInfo info;
         info.scoreOnly = true;
         info.mate = position.checkers != 0;
@@ -208,7 +208,7 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
     } else {
         Hold(limits);
     }
-    listener.OnBestMove(w.bestMove, PonderMove(w.bestMove));
+    listener.OnBestMove(w.BestMove(), PonderMove(w.BestMove()));
 }
 
 void Engine::Stop() {
@@ -234,8 +234,9 @@ void Engine::Hold(const SearchLimits& limits) {
 Move Engine::PonderMove(Move best) {
     if (best == 0) return 0;
     const Worker& w = *workers[0];
-    if (w.rootPV.length >= 2 && w.rootPV.moves[1] == best) {
-        const std::vector<Move> line = LegalPrefix(position, w.rootPV);
+    const PVLine& pv = w.RootPV();
+    if (pv.length >= 2 && pv.moves[1] == best) {
+        const std::vector<Move> line = LegalPrefix(position, pv);
         if (line.size() >= 2) return line[1];
     }
     // Not in the line: the table's move for the position after best, if it is legal there.

@@ -64,46 +64,31 @@ TablebaseAnswer ReadMateMove(const Objects& objects, size_t first, bool win) {
     return TablebaseAnswer{};
 }
 
-// Root moves whose coordinate text is one of the "@"-separated words; marked[i] for each.
-int MarkDrawingMoves(const Worker& worker, const std::string& moveText, bool marked[]) {
-    const int rootMoveCount = worker.rootMoveCount;
-    std::fill(marked, marked + rootMoveCount, false);
-    int count = 0;
+// The root moves whose coordinate text is one of the "@"-separated words.
+std::vector<Move> DrawingMoves(const Worker& worker, const std::string& moveText) {
+    std::vector<Move> moves;
     for (const std::string& word : SplitTokens(moveText, '@')) {
         if (word.empty()) continue;
-        for (int i = 0; i < rootMoveCount; i++) {
-            if (marked[i] || MoveToText(worker.rootMoves[i].move) != word) continue;
-            marked[i] = true;
-            count++;
-        }
+        for (const RootMove& r : worker.RootMoveList())
+            if (MoveToText(r.move) == word) moves.push_back(r.move);
     }
-    return count;
+    return moves;
 }
 
 // Draw: keeps the drawing root moves in their order and gives the search a short budget.
 // A draw that names none of the root moves is no usable answer: the search runs as usual.
 void ApplyDraw(Worker& worker, const std::string& moveText) {
-    bool marked[MaxMoves];
-    if (MarkDrawingMoves(worker, moveText, marked) == 0) return;
-    int kept = 0;
-    for (int i = 0; i < worker.rootMoveCount; i++)
-        if (marked[i]) worker.rootMoves[kept++] = worker.rootMoves[i];
-    worker.rootMoveCount = kept;
-    worker.tablebaseDraw = true;
-    const int budget = kept == 1 ? 0 : DrawBudgetMs;
-    worker.limits.timeLimit = worker.limits.extendedTime = worker.limits.stableTime = budget;
+    worker.SearchOnlyDrawingMoves(DrawingMoves(worker, moveText), DrawBudgetMs);
 }
 
 // Win or loss: plays the service's move without a search. A move that is not a legal root move
 // is no usable answer (false: the search runs).
 bool AnswerWithMove(Worker& worker, const TablebaseAnswer& answer, SearchListener& listener) {
     Move move = 0;
-    for (int i = 0; i < worker.rootMoveCount && !move; i++)
-        if (MoveToText(worker.rootMoves[i].move) == answer.moveText) move = worker.rootMoves[i].move;
+    for (const RootMove& r : worker.RootMoveList())
+        if (!move && MoveToText(r.move) == answer.moveText) move = r.move;
     if (!move) return false;
-    worker.bestMove = move;
-    worker.rootPV.length = 1;
-    worker.rootPV.moves[1] = move;
+    worker.PlayAnswer(move);
     SearchInfo info;
     info.depth = info.selDepth = 1;
     info.mate = true;
@@ -148,11 +133,13 @@ TablebaseAnswer ParseTablebaseReply(const std::string& body) {
 }
 
 bool ProbeTablebaseAtRoot(Worker& worker, const Settings& settings, SearchListener& listener) {
-    if (worker.rootMoveCount == 0 || !settings.onlineSyzygy) return false;
-    if (int64_t(worker.limits.timeLimit) <= int64_t(settings.syzygyMinTimeLeft) * 1000) return false;
-    if (PopCount(worker.pos.occupied) > MaxProbePieces) return false;
-    worker.clock.Restart();
-    const TablebaseAnswer answer = ProbeOnlineTablebase(settings.syzygyUrl, worker.pos.Fen(), settings.syzygyMinTimeLeft);
+    if (worker.RootMoveList().Count() == 0 || !settings.onlineSyzygy) return false;
+    if (worker.Time().TimeLimit() <= int64_t(settings.syzygyMinTimeLeft) * 1000) return false;
+    const Position& root = worker.RootPosition();
+    if (PopCount(root.occupied) > MaxProbePieces) return false;
+    worker.RestartClock();
+    const TablebaseAnswer answer =
+        ProbeOnlineTablebase(settings.syzygyUrl, root.Fen(), settings.syzygyMinTimeLeft);
     return ApplyTablebaseAnswer(worker, answer, listener);
 }
 

@@ -13,11 +13,6 @@ using ContRow = int32_t[13][64];
 
 // Per-ply search state; plies -4..129, the root at ply 1.
 struct SearchStackEntry {
-    int32_t stage;           // picker stage
-    int32_t listCount;       // moves generated in the current stage
-    int32_t listIndex;       // next list position to examine
-    int32_t badCaptures;     // losing captures set aside
-    int32_t lastQuietScore;  // score of the last sorted quiet taken
     uint64_t positionKey;    // position key, for repetition detection
     int32_t staticEval;      // static evaluation (-32701 = none)
     uint64_t evalKey;        // key for which staticEval was computed
@@ -70,6 +65,7 @@ struct History {
 
     // The row used when there is no real earlier move (before the root, after a null move).
     ContRow* EmptyRow() { return &contHistory[6][0]; }
+    const ContRow* EmptyRow() const { return &contHistory[6][0]; }
 
     // Zeroes every table.
     void Clear();
@@ -87,6 +83,7 @@ struct History {
 
 // Entry [piece][to] of a continuation row.
 inline int32_t& ContEntry(ContRow* row, int piece, Square to) { return (*row)[piece + 6][to]; }
+inline int32_t ContEntry(const ContRow* row, int piece, Square to) { return (*row)[piece + 6][to]; }
 
 // Gravity update of entry [piece][to] in the continuation row of stack[ply].
 void UpdateContinuationAt(const SearchStack& stack, int ply, int piece, Square to, int bonus);

@@ -32,94 +32,93 @@ enum QuiescenceStage : int32_t {
 
 constexpr int GoodEvasionScore = 1048576;
 
+}  // namespace
+
 // Selection step: the best-scored remaining entry (the first on ties) moves to listIndex and is taken.
-Move SelectBest(MoveEntry* list, SearchStackEntry& ss) {
-    int best = ss.listIndex;
-    for (int i = best + 1; i < ss.listCount; i++)
+Move MovePicker::SelectBest() {
+    int best = listIndex;
+    for (int i = best + 1; i < listCount; i++)
         if (list[i].score > list[best].score) best = i;
-    std::swap(list[best], list[ss.listIndex]);
-    return list[ss.listIndex++].move;
+    std::swap(list[best], list[listIndex]);
+    return list[listIndex++].move;
 }
 
 // The evasion stage of both pickers: sorted evasions, the hash move skipped.
-Move NextEvasion(MoveEntry* list, SearchStackEntry& ss, Move ttMove) {
-    while (ss.listIndex < ss.listCount) {
-        Move m = SelectBest(list, ss);
+Move MovePicker::NextEvasion(Move ttMove) {
+    while (listIndex < listCount) {
+        Move m = SelectBest();
         if (m != ttMove) return m;
     }
     return 0;
 }
 
-}  // namespace
-
 int MovePicker::CaptureScore(Move m) const { return MvvLva[pos.board[ToSquare(m)] + 6][PieceOf(m) + 6]; }
 
-void MovePicker::GenerateScoredCaptures(MoveEntry* list, SearchStackEntry& ss) const {
-    ss.listCount = GenerateCaptures(pos, 0, pos.byColour[pos.sideToMove ^ 1], list);
-    for (int i = 0; i < ss.listCount; i++) list[i].score = CaptureScore(list[i].move);
-    ss.listIndex = 0;
+void MovePicker::GenerateScoredCaptures() {
+    listCount = GenerateCaptures(pos, 0, pos.byColour[pos.sideToMove ^ 1], list);
+    for (int i = 0; i < listCount; i++) list[i].score = CaptureScore(list[i].move);
+    listIndex = 0;
 }
 
-void MovePicker::GenerateScoredEvasions(MoveEntry* list, SearchStackEntry& ss) const {
-    ss.listCount = GenerateEvasions(pos, 0, list);
-    if (ss.listCount > 1)
-        for (int i = 0; i < ss.listCount; i++) {
+void MovePicker::GenerateScoredEvasions() {
+    listCount = GenerateEvasions(pos, 0, list);
+    if (listCount > 1)
+        for (int i = 0; i < listCount; i++) {
             Move m = list[i].move;
             int see = SeeSign(pos, m);
             if (see < 0) list[i].score = see - GoodEvasionScore;
             else if (IsCapture(m)) list[i].score = CaptureScore(m) + GoodEvasionScore;
             else list[i].score = history.butterfly[PieceOf(m) + 6][ToSquare(m)];
         }
-    ss.listIndex = 0;
+    listIndex = 0;
 }
 
 bool MovePicker::UsableRefutation(Move m) const { return pos.board[ToSquare(m)] == 0 && IsPseudoLegal(pos, m); }
 
-Move MovePicker::Next(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer2, Move& counter, int ply, int depth,
+Move MovePicker::Next(Move& ttMove, Move& killer1, Move& killer2, Move& counter, int depth,
                       bool skipQuiets) {
     const Position& p = pos;
-    SearchStackEntry& ss = stack[ply];
     auto special = [&](Move m) { return m == ttMove || m == killer1 || m == killer2 || m == counter; };
     for (;;) {
-        switch (ss.stage) {
+        switch (stage) {
         case StageTTMove:
-            ss.stage = p.checkers ? StageGenerateEvasions : StageGenerateCaptures;
+            stage = p.checkers ? StageGenerateEvasions : StageGenerateCaptures;
             if (ttMove != 0 && IsPseudoLegal(pos, ttMove)) return ttMove;
             ttMove = 0;
             break;
 
         case StageGenerateCaptures:
-            ss.stage = StageGoodCaptures;
-            GenerateScoredCaptures(list, ss);
-            ss.badCaptures = 0;
+            stage = StageGoodCaptures;
+            GenerateScoredCaptures();
+            badCaptures = 0;
             break;
 
         case StageGoodCaptures:
-            while (ss.listIndex < ss.listCount) {
-                Move m = SelectBest(list, ss);
+            while (listIndex < listCount) {
+                Move m = SelectBest();
                 if (m == ttMove) continue;
                 if (SeeSign(pos, m) >= 0) return m;
                 // Losing captures wait at the top end of the list until the quiets are done.
-                ss.badCaptures++;
-                list[MaxMoves - 1 - ss.badCaptures].move = m;
+                badCaptures++;
+                list[MaxMoves - 1 - badCaptures].move = m;
             }
-            ss.stage = StageKiller1;
+            stage = StageKiller1;
             break;
 
         case StageKiller1:
-            ss.stage = StageKiller2;
+            stage = StageKiller2;
             if (killer1 != 0 && killer1 != ttMove && UsableRefutation(killer1)) return killer1;
             killer1 = 0;
             break;
 
         case StageKiller2:
-            ss.stage = StageCounterMove;
+            stage = StageCounterMove;
             if (killer2 != 0 && killer2 != ttMove && killer2 != killer1 && UsableRefutation(killer2)) return killer2;
             killer2 = 0;
             break;
 
         case StageCounterMove:
-            ss.stage = StageGenerateQuiets;
+            stage = StageGenerateQuiets;
             if (counter != 0 && counter != ttMove && counter != killer1 && counter != killer2 &&
                 UsableRefutation(counter))
                 return counter;
@@ -127,43 +126,44 @@ Move MovePicker::Next(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer
             break;
 
         case StageGenerateQuiets:
-            ss.stage = StageSortedQuiets;
+            stage = StageSortedQuiets;
             // Once move-count pruning has started, no quiet move will be taken: skip the work.
-            ss.listCount = skipQuiets ? 0 : GenerateQuiets(pos, 0, ~p.occupied, list);
-            for (int i = 0; i < ss.listCount; i++)
-                list[i].score = history.QuietScore(stack, ply, PieceOf(list[i].move), ToSquare(list[i].move));
-            ss.listIndex = 0;
-            ss.lastQuietScore = 1;
+            listCount = skipQuiets ? 0 : GenerateQuiets(pos, 0, ~p.occupied, list);
+            for (int i = 0; i < listCount; i++)
+                list[i].score =
+                    history.QuietScore(stack, nodePly, PieceOf(list[i].move), ToSquare(list[i].move));
+            listIndex = 0;
+            lastQuietScore = 1;
             break;
 
         case StageSortedQuiets:
-            while (ss.lastQuietScore > -4000 * depth && !skipQuiets && ss.listIndex < ss.listCount) {
-                Move m = SelectBest(list, ss);
-                ss.lastQuietScore = list[ss.listIndex - 1].score;
+            while (lastQuietScore > -4000 * depth && !skipQuiets && listIndex < listCount) {
+                Move m = SelectBest();
+                lastQuietScore = list[listIndex - 1].score;
                 if (!special(m)) return m;
             }
-            ss.stage = StageRemainingQuiets;
+            stage = StageRemainingQuiets;
             break;
 
         case StageRemainingQuiets:
-            while (ss.listIndex < ss.listCount && !skipQuiets) {
-                Move m = list[ss.listIndex++].move;
+            while (listIndex < listCount && !skipQuiets) {
+                Move m = list[listIndex++].move;
                 if (!special(m)) return m;
             }
-            ss.stage = StageBadCaptures;
+            stage = StageBadCaptures;
             break;
 
         case StageBadCaptures:
-            if (ss.badCaptures > 0) return list[MaxMoves - 1 - ss.badCaptures--].move;
+            if (badCaptures > 0) return list[MaxMoves - 1 - badCaptures--].move;
             return 0;
 
         case StageGenerateEvasions:
-            ss.stage = StageEvasions;
-            GenerateScoredEvasions(list, ss);
+            stage = StageEvasions;
+            GenerateScoredEvasions();
             break;
 
         case StageEvasions:
-            return NextEvasion(list, ss, ttMove);
+            return NextEvasion(ttMove);
 
         default:
             assert(false);
@@ -172,59 +172,57 @@ Move MovePicker::Next(MoveEntry* list, Move& ttMove, Move& killer1, Move& killer
     }
 }
 
-Move MovePicker::NextQuiescence(MoveEntry* list, const CheckInfo& ci, Move& ttMove, int ply, int depth,
-                                Move prevMove) {
+Move MovePicker::NextQuiescence(const CheckInfo& ci, Move& ttMove, int depth, Move prevMove) {
     const Position& p = pos;
-    SearchStackEntry& ss = stack[ply];
     const bool inCheck = p.checkers != 0;
     // Deep in the quiescence search only recaptures on the square of the last move are tried.
     auto allowed = [&](Move m) { return depth >= -4 || ToSquare(m) == ToSquare(prevMove); };
     for (;;) {
-        switch (ss.stage) {
+        switch (stage) {
         case StageTTMove:
-            ss.stage = inCheck ? StageGenerateEvasions : StageGenerateCaptures;
+            stage = inCheck ? StageGenerateEvasions : StageGenerateCaptures;
             if (ttMove != 0 && IsPseudoLegal(pos, ttMove) && (inCheck || allowed(ttMove))) return ttMove;
             ttMove = 0;
             break;
 
         case StageGenerateCaptures:
-            ss.stage = StageGoodCaptures;
-            GenerateScoredCaptures(list, ss);
+            stage = StageGoodCaptures;
+            GenerateScoredCaptures();
             break;
 
         case StageGoodCaptures:
-            while (ss.listIndex < ss.listCount) {
-                Move m = SelectBest(list, ss);
+            while (listIndex < listCount) {
+                Move m = SelectBest();
                 if (m != ttMove && allowed(m)) return m;
             }
-            ss.stage = StageGenerateChecks;
+            stage = StageGenerateChecks;
             break;
 
         case StageGenerateChecks:
             if (depth < 0 || inCheck) return 0;
-            ss.stage = StageQuietChecks;
-            ss.listCount = GenerateQuietChecks(pos, 0, ~p.occupied, ci, list);
-            ss.listIndex = 0;
+            stage = StageQuietChecks;
+            listCount = GenerateQuietChecks(pos, 0, ~p.occupied, ci, list);
+            listIndex = 0;
             break;
 
         case StageQuietChecks:
-            while (ss.listIndex < ss.listCount) {
-                Move m = list[ss.listIndex++].move;
+            while (listIndex < listCount) {
+                Move m = list[listIndex++].move;
                 if (m != ttMove) return m;
             }
-            ss.stage = StageQuiescenceDone;
+            stage = StageQuiescenceDone;
             return 0;
 
         case StageQuiescenceDone:
             return 0;
 
         case StageGenerateEvasions:
-            ss.stage = StageEvasions;
-            GenerateScoredEvasions(list, ss);
+            stage = StageEvasions;
+            GenerateScoredEvasions();
             break;
 
         case StageEvasions:
-            return NextEvasion(list, ss, ttMove);
+            return NextEvasion(ttMove);
 
         default:
             assert(false);
@@ -233,24 +231,23 @@ Move MovePicker::NextQuiescence(MoveEntry* list, const CheckInfo& ci, Move& ttMo
     }
 }
 
-Move MovePicker::NextProbCut(MoveEntry* list, Move& ttMove, int ply, int threshold) {
-    SearchStackEntry& ss = stack[ply];
+Move MovePicker::NextProbCut(Move& ttMove, int threshold) {
     for (;;) {
-        switch (ss.stage) {
+        switch (stage) {
         case StageTTMove:
-            ss.stage = StageGenerateCaptures;
+            stage = StageGenerateCaptures;
             if (ttMove != 0 && IsCapture(ttMove) && IsPseudoLegal(pos, ttMove) && See(pos, ttMove) >= threshold) return ttMove;
             ttMove = 0;
             break;
 
         case StageGenerateCaptures:
-            ss.stage = StageGoodCaptures;
-            GenerateScoredCaptures(list, ss);
+            stage = StageGoodCaptures;
+            GenerateScoredCaptures();
             break;
 
         case StageGoodCaptures:
-            while (ss.listIndex < ss.listCount) {
-                Move m = SelectBest(list, ss);
+            while (listIndex < listCount) {
+                Move m = SelectBest();
                 if (m != ttMove && See(pos, m) >= threshold) return m;
             }
             return 0;

@@ -1,4 +1,4 @@
-// Fixed-time limits and the time budget taken from the clock.
+// Fixed-time limits, the time budget taken from the clock, and the time policy of a search.
 
 #include "search/TimeManager.h"
 
@@ -31,4 +31,27 @@ void AllocateTimeBudget(SearchLimits& limits, int time, int inc, int movesToGo, 
     double cap = 0.8 * time - ov;
     limits.extendedTime = factor * limits.timeLimit > cap ? int(std::nearbyint(cap))
                                                           : int(std::nearbyint(factor * limits.timeLimit));
+}
+
+void TimeManager::Start(const SearchLimits& limits) {
+    timeLimit = limits.timeLimit;
+    extendedTime = limits.extendedTime;
+    stableTime = limits.stableTime;
+    ponder = limits.ponder;
+    budgetStartMs = 0;
+    clock.Restart();
+}
+
+bool TimeManager::OnIterationDone(bool bestMoveChanged) {
+    timeLimit = bestMoveChanged ? extendedTime : stableTime;
+    // With a settled best move, an iteration is not started when it would likely not finish.
+    return timeLimit != extendedTime && BudgetMs() > 0.7 * timeLimit;
+}
+
+bool TimeManager::ShouldStop(bool pondering) {
+    if (ponder && !pondering) {
+        ponder = false;
+        budgetStartMs = int64_t(ElapsedMs());
+    }
+    return !ponder && (timeLimit < 0 || BudgetMs() >= uint64_t(timeLimit));
 }

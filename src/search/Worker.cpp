@@ -82,7 +82,7 @@ int EvalWithTTBound(int staticEval, const TTProbe& tt) {
 }  // namespace
 
 Worker::Worker(TranspositionTable& sharedTable, SearchSignals& searchSignals)
-    : table(sharedTable), signals(searchSignals), picker(pos, history, stack) {
+    : table(sharedTable), signals(searchSignals) {
     Clear();
 }
 
@@ -133,6 +133,25 @@ bool Worker::EscapedCapture(int piece, Move m) const {
     return type != Pawn && type != King && See(pos, MakeMoveCode(ToSquare(m), FromSquare(m))) < 0;
 }
 
+// 1 for a move that gives a safe check (a discovered check, or one that loses no material), else 0.
+int Worker::CheckExtension(Move m, const CheckInfo& ci, bool givesCheck) const {
+    if (!givesCheck) return 0;
+    return (ci.dcCandidates & SquareBB(FromSquare(m))) || SeeSign(pos, m) >= 0 ? 1 : 0;
+}
+
+// The reduction of a late quiet move by piece from the table: less on a PV node or under an exact
+// hash entry, more after a noisy hash move and at an expected cut node, less for a piece that
+// escaped a capture.
+int Worker::QuietReduction(bool improving, int depth, int moveNumber, bool pvOrExact, bool ttNoisy,
+                           bool cutNode, int piece, Move m) const {
+    int r = Reductions[improving][depth][moveNumber];
+    if (pvOrExact) r -= 2;
+    if (ttNoisy) r += 1;
+    if (cutNode) r += 2;
+    else if (EscapedCapture(piece, m)) r -= 2;
+    return r;
+}
+
 // Static evaluation of a node not in check: from the hash entry, from the parent's after its
 // null move, from the stack cache, or computed.
 int Worker::NodeStaticEval(int ply, int ttEval) {
@@ -179,10 +198,14 @@ void AppendPV(Move move, PVLine& dst, const PVLine& src) {
     dst.length = length + 1;
 }
 
-int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pvOut, bool noNull, Move excluded,
-              bool cutNode) {
+template <NodeType Type>
+int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, NodeFlags flags) {
+    constexpr bool pvNode = Type == PV;
+    const bool noNull = flags.noNull, cutNode = flags.cutNode;
+    const Move excluded = flags.excluded;
+
     // Step: quiescence at the horizon
-    if (depth < 1) return Quiescence(pvNode, alpha, beta, 0, ply, pvOut);
+    if (depth < 1) return Quiescence<Type>(alpha, beta, 0, ply, pvOut);
     assert(ply >= 1 && ply <= PlyLimit && depth < 128);
 
         SearchStackEntry& ss = stack[ply];
@@ -263,7 +286,6 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
     // Step: static evaluation
     UndoInfo undo;
     pos.SaveState(undo);
-    MoveList list;
     PVLine childPV;
     childPV.length = 0;
     int staticEval = NoScore, eval = NoScore;
@@ -281,7 +303,9 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
     const bool mayPrune = !inCheck && !noNull && pos.nonPawnMaterial[us] > 0;
     if (mayPrune) {
         // Step: razoring
-        if (depth < 3 && eval <= alpha - 260) return Quiescence(beta - alpha > 1, alpha, beta, 0, ply, pvOut);
+        if (depth < 3 && eval <= alpha - 260)
+            return beta - alpha > 1 ? Quiescence<PV>(alpha, beta, 0, ply, pvOut)
+                                    : Quiescence<NonPV>(alpha, beta, 0, ply, pvOut);
 
         // Step: reverse futility pruning
         if (!pvNode && depth < 9 && eval - ReverseFutilityMargin[improving][depth] >= beta) return eval;
@@ -292,8 +316,10 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
             int r = (77 * depth + 737) / 246 + Min((eval - beta) / 192, 3) + Min(2, (eval - beta) / 86);
             int nullDepth = depth - r;
             pos.MakeNullMove();  // the node's move fields are still clear: the child sees a null move
-            int v = nullDepth > 0 ? -AlphaBeta(false, -beta, -alpha, nullDepth, ply + 1, childPV, true, 0, !cutNode)
-                                  : -Quiescence(false, -beta, -alpha, 0, ply + 1, childPV);
+            int v = nullDepth > 0
+                        ? -AlphaBeta<NonPV>(-beta, -alpha, nullDepth, ply + 1, childPV,
+                                            {.noNull = true, .cutNode = !cutNode})
+                        : -Quiescence<NonPV>(-beta, -alpha, 0, ply + 1, childPV);
             pos.UnmakeNullMove(undo);
             if (Stopped()) return 0;
             if (v >= beta) {
@@ -301,8 +327,9 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
                 if (depth < 13 || nmpMinPly != 0) return v;
                 nmpMinPly = ply + (3 * nullDepth) / 4;
                 nmpColor = us;
-                int w = nullDepth > 0 ? AlphaBeta(false, alpha, beta, nullDepth, ply, childPV, true, 0, false)
-                                      : Quiescence(false, alpha, beta, 0, ply, childPV);
+                int w = nullDepth > 0
+                            ? AlphaBeta<NonPV>(alpha, beta, nullDepth, ply, childPV, {.noNull = true})
+                            : Quiescence<NonPV>(alpha, beta, 0, ply, childPV);
                 nmpMinPly = 0;
                 nmpColor = -1;
                 if (Stopped()) return 0;
@@ -320,11 +347,11 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
         int rbeta = beta - 32 * improving + 256;
         if (!pvNode && depth >= 7 && Abs(beta) < MateThreshold) {
             rbeta = Min(rbeta, MateScore);
-            ss.stage = 0;
             // The picker clears a hash move that is no good capture here; the node then goes on without it.
+            MovePicker picker(pos, history, stack, ply);
             int searched = 0, limit = cutNode ? 4 : 2;
             Move m;
-            while (searched < limit && (m = picker.NextProbCut(list, ttMove, ply, rbeta - staticEval)) != 0) {
+            while (searched < limit && (m = picker.NextProbCut(ttMove, rbeta - staticEval)) != 0) {
                 if (m == excluded || !IsLegal(pos, m, ci.pinned)) continue;
                 searched++;
                 bool givesCheck = GivesCheck(pos, m, ci);
@@ -332,9 +359,10 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
                 ss.currentMove = m;
                 ss.contRow = &history.contHistory[pos.board[ToSquare(m)] + 6][ToSquare(m)];
                 ss.moveNumber = 0;
-                int v = -Quiescence(false, -rbeta, -rbeta + 1, 0, ply + 1, childPV);
+                int v = -Quiescence<NonPV>(-rbeta, -rbeta + 1, 0, ply + 1, childPV);
                 if (v >= rbeta)
-                    v = -AlphaBeta(false, -rbeta, -rbeta + 1, depth - 6, ply + 1, childPV, false, 0, !cutNode);
+                    v = -AlphaBeta<NonPV>(-rbeta, -rbeta + 1, depth - 6, ply + 1, childPV,
+                                          {.cutNode = !cutNode});
                 UnmakeMove(m, undo);
                 if (Stopped()) return 0;
                 if (v >= rbeta) return v;
@@ -344,7 +372,8 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
         // Step: internal iterative deepening
         if (pvNode && depth >= 6 && ttMove == 0) depth -= 2;
         if (depth >= 11 && ttMove == 0) {
-            int v = AlphaBeta(pvNode, alpha, beta, depth - 10, ply, pvOut, true, excluded, cutNode);
+            int v = AlphaBeta<Type>(alpha, beta, depth - 10, ply, pvOut,
+                                    {.noNull = true, .excluded = excluded, .cutNode = cutNode});
             if (Stopped()) return 0;
             if (v != NoScore) {
                 TTProbe again = ReadTT(table, ttKey, ply);
@@ -359,7 +388,6 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
     // Step: move loop set-up
     pvOut.length = 0;
     childPV.length = 0;
-    ss.stage = 0;
     Move best = 0;
     int moveCount = 0, quietCount = 0, bestScore = NoScore;
     Move quiets[MaxMoves + 1];  // [1..quietCount]
@@ -371,8 +399,9 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
     const bool ttPvExact = tt.bound == BoundExact || pvNode;
     bool singularQuiet = false, skipQuiets = false, lmpFlag = false;
 
+    MovePicker picker(pos, history, stack, ply);
     Move m;
-    while ((m = picker.Next(list, ttMove, killer1, killer2, counter, ply, depth, skipQuiets)) != 0) {
+    while ((m = picker.Next(ttMove, killer1, killer2, counter, depth, skipQuiets)) != 0) {
         if (m == excluded || !IsLegal(pos, m, ci.pinned)) continue;
         moveCount++;
         const bool givesCheck = GivesCheck(pos, m, ci);
@@ -403,9 +432,8 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
         // Step: extensions (singular hash move, safe checks)
         if (singularCandidate && m == ttMove) {
             int sBeta = tt.score - 2 * depth + 100;
-            int savedStage = ss.stage;
-            int v = AlphaBeta(false, sBeta - 1, sBeta, depth / 2, ply, childPV, true, m, cutNode);
-            ss.stage = savedStage;
+            int v = AlphaBeta<NonPV>(sBeta - 1, sBeta, depth / 2, ply, childPV,
+                                     {.noNull = true, .excluded = m, .cutNode = cutNode});
             if (Stopped()) return 0;
             if (v < sBeta) {
                 ext = 1;
@@ -413,8 +441,8 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
             } else if (sBeta > beta) {
                 return sBeta;
             }
-        } else if (givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(m))) || SeeSign(pos, m) >= 0)) {
-            ext = 1;
+        } else {
+            ext = CheckExtension(m, ci, givesCheck);
         }
         newDepth = depth + ext - 1;
 
@@ -425,33 +453,32 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
         ss.moveNumber = moveCount;
         int score = NoScore;
         if (pvNode && moveCount == 1) {
-            score = -AlphaBeta(true, -beta, -alpha, newDepth, ply + 1, childPV, false, 0, false);
+            score = -AlphaBeta<PV>(-beta, -alpha, newDepth, ply + 1, childPV);
         } else {
             bool doFull = true;
             if (depth >= 3 && moveCount > 1 && (quiet || lmpFlag)) {
-                int r = Reductions[improving][depth][moveCount];
-                if (ttPvExact) r -= 2;
-                if (singularQuiet) r -= 1;
-                if (stack[ply - 1].moveNumber > 15) r -= 1;
+                int r;
                 if (!quiet) {
                     r = givesCheck ? 0 : 1;
                 } else {
-                    if (ttNoisy) r += 1;
-                    if (cutNode) r += 2;
-                    else if (EscapedCapture(piece, m)) r -= 2;
+                    r = QuietReduction(improving, depth, moveCount, ttPvExact, ttNoisy, cutNode, piece,
+                                       m);
+                    if (singularQuiet) r -= 1;
+                    if (stack[ply - 1].moveNumber > 15) r -= 1;
                     int s = history.QuietScore(stack, ply, piece, to) - 4096;
                     r -= std::clamp(s / 16384, -2, 2);
                 }
                 if (r > 0) {
-                    score = -AlphaBeta(false, -alpha - 1, -alpha, Max(newDepth - r, 1), ply + 1, childPV, false, 0,
-                                       true);
+                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, Max(newDepth - r, 1), ply + 1, childPV,
+                                              {.cutNode = true});
                     doFull = score > alpha;
                 }
             }
             if (doFull) {
-                score = -AlphaBeta(false, -alpha - 1, -alpha, newDepth, ply + 1, childPV, false, 0, !cutNode);
+                score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, ply + 1, childPV,
+                                          {.cutNode = !cutNode});
                 if (pvNode && score > alpha && score < beta)
-                    score = -AlphaBeta(true, -beta, -alpha, newDepth, ply + 1, childPV, false, 0, false);
+                    score = -AlphaBeta<PV>(-beta, -alpha, newDepth, ply + 1, childPV);
             }
         }
         UnmakeMove(m, undo);
@@ -490,7 +517,9 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
     return bestScore;
 }
 
-int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pvOut) {
+template <NodeType Type>
+int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) {
+    constexpr bool pvNode = Type == PV;
     assert(ply >= 1 && ply <= PlyLimit);
         SearchStackEntry& ss = stack[ply];
     const int us = pos.sideToMove;
@@ -536,12 +565,11 @@ int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PV
     FillCheckInfo(pos, ci);
     UndoInfo undo;
     pos.SaveState(undo);
-    MoveList list;
-    ss.stage = 0;
+    MovePicker picker(pos, history, stack, ply);
     Move best = 0;
     const Move prev = stack[ply - 1].currentMove;
     Move m;
-    while ((m = picker.NextQuiescence(list, ci, ttMove, ply, qdepth, prev)) != 0) {
+    while ((m = picker.NextQuiescence(ci, ttMove, qdepth, prev)) != 0) {
         const bool givesCheck = GivesCheck(pos, m, ci);
 
         // Step: delta pruning
@@ -563,7 +591,7 @@ int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PV
 
         MakeMove(m, undo, givesCheck);
         ss.currentMove = m;
-        int score = -Quiescence(pvNode, -beta, -alpha, qdepth - 1, ply + 1, childPV);
+        int score = -Quiescence<Type>(-beta, -alpha, qdepth - 1, ply + 1, childPV);
         UnmakeMove(m, undo);
 
         if (score > bestScore) {
@@ -588,19 +616,12 @@ int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PV
     return bestScore;
 }
 
+template int Worker::AlphaBeta<PV>(int, int, int, int, PVLine&, NodeFlags);
+template int Worker::AlphaBeta<NonPV>(int, int, int, int, PVLine&, NodeFlags);
+template int Worker::Quiescence<PV>(int, int, int, int, PVLine&);
+template int Worker::Quiescence<NonPV>(int, int, int, int, PVLine&);
+
 // ---------------------------------------------------------------- root, iterative deepening and reports
-
-void Worker::OrderRootMoves(Move best, int first, int last) {
-    for (int i = first; i <= last; i++) rootMoves[i].score = rootMoves[i].move == best ? 1048576 : 255 - i;
-    for (int i = first + 1; i <= last; i++) {
-        MoveEntry entry = rootMoves[i];
-        int j = i - 1;
-        for (; j >= first && rootMoves[j].score < entry.score; j--) rootMoves[j + 1] = rootMoves[j];
-        rootMoves[j + 1] = entry;
-    }
-}
-
-uint64_t Worker::BudgetMs() const { return limits.ponder ? 0 : ElapsedMs() - uint64_t(budgetStartMs); }
 
 int64_t Worker::TeamTotal(std::atomic<int64_t> Worker::*counter) const {
     if (!team) return (this->*counter).load(std::memory_order_relaxed);
@@ -619,12 +640,7 @@ void Worker::Poll() {
         if (TeamNodes() >= limits.nodeLimit) Stop();
         return;
     }
-    // The ponder hit starts the time budget.
-    if (limits.ponder && !signals.pondering.load(std::memory_order_relaxed)) {
-        limits.ponder = false;
-        budgetStartMs = int64_t(ElapsedMs());
-    }
-    if (!limits.ponder && (limits.timeLimit < 0 || BudgetMs() >= uint64_t(limits.timeLimit))) Stop();
+    if (timeManager.ShouldStop(signals.pondering.load(std::memory_order_relaxed))) Stop();
     if (TeamNodes() >= limits.nodeLimit) Stop();
 }
 
@@ -651,7 +667,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
     stack[1].staticEval = pos.checkers ? NoScore : Evaluate();
     bool firstNoisy = !IsQuiet(rootMoves[first].move);
 
-    for (int i = first; i < rootMoveCount; i++) {
+    for (int i = first; i < rootMoves.Count(); i++) {
         const int n = i - first;  // moves searched before this one
         Move move = rootMoves[i].move;
         int p = pos.board[FromSquare(move)], t = ToSquare(move);
@@ -659,8 +675,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
             (options.minTimeToShowMoveStats < 0 || ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats)))
             listener->OnCurrentMove(iterationDepth, move, n + 1);
         bool givesCheck = GivesCheck(pos, move, ci);
-        int ext = givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(move))) || SeeSign(pos, move) >= 0) ? 1 : 0;
-        int newDepth = depth + ext - 1;
+        int newDepth = depth + CheckExtension(move, ci, givesCheck) - 1;
         searchPly = 0;
         MakeMove(move, undo, givesCheck);
         stack[1].currentMove = move;
@@ -669,22 +684,24 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
 
         int score;
         if (n == 0) {
-            score = -AlphaBeta(true, -beta, -alpha, newDepth, 2, childPV, false, 0, false);
+            score = -AlphaBeta<PV>(-beta, -alpha, newDepth, 2, childPV);
         } else {
             bool doFull = true;
             if (depth >= 3 && n > 2 && IsQuiet(move)) {
-                int r = Reductions[1][depth][n + 1] - 2 + (firstNoisy ? 1 : 0);
-                if (EscapedCapture(p, move)) r -= 2;
+                // The root counts as an improving PV node, never a cut node.
+                int r = QuietReduction(true, depth, n + 1, true, firstNoisy, false, p, move);
                 if (r > 0) {
-                    score = -AlphaBeta(false, -alpha - 1, -alpha, Max(newDepth - r, 1), 2, childPV, false, 0, true);
+                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, Max(newDepth - r, 1), 2, childPV,
+                                              {.cutNode = true});
                     doFull = score > alpha;
                 }
             }
             if (doFull) {
-                score = -AlphaBeta(false, -alpha - 1, -alpha, newDepth, 2, childPV, false, 0, true);
+                score =
+                    -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, 2, childPV, {.cutNode = true});
                 if (score > alpha) {
-                    limits.timeLimit = limits.extendedTime;
-                    score = -AlphaBeta(true, -beta, -alpha, newDepth, 2, childPV, false, 0, false);
+                    timeManager.OnBestMoveUnsettled();
+                    score = -AlphaBeta<PV>(-beta, -alpha, newDepth, 2, childPV);
                 }
             }
         }
@@ -716,76 +733,71 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
     return bestScore;
 }
 
+// One line's search at the iteration depth (line 0 the best; oneLine: it is the only one), its
+// window widened until score falls inside; false when the search was stopped.
+bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
+    // The window: open at the first iterations, else around the line's score of the last one.
+    int alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
+    if (iterationDepth >= 4 && score != NoScore) {
+        delta = 32;
+        alpha = Max(score - 32, -InfiniteScore);
+        beta = Min(score + 32, InfiniteScore);
+    }
+    int failHighs = 0;
+    bool pendingUpper = false;
+    for (;;) {
+        const int depth = Max(iterationDepth - failHighs, 1);
+        if (pendingUpper) {
+            PrintInfo(score, rootPV, InfoUpper);
+            pendingUpper = false;
+        }
+        Move m = 0;
+        score = RootSearch(alpha, beta, depth, m, line);
+        if (Stopped()) return false;
+        if (m != 0) {
+            rootMoves.Order(m, line, rootMoves.Count() - 1);
+            if (oneLine) {
+                bestMove = m;
+                bestPV = rootPV;
+                iterationScore = score;
+            }
+        }
+        // Bounds are shown only when one line is searched; an upper bound just before its
+        // re-search.
+        if (score <= alpha) {
+            failHighs = 0;
+            pendingUpper = oneLine;
+            beta = (alpha + beta) / 2;
+            alpha = Max(score - delta, -InfiniteScore);
+        } else if (score >= beta) {
+            failHighs++;
+            if (oneLine) PrintInfo(score, rootPV, InfoLower);
+            beta = Min(score + delta, InfiniteScore);
+        } else {
+            return true;
+        }
+        timeManager.OnBestMoveUnsettled();
+        delta += delta / 4 + 5;
+    }
+}
+
+// Whether a short mate ends the search: a mate in two, a mate in one already shown with this
+// move, or being mated in one (as the info line counts moves). Analysis goes on.
+bool Worker::ShortMateFound(int score) const {
+    const Move first = rootPV.length > 0 ? rootPV.moves[1] : 0;
+    const bool mateInTwo = score >= MateScore - 5 && score <= MateScore - 4;
+    const bool mateInOne = score >= MateScore - 3 && score <= MateScore - 2;
+    const bool matedInOne = score <= 3 - MateScore;
+    return !limits.infinite && (mateInTwo || (mateInOne && first == lastPrintedMove) || matedInOne);
+}
+
+// Iterative deepening over the root moves with one aspiration search per line and depth.
 void Worker::IterativeDeepening() {
     bestMove = 0;
     iterationScore = NoScore;
     iterationDepth = 0;
-    const int lines = Min(options.multiPV, rootMoveCount);
-    if (lines > 1) {
-        SearchLines(lines);
-        return;
-    }
-    Move prevBest = 0;
-    int score = NoScore, alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
-    while (iterationDepth < limits.depthLimit) {
-        iterationDepth++;
-        firstIteration = iterationDepth == 1;
-        if (iterationDepth >= 4) {
-            delta = 32;
-            alpha = Max(score - 32, -InfiniteScore);
-            beta = Min(score + 32, InfiniteScore);
-        }
-        int failHighs = 0;
-        bool pendingUpper = false;
-        Move m = 0;
-        for (;;) {
-            int d = Max(iterationDepth - failHighs, 1);
-            if (pendingUpper) {
-                PrintInfo(score, rootPV, InfoUpper);
-                pendingUpper = false;
-            }
-            score = RootSearch(alpha, beta, d, m);
-            if (Stopped()) return;
-            if (m != 0) {
-                bestMove = m;
-                bestPV = rootPV;
-                OrderRootMoves(m, 0, rootMoveCount - 1);
-                iterationScore = score;
-            }
-            if (score <= alpha) {
-                failHighs = 0;
-                pendingUpper = true;
-                beta = (alpha + beta) / 2;
-                alpha = Max(score - delta, -InfiniteScore);
-                limits.timeLimit = limits.extendedTime;
-            } else if (score >= beta) {
-                failHighs++;
-                PrintInfo(score, rootPV, InfoLower);
-                beta = Min(score + delta, InfiniteScore);
-                limits.timeLimit = limits.extendedTime;
-            } else {
-                break;
-            }
-            delta += delta / 4 + 5;
-        }
-        PrintInfo(score, rootPV, InfoExact);
-        iterationScore = score;
-        bestPV = rootPV;
-        limits.timeLimit = m == prevBest ? limits.stableTime : limits.extendedTime;
-        prevBest = m;
-        if (limits.timeLimit != limits.extendedTime && BudgetMs() > 0.7 * limits.timeLimit) return;
-        if (MateLimitReached(score)) return;
-        // Short mates end the search: a mate in two, a mate in one already shown with this move,
-        // and being mated in one (as the info line counts moves). Analysis goes on.
-        const Move first = rootPV.length > 0 ? rootPV.moves[1] : 0;
-        const bool mateInTwo = score >= MateScore - 5 && score <= MateScore - 4;
-        const bool mateInOne = score >= MateScore - 3 && score <= MateScore - 2;
-        if (!limits.infinite && (mateInTwo || (mateInOne && first == lastPrintedMove) || score <= 3 - MateScore))
-            return;
-    }
-}
-
-void Worker::SearchLines(int lines) {
+    const int lines = Min(options.multiPV, rootMoves.Count());
+    const bool oneLine = lines == 1;
     std::vector<int> scores(size_t(lines), NoScore);  // each line's score at the last iteration
     std::vector<PVLine> pvs(static_cast<size_t>(lines));
     lineScores.clear();
@@ -794,38 +806,14 @@ void Worker::SearchLines(int lines) {
     while (iterationDepth < limits.depthLimit) {
         iterationDepth++;
         firstIteration = iterationDepth == 1;
-        for (int line = 0; line < lines && !Stopped(); line++) {
-            // Each line has its own aspiration window around its last score.
-            int score = scores[size_t(line)], alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
-            if (iterationDepth >= 4 && score != NoScore) {
-                delta = 32;
-                alpha = Max(score - 32, -InfiniteScore);
-                beta = Min(score + 32, InfiniteScore);
-            }
-            int failHighs = 0;
-            for (;;) {
-                Move m = 0;
-                score = RootSearch(alpha, beta, Max(iterationDepth - failHighs, 1), m, line);
-                if (Stopped()) break;
-                if (m != 0) OrderRootMoves(m, line, rootMoveCount - 1);
-                if (score <= alpha) {
-                    failHighs = 0;
-                    beta = (alpha + beta) / 2;
-                    alpha = Max(score - delta, -InfiniteScore);
-                } else if (score >= beta) {
-                    failHighs++;
-                    beta = Min(score + delta, InfiniteScore);
-                } else {
-                    break;
-                }
-                limits.timeLimit = limits.extendedTime;
-                delta += delta / 4 + 5;
-            }
-            if (Stopped()) break;
-            scores[size_t(line)] = score;
+        // Each line searches the root moves after the lines before it, in its own window. With
+        // several lines a stop is seen before each line too.
+        for (int line = 0; line < lines; line++) {
+            if (!oneLine && Stopped()) return;
+            // Only whole iterations are reported.
+            if (!AspirationSearch(line, oneLine, scores[size_t(line)])) return;
             pvs[size_t(line)] = rootPV;
         }
-        if (Stopped()) return;  // only whole iterations are reported
 
         // The lines ranked by score; the root moves follow, so the next iteration starts with the best.
         for (int i = 1; i < lines; i++)
@@ -839,17 +827,19 @@ void Worker::SearchLines(int lines) {
         rootPV = bestPV = pvs[0];
         lineScores = scores;
         linePVs = pvs;
-        for (int line = 0; line < lines; line++) PrintInfo(scores[size_t(line)], pvs[size_t(line)], InfoExact, line + 1);
+        // One line is shown without a rank.
+        for (int line = 0; line < lines; line++)
+            PrintInfo(scores[size_t(line)], pvs[size_t(line)], InfoExact, oneLine ? 0 : line + 1);
 
-        limits.timeLimit = bestMove == prevBest ? limits.stableTime : limits.extendedTime;
+        const bool bestMoveChanged = bestMove != prevBest;
         prevBest = bestMove;
-        if (limits.timeLimit != limits.extendedTime && BudgetMs() > 0.7 * limits.timeLimit) return;
+        if (timeManager.OnIterationDone(bestMoveChanged)) return;
         if (MateLimitReached(scores[0])) return;
+        if (oneLine && ShortMateFound(scores[0])) return;
     }
 }
 
-int Worker::ScoreToCp(int score) const {
-    if (tablebaseDraw) return 0;
+int ScoreToCentipawns(const Position& pos, int score) {
     // Table wins and losses: 20000 centipawns less one per ply to the table position.
     if (score >= TbWinThreshold) return TbWinCp - (TbWinScore - score);
     if (score <= -TbWinThreshold) return -TbWinCp + (TbWinScore + score);
@@ -857,6 +847,9 @@ int Worker::ScoreToCp(int score) const {
     double x = score / f;
     return int(std::nearbyint(score > 0 ? x * 1.15 : x / 1.25));
 }
+
+// Internal score as centipawns; 0 when the online tablebase called the root a draw.
+int Worker::ScoreToCp(int score) const { return tablebaseDraw ? 0 : ScoreToCentipawns(pos, score); }
 
 std::vector<Move> LegalPrefix(const Position& root, const PVLine& pv) {
     Position p = root;
@@ -915,62 +908,49 @@ void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
     listener->OnInfo(info);
 }
 
-void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHistory, const SearchLimits& searchLimits,
-                     const SearchOptions& searchOptions) {
+void Worker::Reset(const Position& root, const std::vector<uint64_t>& keys,
+                   const SearchLimits& searchLimits, const SearchOptions& searchOptions, bool asHelper) {
     pos = root;
     limits = searchLimits;
     options = searchOptions;
     nodes = 0;
-    budgetStartMs = 0;
-    helper = false;
-    clock.Restart();
+    helper = asHelper;
+    selDepth = 0;
+    // A new search starts its own record of printed lines, so its first lines are never taken
+    // for repeats of the previous search's.
+    lastPrintedDepth = lastPrintedMove = lastPrintedScore = 0;
+    iterationDepth = 0;
+    tbHits = 0;
+    bestMove = 0;
+    rootPV.length = 0;
+    gameKeys = keys;
+    stack[1].positionKey = pos.key;
+    stack[-1].staticEval = stack[0].staticEval = NoScore;
+}
+
+void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHistory, const SearchLimits& searchLimits,
+                     const SearchOptions& searchOptions) {
+    Reset(root, gameHistory, searchLimits, searchOptions, false);
+    timeManager.Start(limits);
     pollInterval = int32_t(limits.nodeLimit & 32767);
     // Poll at least every 1024 nodes: at the start of a search and on a loaded machine 32767
     // nodes can take tens of milliseconds, too long for short time budgets.
     if (pollInterval == 0 || pollInterval > 1024) pollInterval = 1024;
     pollCountdown = pollInterval;
-    selDepth = 0;
-    // A new search starts its own record of printed lines, so its first lines are never taken
-    // for repeats of the previous search's.
-    lastPrintedDepth = lastPrintedMove = lastPrintedScore = 0;
-    rootMoveCount = GenerateLegal(pos, 0, rootMoves);
-    int kept = 0;
-    for (int i = 0; i < rootMoveCount; i++)
-        if (std::find(limits.searchMoves.begin(), limits.searchMoves.end(), rootMoves[i].move) != limits.searchMoves.end())
-            rootMoves[kept++] = rootMoves[i];
-    if (kept > 0) rootMoveCount = kept;
-    iterationDepth = 0;
     tablebaseDraw = false;
     rootTableScore = NoScore;
-    tbHits = 0;
-    bestMove = 0;
-    rootPV.length = 0;
-    gameKeys = gameHistory;
-    stack[1].positionKey = pos.key;
-    stack[-1].staticEval = stack[0].staticEval = NoScore;
-    if (rootMoveCount == 1) limits.timeLimit = limits.extendedTime = limits.stableTime = 0;
+    rootMoves.Generate(pos);
+    const std::vector<Move>& only = limits.searchMoves;
+    FilterRootMoves([&](Move m) { return std::find(only.begin(), only.end(), m) != only.end(); });
 }
 
 void Worker::PrepareHelper(const Worker& main) {
-    pos = main.pos;
-    limits = main.limits;
-    options = main.options;
-    nodes = 0;
-    helper = true;
+    Reset(main.pos, main.gameKeys, main.limits, main.options, true);
+    timeManager.FollowBudgets(main.timeManager);
     pollInterval = pollCountdown = 1024;
-    selDepth = 0;
-    lastPrintedDepth = lastPrintedMove = lastPrintedScore = 0;
-    rootMoveCount = main.rootMoveCount;
-    std::copy(main.rootMoves, main.rootMoves + rootMoveCount, rootMoves);
-    iterationDepth = 0;
+    rootMoves = main.rootMoves;
     tablebaseDraw = main.tablebaseDraw;
     rootTableScore = main.rootTableScore;
-    tbHits = 0;
-    bestMove = 0;
-    rootPV.length = 0;
-    gameKeys = main.gameKeys;
-    stack[1].positionKey = main.stack[1].positionKey;
-    stack[-1].staticEval = stack[0].staticEval = NoScore;
 }
 
 void Worker::SearchAsHelper() {
@@ -980,32 +960,56 @@ void Worker::SearchAsHelper() {
     firstIteration = false;
 }
 
+// Keeps the root moves accept takes, in their order (all stay when it takes none); a single root
+// move left is played at once. Returns how many it took.
+template <class Accept>
+int Worker::FilterRootMoves(Accept accept) {
+    const int kept = rootMoves.Keep(accept);
+    if (rootMoves.Count() == 1) timeManager.SetBudgets(0);
+    return kept;
+}
+
 bool Worker::RankRootMovesByTables(bool hasRepeated) {
-    if (rootMoveCount == 0 || options.tbPieces <= 0 || pos.castling != 0 || PopCount(pos.occupied) > options.tbPieces)
+    if (rootMoves.Count() == 0 || options.tbPieces <= 0 || pos.castling != 0 ||
+        PopCount(pos.occupied) > options.tbPieces)
         return false;
     std::vector<TableRootMove> ranked;
     if (!RankRootMoves(pos, hasRepeated, options.tb50MoveRule, ranked)) return false;
-    // Each root move's rank; a root move the tables do not list leaves the root unranked.
-    int ranks[MaxMoves], wdls[MaxMoves], bestRank = 0;
-    for (int i = 0; i < rootMoveCount; i++) {
-        auto found = std::find_if(ranked.begin(), ranked.end(),
-                                  [&](const TableRootMove& r) { return r.move == (rootMoves[i].move & 0x7FFF); });
+    auto entry = [&](Move m) {
+        return std::find_if(ranked.begin(), ranked.end(),
+                            [&](const TableRootMove& r) { return r.move == (m & 0x7FFF); });
+    };
+    // The best rank; a root move the tables do not list leaves the root unranked.
+    int bestRank = 0;
+    for (int i = 0; i < rootMoves.Count(); i++) {
+        auto found = entry(rootMoves[i].move);
         if (found == ranked.end()) return false;
-        ranks[i] = found->rank;
-        wdls[i] = found->wdl;
-        if (i == 0 || ranks[i] > bestRank) bestRank = ranks[i];
+        if (i == 0 || found->rank > bestRank) bestRank = found->rank;
     }
-    int kept = 0, wdl = TbDraw;
-    for (int i = 0; i < rootMoveCount; i++)
-        if (ranks[i] == bestRank) {
-            wdl = wdls[i];
-            rootMoves[kept++] = rootMoves[i];
-        }
-    rootMoveCount = kept;
+    // The root's verdict: that of the last root move of the best rank.
+    int wdl = TbDraw;
+    for (const RootMove& r : rootMoves)
+        if (entry(r.move)->rank == bestRank) wdl = entry(r.move)->wdl;
+    FilterRootMoves([&](Move m) { return entry(m)->rank == bestRank; });
     Count(tbHits);
     rootTableScore = wdl == TbWin ? TbWinScore - 1 : wdl == TbLoss ? 1 - TbWinScore : wdl;
-    if (rootMoveCount == 1) limits.timeLimit = limits.extendedTime = limits.stableTime = 0;
     return true;
+}
+
+bool Worker::SearchOnlyDrawingMoves(const std::vector<Move>& moves, int budgetMs) {
+    auto drawing = [&](Move m) { return std::find(moves.begin(), moves.end(), m) != moves.end(); };
+    auto isDrawing = [&](const RootMove& r) { return drawing(r.move); };
+    if (std::none_of(rootMoves.begin(), rootMoves.end(), isDrawing)) return false;
+    tablebaseDraw = true;
+    timeManager.SetBudgets(budgetMs);
+    FilterRootMoves(drawing);
+    return true;
+}
+
+void Worker::PlayAnswer(Move move) {
+    bestMove = move;
+    rootPV.length = 1;
+    rootPV.moves[1] = move;
 }
 
 void Worker::Search(SearchListener& searchListener) {
@@ -1018,7 +1022,7 @@ void Worker::Search(SearchListener& searchListener) {
 
 void Worker::ReportFinal() {
     if (!listener) return;
-    if (Min(options.multiPV, rootMoveCount) > 1 && !linePVs.empty()) {
+    if (Min(options.multiPV, rootMoves.Count()) > 1 && !linePVs.empty()) {
         // Every line of the last whole iteration.
         for (size_t line = 0; line < linePVs.size(); line++)
             PrintInfo(lineScores[line], linePVs[line], InfoFinal, int(line) + 1);

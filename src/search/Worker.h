@@ -11,6 +11,7 @@
 #include "moves/MoveGen.h"
 #include "search/History.h"
 #include "search/MovePicker.h"
+#include "search/RootMoves.h"
 #include "search/TimeManager.h"
 #include "search/TranspositionTable.h"
 #include "util/Clock.h"
@@ -106,6 +107,21 @@ void AppendPV(Move move, PVLine& dst, const PVLine& src);
 // The legal prefix of a variation from pos.
 std::vector<Move> LegalPrefix(const Position& pos, const PVLine& pv);
 
+// Kinds of alpha-beta and quiescence nodes: on the principal variation (an open window whose
+// line is kept) or off it (a null window, no line).
+enum NodeType { PV, NonPV };
+
+// What an alpha-beta node is asked besides its window and depth.
+struct NodeFlags {
+    bool noNull = false;   // no null move (after a null move, in a verification or singular search)
+    Move excluded = 0;     // the move left out (a singular search), 0 = none
+    bool cutNode = false;  // expected to fail high
+};
+
+// Internal score as centipawns for the info lines, scaled by the material of pos: table wins and
+// losses show as 20000 less one per ply to the table position.
+int ScoreToCentipawns(const Position& pos, int score);
+
 // A searcher. The statistics, stack and caches last for a game; the rest is set for each search.
 class Worker {
   public:
@@ -134,7 +150,23 @@ class Worker {
     // limit, and in the main worker's reports. Null: this worker alone.
     void SetTeam(const std::vector<std::unique_ptr<Worker>>* workers) { team = workers; }
 
-    // Iterative deepening over the root moves, reporting to listener; bestMove holds the result.
+    // After Prepare, from one thread only: when the local tablebases hold the root, keeps only the
+    // root moves they rank best (a won root is converted, a drawn one not lost) and returns true.
+    // hasRepeated: a position of the game has occurred twice since the last capture or pawn move.
+    bool RankRootMovesByTables(bool hasRepeated);
+
+    // After Prepare: the online tablebase called the root a draw with these moves. Keeps the root
+    // moves among them (in their order) for a search of budgetMs whose scores show as a draw, and
+    // returns true; false, and nothing changes, when none of them is a root move.
+    bool SearchOnlyDrawingMoves(const std::vector<Move>& moves, int budgetMs);
+
+    // After Prepare: the result is this root move without a search (the online tablebase's answer).
+    void PlayAnswer(Move move);
+
+    // Restarts the search's clock (after work before the search that should not count).
+    void RestartClock() { timeManager.RestartClock(); }
+
+    // Iterative deepening over the root moves, reporting to listener; BestMove() holds the result.
     void Search(SearchListener& listener);
 
     // The final info line (every line with several principal variations) to the listener of the
@@ -144,36 +176,13 @@ class Worker {
     // A helper's iterative deepening: no reports, no time management, until stopped or done.
     void SearchAsHelper();
 
-    // Nodes this worker has searched in the current search.
-    int64_t Nodes() const { return nodes.load(std::memory_order_relaxed); }
-
-    // Nodes of the whole team (this worker alone without one).
-    int64_t TeamNodes() const;
-
-    // Tablebase hits of the whole team.
-    int64_t TeamTbHits() const;
-
-    // After Prepare, from one thread only: when the local tablebases hold the root, keeps only the
-    // root moves they rank best (a won root is converted, a drawn one not lost) and returns true.
-    // hasRepeated: a position of the game has occurred twice since the last capture or pawn move.
-    bool RankRootMovesByTables(bool hasRepeated);
-
     // Principal-variation alpha-beta search of the position at ply (the root is ply 1).
-    int AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLine& pv, bool noNull, Move excluded,
-                  bool cutNode);
+    template <NodeType Type>
+    int AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pv, NodeFlags flags = {});
 
     // Quiescence search: captures, early quiet checks and check evasions; qdepth 0, -1, ...
-    int Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PVLine& pv);
-
-    // The root move loop at ply 1 for one window over rootMoves[first..]; m receives the move that
-    // raised alpha (0 if none).
-    int RootSearch(int alpha, int beta, int depth, Move& m, int first = 0);
-
-    // Moves best to the front of rootMoves[first..last], keeping the others in order.
-    void OrderRootMoves(Move best, int first, int last);
-
-    // Internal score as centipawns for the info lines.
-    int ScoreToCp(int score) const;
+    template <NodeType Type>
+    int Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pv);
 
     // Whether the search has been told to stop; not during the first iteration, which always
     // finishes (a few dozen nodes) so that even a search stopped at once plays a searched move.
@@ -182,16 +191,89 @@ class Worker {
     // Tells the search to stop.
     void Stop() { signals.stop.store(true, std::memory_order_relaxed); }
 
-    // Milliseconds since the search started.
-    uint64_t ElapsedMs() const { return clock.ElapsedMs(); }
-
-    // Milliseconds of the time budget used: since the start, or since the ponder hit; 0 while
-    // pondering.
-    uint64_t BudgetMs() const;
-
     // Static evaluation of the worker's position, or of another one, with the worker's caches.
     int Evaluate() { return ::Evaluate(pos, caches); }
     int Evaluate(const Position& other) { return ::Evaluate(other, caches); }
+
+    // ---- Read-only views of the search and its result.
+
+    // The position searched (at the root between searches).
+    const Position& RootPosition() const { return pos; }
+
+    // The root moves in use, in the order of the last search.
+    const RootMoves& RootMoveList() const { return rootMoves; }
+
+    // The best root move (0 = none), the root principal variation, the iteration depth reached
+    // and its latest score.
+    Move BestMove() const { return bestMove; }
+    const PVLine& RootPV() const { return rootPV; }
+    int Depth() const { return iterationDepth; }
+    int Score() const { return iterationScore; }
+
+    // The online tablebase called the root a draw: scores show as cp 0.
+    bool TablebaseDraw() const { return tablebaseDraw; }
+
+    // The local tablebases' score of the root; NoScore when they did not rank it.
+    int RootTableScore() const { return rootTableScore; }
+
+    // The time policy of the search in progress or the last one.
+    const TimeManager& Time() const { return timeManager; }
+
+    // Milliseconds since the search started.
+    uint64_t ElapsedMs() const { return timeManager.ElapsedMs(); }
+
+    // Nodes this worker has searched in the current search.
+    int64_t Nodes() const { return nodes.load(std::memory_order_relaxed); }
+
+    // Nodes of the whole team (this worker alone without one).
+    int64_t TeamNodes() const;
+
+    // Positions this worker found in the local tablebases in the current search.
+    int64_t TbHits() const { return tbHits.load(std::memory_order_relaxed); }
+
+    // Tablebase hits of the whole team.
+    int64_t TeamTbHits() const;
+
+    // Nodes between polls of the clock and the node limit.
+    int PollInterval() const { return pollInterval; }
+
+    // The move-ordering statistics.
+    const History& Statistics() const { return history; }
+
+    // Whether a null-move verification search is in progress.
+    bool VerifyingNullMove() const { return nmpMinPly != 0 || nmpColor != -1; }
+
+  private:
+    // Adds one to a counter of this worker (a plain increment: only its thread writes it).
+    static void Count(std::atomic<int64_t>& counter) {
+        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    void CountNode() { Count(nodes); }
+
+    // A counter summed over the whole team (this worker's alone without one).
+    int64_t TeamTotal(std::atomic<int64_t> Worker::*counter) const;
+
+    void MakeMove(Move move, UndoInfo& undo, bool givesCheck);
+    void UnmakeMove(Move move, const UndoInfo& undo);
+    void Poll();
+    bool IsDrawn(int ply, bool inCheck);
+    bool IsAdvancedPawnMove(Move m) const;
+    bool EscapedCapture(int piece, Move m) const;
+    int CheckExtension(Move m, const CheckInfo& ci, bool givesCheck) const;
+    int QuietReduction(bool improving, int depth, int moveNumber, bool pvOrExact, bool ttNoisy,
+                       bool cutNode, int piece, Move m) const;
+    int NodeStaticEval(int ply, int ttEval);
+    void Reset(const Position& root, const std::vector<uint64_t>& keys,
+               const SearchLimits& searchLimits, const SearchOptions& searchOptions, bool asHelper);
+    template <class Accept>
+    int FilterRootMoves(Accept accept);
+    int RootSearch(int alpha, int beta, int depth, Move& m, int first);
+    void IterativeDeepening();
+    bool AspirationSearch(int line, bool oneLine, int& score);
+    bool ShortMateFound(int score) const;
+    bool MateLimitReached(int score) const;
+    int ScoreToCp(int score) const;
+    void PrintInfo(int score, const PVLine& pv, int kind, int line = 0);
 
     // The position searched (at the root between searches).
     Position pos;
@@ -199,17 +281,15 @@ class Worker {
     // Limits and counters of the search in progress.
     SearchLimits limits;
     SearchOptions options;
-    Stopwatch clock;
-    int64_t budgetStartMs = 0;    // when the time budget started (the ponder hit), since the start
+    TimeManager timeManager;        // the clock and the budget in force
     std::atomic<int64_t> nodes{0};  // written by this worker's thread only; read by the main one
     int32_t pollInterval = 1024;  // nodes between polls, 1..1024
     int32_t pollCountdown = 0;    // nodes left until the next poll
     int32_t selDepth = 0;         // plies made below the root, null moves not counted: highest value
     int32_t searchPly = 0;
 
-    // The legal root moves with an ordering score, and how many are in use.
-    MoveList rootMoves;
-    int32_t rootMoveCount = 0;
+    // The legal root moves in use, in search order.
+    RootMoves rootMoves;
 
     // The result: the best root move (0 = none), the root principal variation, the iteration in
     // progress and its latest score.
@@ -249,31 +329,8 @@ class Worker {
     SearchStack stack;
     std::vector<uint64_t> gameKeys;  // the game's positions before the root, the last one just before it
 
-  private:
-    // Adds one to a counter of this worker (a plain increment: only its thread writes it).
-    static void Count(std::atomic<int64_t>& counter) {
-        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
-    void CountNode() { Count(nodes); }
-
-    // A counter summed over the whole team (this worker's alone without one).
-    int64_t TeamTotal(std::atomic<int64_t> Worker::*counter) const;
-
-    void MakeMove(Move move, UndoInfo& undo, bool givesCheck);
-    void UnmakeMove(Move move, const UndoInfo& undo);
-    void Poll();
-    bool IsDrawn(int ply, bool inCheck);
-    bool IsAdvancedPawnMove(Move m) const;
-    bool EscapedCapture(int piece, Move m) const;
-    int NodeStaticEval(int ply, int ttEval);
-    void IterativeDeepening();
-    void SearchLines(int lines);
-    bool MateLimitReached(int score) const;
-    void PrintInfo(int score, const PVLine& pv, int kind, int line = 0);
-
     TranspositionTable& table;
     SearchSignals& signals;
-    MovePicker picker;
     SearchListener* listener = nullptr;
     const std::vector<std::unique_ptr<Worker>>* team = nullptr;
     bool helper = false;   // a helper: no reports, no time management

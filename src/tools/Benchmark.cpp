@@ -43,7 +43,7 @@ void RunBenchmark(Engine& engine) {
         times[i] = worker.ElapsedMs();
         total += times[i];
         nodes += engine.SearchNodes();
-        moves[i] = worker.bestMove;
+        moves[i] = worker.BestMove();
     }
     WriteTextLine("");
     Table results("BENCHMARK RESULTS", {true, true, false, false, true});

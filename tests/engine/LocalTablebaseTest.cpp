@@ -75,7 +75,7 @@ class LocalTablebase : public ::testing::Test {
     std::set<Move> RootMoves() const {
         const Worker& w = engine.MainWorker();
         std::set<Move> moves;
-        for (int i = 0; i < w.rootMoveCount; i++) moves.insert(w.rootMoves[i].move);
+        for (const RootMove& r : w.RootMoveList()) moves.insert(r.move);
         return moves;
     }
 
@@ -114,7 +114,7 @@ TEST_F(LocalTablebase, RootKeepsExactlyTheMovesThatKeepTheBestResult) {
         const std::string out = Search(c.fen, 6);
         const std::set<Move> best = Moves(c.best);
         EXPECT_EQ(RootMoves(), best) << c.fen;
-        EXPECT_EQ(best.count(engine.MainWorker().bestMove), 1u) << c.fen << "\n" << out;
+        EXPECT_EQ(best.count(engine.MainWorker().BestMove()), 1u) << c.fen << "\n" << out;
         // The score is the tables' verdict unless the search proves a mate; never a mate for a table win.
         std::string kind;
         const int score = LastScore(out, kind);
@@ -167,8 +167,8 @@ TEST_F(LocalTablebase, RootOutsideTheTablesIsSearchedAsUsual) {
         }
         MoveList legal;
         const int n = GenerateLegal(engine.GetPosition(), 0, legal);
-        EXPECT_EQ(engine.MainWorker().rootMoveCount, n) << c.fen;
-        EXPECT_EQ(engine.MainWorker().rootTableScore, NoScore) << c.fen;
+        EXPECT_EQ(engine.MainWorker().RootMoveList().Count(), n) << c.fen;
+        EXPECT_EQ(engine.MainWorker().RootTableScore(), NoScore) << c.fen;
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(LocalTablebase, SearchFindsTableResultsBelowTheRootAndCountsThem) {
     int score = LastScore(out, kind);
     EXPECT_EQ(kind, "cp") << out;
     EXPECT_TRUE(score >= 19000 && score < 20000) << out;
-    EXPECT_EQ(MoveToText(engine.MainWorker().bestMove), "d1h1") << out;
+    EXPECT_EQ(MoveToText(engine.MainWorker().BestMove()), "d1h1") << out;
     const int64_t hits = LastTbHits(out);
     EXPECT_GT(hits, 0) << out;
 

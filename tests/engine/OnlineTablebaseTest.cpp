@@ -68,7 +68,7 @@ class Tablebase : public ::testing::Test {
     std::set<std::string> RootMoveTexts() const {
         const Worker& worker = engine.MainWorker();
         std::set<std::string> texts;
-        for (int i = 0; i < worker.rootMoveCount; i++) texts.insert(MoveToText(worker.rootMoves[i].move));
+        for (const RootMove& r : worker.RootMoveList()) texts.insert(MoveToText(r.move));
         return texts;
     }
 
@@ -172,7 +172,7 @@ TEST_F(Tablebase, WinOrLossIsPlayedWithoutASearch) {
         ASSERT_GE(rest.size(), tail.size());
         EXPECT_EQ(rest.substr(rest.size() - tail.size()), tail) << out;
         EXPECT_EQ(rest.find('\r'), std::string::npos) << out;
-        EXPECT_EQ(MoveToText(engine.MainWorker().bestMove), c.move);
+        EXPECT_EQ(MoveToText(engine.MainWorker().BestMove()), c.move);
     }
 }
 
@@ -197,20 +197,20 @@ TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
         const Worker& worker = engine.MainWorker();
         if (c.kept.empty()) {
             EXPECT_GT(moves.size(), 3u);
-            EXPECT_FALSE(worker.tablebaseDraw);
+            EXPECT_FALSE(worker.TablebaseDraw());
         } else {
             EXPECT_EQ(moves, c.kept);
-            EXPECT_TRUE(worker.tablebaseDraw);
+            EXPECT_TRUE(worker.TablebaseDraw());
         }
-        EXPECT_EQ(worker.limits.timeLimit, c.budget);
-        EXPECT_EQ(worker.limits.extendedTime, c.budget);
-        EXPECT_EQ(worker.limits.stableTime, c.budget);
+        EXPECT_EQ(worker.Time().TimeLimit(), c.budget);
+        EXPECT_EQ(worker.Time().ExtendedTime(), c.budget);
+        EXPECT_EQ(worker.Time().StableTime(), c.budget);
         const auto lines = SplitLines(out);
         ASSERT_GE(lines.size(), 2u) << out;
         const std::string played = lines.back().substr(9, 4);
         EXPECT_TRUE(moves.count(played)) << out;
         for (const std::string& line : lines) {
-            if (worker.tablebaseDraw && line.rfind("info depth", 0) == 0) {
+            if (worker.TablebaseDraw() && line.rfind("info depth", 0) == 0) {
                 EXPECT_NE(line.find(" score cp 0 "), std::string::npos) << line;
             }
         }
@@ -233,7 +233,7 @@ TEST_F(Tablebase, NoAnswerLeavesANormalSearch) {
         ASSERT_EQ(lines.size(), 2u) << url;
         EXPECT_EQ(lines[0].rfind("info depth 2 seldepth ", 0), 0u) << url << ": " << lines[0];
         EXPECT_EQ(lines[1].rfind("bestmove ", 0), 0u) << url;
-        EXPECT_FALSE(engine.MainWorker().tablebaseDraw);
+        EXPECT_FALSE(engine.MainWorker().TablebaseDraw());
     }
 }
 

@@ -27,8 +27,6 @@ class HistoryTest : public ::testing::Test {
     Position pos;
 };
 
-using RootOrder = norvex_test::SearchFixture;
-
 TEST(HistoryTables, CaptureOrderingAndBonusByDepth) {
     EXPECT_EQ(MvvLva[-Queen + 6][Pawn + 6], 16 * 1227 - 86);
     EXPECT_EQ(MvvLva[Pawn + 6][-Queen + 6], 16 * 86 - 1227);
@@ -145,7 +143,9 @@ TEST_F(HistoryTest, QuietStatsAfterNullMoveSkipCounterAndNullRow) {
         for (Square s = 0; s < 64; s++) ASSERT_EQ(history.counterMoves[piece + 6][s], 0);
 }
 
-TEST_F(RootOrder, BestMovesToTheFrontAndTheOthersKeepTheirOrder) {
+TEST(RootOrder, BestMovesToTheFrontAndTheOthersKeepTheirOrder) {
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");
     struct Case {
         int best;  // index of the best move
         int first, last;
@@ -158,11 +158,13 @@ TEST_F(RootOrder, BestMovesToTheFrontAndTheOthersKeepTheirOrder) {
         {4, 2, 5, {0, 1, 4, 2, 3, 5}},  // only the range moves
     };
     for (const Case& c : cases) {
-        worker.rootMoveCount = 6;
-        for (int i = 0; i < 6; i++) worker.rootMoves[i] = {MakeMoveCode(A2 + i, A3 + i), 1000 - i * 7};
-        worker.OrderRootMoves(MakeMoveCode(A2 + c.best, A3 + c.best), c.first, c.last);
-        for (int i = 0; i < 6; i++)
-            EXPECT_EQ(worker.rootMoves[i].move, MakeMoveCode(A2 + c.expected[i], A3 + c.expected[i])) << "best " << c.best;
+        RootMoves moves;
+        moves.Generate(pos);
+        const RootMoves before = moves;
+        moves.Order(before[c.best].move, c.first, c.last);
+        for (int i = 0; i < before.Count(); i++)
+            EXPECT_EQ(moves[i].move, before[i < 6 ? c.expected[i] : i].move)
+                << "best " << c.best << ", move " << i;
     }
 }
 

@@ -74,11 +74,11 @@ TEST_F(Iterative, NodeLimitStopsAtTheFirstPollAfterIt) {
     auto lines = Search(StartFen, "nodes 100000");
     ASSERT_GE(lines.size(), 2u);
     int64_t nodes = std::stoll(Field(lines[lines.size() - 2], "nodes"));
-    EXPECT_EQ(engine.MainWorker().pollInterval, 1024);
+    EXPECT_EQ(engine.MainWorker().PollInterval(), 1024);
     EXPECT_GE(nodes, 100000);
     EXPECT_LT(nodes, 100000 + 1024 + 200);
     lines = Search(StartFen, "nodes 33000");  // 33000 & 32767 = 232, below the usual interval
-    EXPECT_EQ(engine.MainWorker().pollInterval, 232);
+    EXPECT_EQ(engine.MainWorker().PollInterval(), 232);
     EXPECT_LT(std::stoll(Field(lines[lines.size() - 2], "nodes")), 33000 + 232 + 200);
 }
 
@@ -99,14 +99,14 @@ TEST_F(Iterative, RepeatedSearchesAreDeterministic) {
 }
 
 TEST_F(Iterative, ScoreToCentipawns) {
-    Worker& worker = engine.MainWorker();
-    ASSERT_EQ(worker.pos.SetFen(StartFen), "");
-    EXPECT_EQ(worker.ScoreToCp(100), 45);
-    EXPECT_EQ(worker.ScoreToCp(-100), -31);
-    EXPECT_EQ(worker.ScoreToCp(0), 0);
-    ASSERT_EQ(worker.pos.SetFen("4k3/pppp4/8/8/8/8/4PPPP/4K3 w - - 0 1"), "");  // pawn ending
-    EXPECT_EQ(worker.ScoreToCp(100), 230);
-    EXPECT_EQ(worker.ScoreToCp(-100), -160);
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");
+    EXPECT_EQ(ScoreToCentipawns(pos, 100), 45);
+    EXPECT_EQ(ScoreToCentipawns(pos, -100), -31);
+    EXPECT_EQ(ScoreToCentipawns(pos, 0), 0);
+    ASSERT_EQ(pos.SetFen("4k3/pppp4/8/8/8/8/4PPPP/4K3 w - - 0 1"), "");  // pawn ending
+    EXPECT_EQ(ScoreToCentipawns(pos, 100), 230);
+    EXPECT_EQ(ScoreToCentipawns(pos, -100), -160);
 }
 
 TEST(SearchPV, LegalPrefixStopsAtTheFirstIllegalMove) {

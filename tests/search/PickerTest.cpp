@@ -19,17 +19,16 @@ std::vector<std::string> Texts(const std::vector<Move>& moves) {
     return texts;
 }
 
-// A position, statistics and a stack of their own, and the pickers over them.
+// A position, statistics and a stack of their own; each drain runs a new picker over them.
 class PickerTest : public ::testing::Test {
   protected:
-    PickerTest() : picker(pos, history, stack) {
+    PickerTest() {
         history.Clear();
         stack.Clear(history.EmptyRow());
     }
 
     void SetFen(const char* fen) {
         ASSERT_EQ(pos.SetFen(fen), "") << fen;
-        stack[Ply].stage = 0;
     }
 
     // The move with this coordinate text, flagged as a capture when its target is occupied.
@@ -50,10 +49,10 @@ class PickerTest : public ::testing::Test {
     }
 
     std::vector<Move> DrainMain(Move tt, Move k1, Move k2, Move counter, int depth, bool skipQuiets) {
-        MoveList list;
+        MovePicker picker(pos, history, stack, Ply);
         ttMove = tt, killer1 = k1, killer2 = k2, counterMove = counter;
         std::vector<Move> moves;
-        for (Move m; (m = picker.Next(list, ttMove, killer1, killer2, counterMove, Ply, depth, skipQuiets)) != 0;) {
+        for (Move m; (m = picker.Next(ttMove, killer1, killer2, counterMove, depth, skipQuiets)) != 0;) {
             moves.push_back(m);
             if (moves.size() > 300) break;
         }
@@ -61,20 +60,20 @@ class PickerTest : public ::testing::Test {
     }
 
     std::vector<Move> DrainQuiescence(Move tt, int depth, Move prev) {
-        MoveList list;
+        MovePicker picker(pos, history, stack, Ply);
         CheckInfo ci;
         FillCheckInfo(pos, ci);
         ttMove = tt;
         std::vector<Move> moves;
-        for (Move m; (m = picker.NextQuiescence(list, ci, ttMove, Ply, depth, prev)) != 0;) moves.push_back(m);
+        for (Move m; (m = picker.NextQuiescence(ci, ttMove, depth, prev)) != 0;) moves.push_back(m);
         return moves;
     }
 
     std::vector<Move> DrainProbCut(Move tt, int threshold) {
-        MoveList list;
+        MovePicker picker(pos, history, stack, Ply);
         ttMove = tt;
         std::vector<Move> moves;
-        for (Move m; (m = picker.NextProbCut(list, ttMove, Ply, threshold)) != 0;) moves.push_back(m);
+        for (Move m; (m = picker.NextProbCut(ttMove, threshold)) != 0;) moves.push_back(m);
         return moves;
     }
 
@@ -82,7 +81,6 @@ class PickerTest : public ::testing::Test {
     Position pos;
     History history;
     SearchStack stack;
-    MovePicker picker;
 };
 
 // White: good captures Nxc3 and Qxc3, losing captures Rxh5 and Qxd5 (both pawns defended by the f6 knight).
@@ -128,7 +126,6 @@ TEST_F(PickerTest, QuietsFollowHistoryWhileAboveCutoff) {
 
     // Depth 2: the cutoff is -8000; the first quiet at or below it still comes in order, the rest follow
     // unsorted, but nothing is lost.
-    stack[Ply].stage = 0;
     std::vector<std::string> shallow = Texts(DrainMain(0, 0, 0, 0, 2, false));
     ASSERT_EQ(shallow.size(), t.size());
     EXPECT_EQ(shallow[2], "h4g4");
@@ -155,7 +152,6 @@ TEST_F(PickerTest, SpecialMovesAreNotRepeatedAndInvalidOnesAreDropped) {
     EXPECT_EQ(moves.size(), Generated().size());
 
     // A hash move that is not pseudo-legal here is cleared and never returned.
-    stack[Ply].stage = 0;
     moves = DrainMain(MakeMoveCode(E1, E3), 0, 0, 0, 5, false);
     EXPECT_EQ(ttMove, 0);
     EXPECT_EQ(moves.size(), Generated().size());
@@ -176,7 +172,6 @@ TEST_F(PickerTest, EvasionsHashMoveFirstGoodCapturesThenQuietsThenLosing) {
     EXPECT_EQ(std::count(t.begin(), t.end(), "a4a5"), 0);  // no killers out of check
 
     // Quiet evasions are ordered by history.
-    stack[Ply].stage = 0;
     history.butterfly[Bishop + 6][E2] = 500;
     t = Texts(DrainMain(0, 0, 0, 0, 5, false));
     EXPECT_EQ(t[0], "c3e4");

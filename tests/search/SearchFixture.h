@@ -28,7 +28,7 @@ class SearchFixture : public ::testing::Test {
     // A new game (empty table, cleared statistics), the position and the per-search reset, with
     // no limit but the node limit.
     void PrepareRoot(const char* fen, int64_t nodeLimit = NoNodeLimit, const SearchOptions& options = {},
-                     const std::vector<uint64_t>& history = {}) {
+                     const std::vector<uint64_t>& history = {}, int depthLimit = MaxSearchDepth) {
         tt.Resize(16);
         tt.ResetAge();
         tt.NewSearch();
@@ -37,6 +37,7 @@ class SearchFixture : public ::testing::Test {
         ASSERT_EQ(root.SetFen(fen), "") << fen;
         SearchLimits limits = FixedTimeLimits(500000000);
         limits.nodeLimit = nodeLimit;
+        limits.depthLimit = depthLimit;
         worker.Prepare(root, history, limits, options);
     }
 
@@ -45,15 +46,14 @@ class SearchFixture : public ::testing::Test {
     // AlphaBeta itself). The nodes of the whole search are left in worker.Nodes().
     int SearchRoot(const char* fen, int depth, PVLine& pv, int64_t nodeLimit = NoNodeLimit,
                    const SearchOptions& options = {}) {
-        PrepareRoot(fen, nodeLimit, options);
-        if (worker.rootMoveCount == 0)
-            return worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, depth, 1, pv, false, 0, false);
-        worker.limits.depthLimit = depth;
+        PrepareRoot(fen, nodeLimit, options, {}, depth);
+        if (worker.RootMoveList().Count() == 0)
+            return worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, depth, 1, pv);
         SilentListener listener;
         worker.Search(listener);
         worker.ReportFinal();
-        pv = worker.rootPV;
-        return worker.iterationScore;
+        pv = worker.RootPV();
+        return worker.Score();
     }
 
     TranspositionTable tt;

@@ -107,7 +107,7 @@ TEST_F(Search, RepetitionsReachIntoTheGameWithinTheReversibleWindow) {
         history[0] = game.key;  // `back` plies before the root, the last entry being just before it
         PVLine pv;
         PrepareRoot(fen.c_str(), NoNodeLimit, SearchOptions{}, history);
-        const int score = worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, 3, 1, pv, false, 0, false);
+        const int score = worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, 3, 1, pv);
         if (c.draw) {
             EXPECT_EQ(score, 0) << c.rule50 << " " << c.back;
         } else {
@@ -121,7 +121,7 @@ TEST_F(Search, SingularSearchWithOnlyTheExcludedMoveReturnsAlphaAndStoresNothing
     const Move only = MakeMoveCode(A8, B8);
     PVLine pv;
     PrepareRoot(fen);
-    EXPECT_EQ(worker.AlphaBeta(false, -51, -50, 4, 1, pv, true, only, false), -51);
+    EXPECT_EQ(worker.AlphaBeta<NonPV>(-51, -50, 4, 1, pv, {.noNull = true, .excluded = only}), -51);
     const uint64_t excludedKey = root.key ^ uint64_t(int64_t(int32_t(uint32_t(only) << 16)));
     HashEntry entry;
     EXPECT_FALSE(tt.Probe(excludedKey, entry));
@@ -129,7 +129,8 @@ TEST_F(Search, SingularSearchWithOnlyTheExcludedMoveReturnsAlphaAndStoresNothing
 
     // Excluding a move that does not exist changes nothing but the key.
     PrepareRoot(fen);
-    EXPECT_EQ(worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, 4, 1, pv, true, MakeMoveCode(A8, A7), false),
+    EXPECT_EQ(worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, 4, 1, pv,
+                                   {.noNull = true, .excluded = MakeMoveCode(A8, A7)}),
               3 - MateScore);
 }
 
@@ -137,11 +138,11 @@ TEST_F(Search, PlyLimitReturnsStaticEvaluation) {
     PVLine pv;
     PrepareRoot("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     const int eval = worker.Evaluate();
-    EXPECT_EQ(worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, 6, 126, pv, false, 0, false), eval);
-    EXPECT_EQ(worker.Quiescence(true, -InfiniteScore, InfiniteScore, -3, 126, pv), eval);
+    EXPECT_EQ(worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, 6, 126, pv), eval);
+    EXPECT_EQ(worker.Quiescence<PV>(-InfiniteScore, InfiniteScore, -3, 126, pv), eval);
     EXPECT_EQ(worker.Nodes(), 2);
     PrepareRoot("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");  // in check (mated)
-    EXPECT_EQ(worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, 6, 126, pv, false, 0, false), 0);
+    EXPECT_EQ(worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, 6, 126, pv), 0);
 }
 
 TEST_F(Search, HashCutoffNeedsDepthAndNonPvAndUpdatesStatistics) {
@@ -152,28 +153,28 @@ TEST_F(Search, HashCutoffNeedsDepthAndNonPvAndUpdatesStatistics) {
     // Fail high by a quiet hash move: killer and history as if it had been searched.
     PrepareRoot(fen);
     tt.Store(root.key, 500, 8, BoundLower, quiet, 10);
-    EXPECT_EQ(worker.AlphaBeta(false, 99, 100, 8, 1, pv, false, 0, true), 500);
-    EXPECT_EQ(worker.history.killers[1][0], quiet);
-    EXPECT_EQ(worker.history.butterfly[Bishop + 6][B5], HistoryBonus[8]);
+    EXPECT_EQ(worker.AlphaBeta<NonPV>(99, 100, 8, 1, pv, {.cutNode = true}), 500);
+    EXPECT_EQ(worker.Statistics().killers[1][0], quiet);
+    EXPECT_EQ(worker.Statistics().butterfly[Bishop + 6][B5], HistoryBonus[8]);
     EXPECT_EQ(worker.Nodes(), 1);
 
     // Too shallow, or a PV node: searched normally.
     PrepareRoot(fen);
     tt.Store(root.key, 500, 8, BoundLower, quiet, 10);
-    worker.AlphaBeta(false, 99, 100, 9, 1, pv, false, 0, true);
+    worker.AlphaBeta<NonPV>(99, 100, 9, 1, pv, {.cutNode = true});
     EXPECT_GT(worker.Nodes(), 1);
     PrepareRoot(fen);
     tt.Store(root.key, 500, 8, BoundLower, quiet, 10);
-    worker.AlphaBeta(true, 99, 101, 4, 1, pv, false, 0, false);
+    worker.AlphaBeta<PV>(99, 101, 4, 1, pv);
     EXPECT_GT(worker.Nodes(), 1);
 
     // Fail low with a quiet hash move: the move is penalised, in the node's own (empty) row too.
     PrepareRoot(fen);
     tt.Store(root.key, -300, 6, BoundUpper, quiet, 10);
-    EXPECT_EQ(worker.AlphaBeta(false, -1, 0, 6, 1, pv, false, 0, false), -300);
-    EXPECT_EQ(worker.history.butterfly[Bishop + 6][B5], -HistoryBonus[6]);
-    EXPECT_EQ(ContEntry(worker.history.EmptyRow(), Bishop, B5), -HistoryBonus[6]);
-    EXPECT_EQ(worker.history.killers[1][0], 0);
+    EXPECT_EQ(worker.AlphaBeta<NonPV>(-1, 0, 6, 1, pv), -300);
+    EXPECT_EQ(worker.Statistics().butterfly[Bishop + 6][B5], -HistoryBonus[6]);
+    EXPECT_EQ(ContEntry(worker.Statistics().EmptyRow(), Bishop, B5), -HistoryBonus[6]);
+    EXPECT_EQ(worker.Statistics().killers[1][0], 0);
 }
 
 TEST_F(Search, StoppedSearchReturnsZeroAndStoresNoRootResult) {
@@ -183,7 +184,7 @@ TEST_F(Search, StoppedSearchReturnsZeroAndStoresNoRootResult) {
         PrepareRoot(fen, limit);
         int depth = 0, score = 1;
         while (!worker.Stopped() && depth < 60)
-            score = worker.AlphaBeta(true, -InfiniteScore, InfiniteScore, ++depth, 1, pv, false, 0, false);
+            score = worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, ++depth, 1, pv);
         EXPECT_TRUE(worker.Stopped()) << limit;
         EXPECT_EQ(score, 0) << limit;
         EXPECT_GE(worker.Nodes(), limit);  // the poll comes at the first full-width node from there
@@ -214,8 +215,7 @@ TEST_F(Search, SameSearchTwiceGivesSameNodesScoreAndPv) {
 
     // Deep enough for verified null moves: the verification state is restored afterwards.
     SearchRoot(fen, 14, first);
-    EXPECT_EQ(worker.nmpMinPly, 0);
-    EXPECT_EQ(worker.nmpColor, -1);
+    EXPECT_FALSE(worker.VerifyingNullMove());
 }
 
 }  // namespace

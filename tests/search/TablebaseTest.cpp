@@ -157,7 +157,7 @@ TEST_F(TablebaseSearch, TableResultsAreBoundedScoresKeptInTheTable) {
     const int score = SearchRoot(fen, 8, pv, NoNodeLimit, options);
     EXPECT_GE(score, TbWinThreshold);
     EXPECT_LE(score, TbWinScore - 2);  // the capture's child at ply 2 is the first table position
-    EXPECT_GT(worker.tbHits, 0);
+    EXPECT_GT(worker.TbHits(), 0);
     ASSERT_GE(pv.length, 1);
     EXPECT_EQ(MoveToText(pv.moves[1]), "d1h1");
 
@@ -175,7 +175,7 @@ TEST_F(TablebaseSearch, TableResultsAreBoundedScoresKeptInTheTable) {
 
     // Without probes the same search sees no table result.
     EXPECT_LT(SearchRoot(fen, 8, pv), TbWinThreshold);
-    EXPECT_EQ(worker.tbHits, 0);
+    EXPECT_EQ(worker.TbHits(), 0);
 }
 
 }  // namespace
