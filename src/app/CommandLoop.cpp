@@ -115,9 +115,15 @@ void CommandLoop::SetUpPosition(std::string rest) {
             rest = rest.substr(at + 1);
         }
     } else {
+        WriteRawLine("info string position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"");
         return;
     }
-    SetPositionReported(engine, fen);
+    // A refused FEN keeps the game as it was, and the moves that follow it are not played.
+    if (Trim(fen).empty()) {
+        WriteRawLine("info string position fen needs a FEN; the position stays as it was");
+        return;
+    }
+    if (!SetPositionReported(engine, fen)) return;
     const std::vector<std::string> words = SplitTokens(rest, ' ');
     if (words.empty() || ToLower(words[0]) != "moves") return;
     for (size_t i = 1; i < words.size(); i++) {

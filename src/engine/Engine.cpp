@@ -95,11 +95,12 @@ std::string Engine::NewGame() {
 bool Engine::SetPosition(std::string_view fen, std::string* error) {
     std::string text = Trim(fen);
     if (text.empty()) return false;
-    record.clear();
     std::string reason = position.SetFen(text);
-    if (reason.empty()) return true;
+    if (reason.empty()) {
+        record.clear();
+        return true;
+    }
     if (error) *error = reason;
-    position.SetFen(StartFen);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "app/CommandLoop.h"
 #include "board/Position.h"
 #include "engine/GoCommand.h"
+#include "moves/Notation.h"
 #include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
 #include "support/TempFolder.h"
@@ -22,18 +23,53 @@ const char* const StartFenOut = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K
 
 // ---------------------------------------------------------------- the binary
 
-TEST(EngineBinary, UsageTextIsSixLines) {
+TEST(EngineBinary, UsageTextIsSevenLines) {
     int code = -1;
     auto lines = SplitLines(RunEngine({"?"}, "", &code));
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0].rfind("Usage: \"/", 0), 0u) << lines[0];
     EXPECT_EQ(lines[0].substr(lines[0].size() - 11), "\" [command]");
     EXPECT_EQ(lines[1], "Commands: b[ench] [hash MB] [threads]");
     EXPECT_EQ(lines[2], "          go <seconds> [fen]");
     EXPECT_EQ(lines[3], "          p[erft] <depth> [fen]");
     EXPECT_EQ(lines[4], "          v[iew] <fen>");
-    EXPECT_EQ(lines[5], "Without a command, Norvex starts in console/UCI mode.");
+    EXPECT_EQ(lines[5], "          -h, --help, help, ?   this text");
+    EXPECT_EQ(lines[6], "Without a command, Norvex starts in console/UCI mode.");
     EXPECT_EQ(code, 0);
+}
+
+// Usage asked for goes to standard output with exit 0; a missing or bad argument, or a FEN that is
+// no position, to standard error with exit 2 (standard output stays empty, no console starts).
+TEST(EngineBinary, CommandLineArgumentsAndTheirExitCodes) {
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* outputHas;  // "" for empty output
+    } cases[] = {
+        {{"--help"}, 0, "Usage: "},
+        {{"-h"}, 0, "Usage: "},
+        {{"help"}, 0, "Usage: "},
+        {{"perft"}, 2, ""},
+        {{"view"}, 2, ""},
+        {{"go"}, 2, ""},
+        {{"xyzzy"}, 2, ""},
+        {{"perft", "abc"}, 2, ""},
+        {{"perft", "0"}, 2, ""},
+        {{"go", "soon"}, 2, ""},
+        {{"bench", "1", "2", "3"}, 2, ""},
+        {{"perft", "1", "8/8/8/8", "w", "-", "-"}, 2, ""},
+        {{"view", "4k2P/8/8/8/8/8/8/4K3", "w", "-", "-"}, 2, ""},
+        {{"go", "1", "8/8/8/8/8/8/8/8", "w", "-", "-"}, 2, ""},
+        {{"perft", "1"}, 0, "20"},
+        {{"perft", "1", "4k3/8/8/8/8/8/8/4K2R", "w", "Kkq", "-", "0", "1"}, 0, "PERFT 4k3/8/8/8/8/8/8/4K2R w K - 0 1"},
+    };
+    for (const auto& c : cases) {
+        int code = -1;
+        const std::string out = RunEngine(c.args, "", &code);
+        EXPECT_EQ(code, c.code) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
+        if (*c.outputHas) EXPECT_NE(out.find(c.outputHas), std::string::npos) << out;
+        else EXPECT_EQ(out, "") << c.args[0];
+    }
 }
 
 TEST(EngineBinary, QuitAndEndOfInputEndTheProgramSilently) {
@@ -83,23 +119,58 @@ TEST(EngineBinary, OptionsAreReportedWithTheirCurrentValues) {
     EXPECT_NE(out.find("option name MultiPV type spin default 3 min 1 max 256\n"), std::string::npos);
 }
 
-TEST(EngineBinary, BadFenGivesOneErrorLineAndTheStartPosition) {
-    auto lines = SplitLines(RunEngine({}, "position fen 8/8/8/8 w - -\nfen\nquit\n"));
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "info setboard error Illegal board definition in FEN 8/8/8/8 w - -");
-    int errors = 0, starts = 0;
-    for (const auto& l : lines) {
-        errors += l.rfind("info setboard error", 0) == 0;
-        starts += l.find(StartFenOut) != std::string::npos;
+// A FEN that is no position is refused in one info string line and the game stays as it was,
+// without the moves that came after the FEN; castling rights and en passant squares the board
+// cannot have are dropped, the FEN taken.
+TEST(EngineBinary, RefusedFenKeepsTheGameAndImpossibleRightsAreDropped) {
+    const std::string game = "position startpos moves e2e4 e7e5\n";
+    const std::string afterE5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
+    const struct {
+        std::string fen;
+        const char* reason;  // "" when the FEN is taken
+        std::string shown;   // the position afterwards
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K2R w Kkq - 0 1", "", "4k3/8/8/8/8/8/8/4K2R w K - 0 1"},
+        {"4k3/8/8/8/4p3/8/8/4K3 w - e3 0 1 moves e1d2", "", "4k3/8/8/8/4p3/8/3K4/8 b - - 1 1"},
+        {"8/8/8/8 w - -", "Illegal board definition", afterE5},
+        {"8/8/8/8/8/8/8/8 w - - 0 1", "Illegal number of Kings", afterE5},
+        {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2", "Pawns on first or eighth rank", afterE5},
+        {"4k3/8/8/8/8/8/8/4K2r b - - 0 1", "Side not to move is in check", afterE5},
+    };
+    for (const auto& c : cases) {
+        const std::string out = RunEngine({}, game + "position fen " + c.fen + "\nfen\ngo depth 2\nquit\n");
+        auto lines = SplitLines(out);
+        int infos = 0;
+        std::string bestMove;
+        for (const auto& l : lines) {
+            infos += StartsWith(l, "info string");
+            if (StartsWith(l, "bestmove ")) bestMove = l.substr(9, l.find(' ', 9) - 9);
+        }
+        EXPECT_EQ(infos, *c.reason ? 1 : 0) << c.fen << "\n" << out;
+        if (*c.reason) {
+            EXPECT_EQ(lines[0], std::string("info string FEN refused (") + c.reason +
+                                    "), the position stays as it was: " + c.fen.substr(0, c.fen.find(" moves")));
+        }
+        EXPECT_NE(out.find("│ " + c.shown), std::string::npos) << c.fen << "\n" << out;
+        Position shown;
+        ASSERT_EQ(shown.SetFen(c.shown), "");
+        EXPECT_NE(FindMoveText(shown, bestMove), 0) << c.fen << ": bestmove " << bestMove;
     }
-    EXPECT_EQ(errors, 1);
-    EXPECT_EQ(starts, 1);
+    const auto bare = SplitLines(RunEngine({}, game + "position fen\nposition sideways\nfen\nquit\n"));
+    ASSERT_GE(bare.size(), 2u);
+    EXPECT_EQ(bare[0], "info string position fen needs a FEN; the position stays as it was");
+    EXPECT_EQ(bare[1], "info string position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"");
 }
 
-TEST(EngineBinary, UnknownWordsAreSilentAndQuitMustBeTheWholeLine) {
+// Under UCI an unknown word or an illegal move gets one info string line; the UCI words that mean
+// nothing outside a search stay silent.
+TEST(EngineBinary, UnknownWordsGetOneLineAndQuitMustBeTheWholeLine) {
     int code = -1;
-    std::string out = RunEngine({}, "foo\nponderhit\nstop\ndebug on\n\n   \nquit now\nisready\r\nq\nisready\n", &code);
-    EXPECT_EQ(out, "readyok\n");
+    std::string out =
+        RunEngine({}, "foo\nponderhit\nstop\ndebug on\ne2e5\n\n   \nquit now\nisready\r\nq\nisready\n", &code);
+    EXPECT_EQ(out, "info string Unknown command 'foo'.\n"
+                   "info string Illegal move 'e2e5' in this position.\n"
+                   "readyok\n");
     EXPECT_EQ(code, 0);
 }
 
@@ -179,7 +250,8 @@ TEST(Commands, PositionAndFen) {
     EXPECT_EQ(engine.GetPosition().Fen(), StartFenOut);
     Dispatch(loop, "setboard 4k3/8/8/8/8/8/8/4K3 b - -");
     EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
-    EXPECT_EQ(Dispatch(loop, "position nothing 4k3/8/8/8/8/8/8/4K2R w K -"), "");
+    EXPECT_EQ(Dispatch(loop, "position nothing 4k3/8/8/8/8/8/8/4K2R w K -"),
+              "info string position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"\n");
     EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     std::string rule;
     for (int i = 0; i < 31; i++) rule += "─";

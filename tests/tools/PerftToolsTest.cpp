@@ -351,7 +351,7 @@ TEST_F(PipedPrompt, PerftSuiteReportsEachPositionAndStopsOnQ) {
         {48, 48, true},     {2039, 0, false},   {97862, 0, false},     // depth 3 in the depth-2 field
         {15, 15, true},     {66, 0, false},     {1197, 0, false},      // fields missing
         {14, 14, true},     {191, 191, true},   {2812, 0, false},      // count not a number
-        {20, 1, false},     {400, 1, false},    {8902, 1, false},      // bad FEN: the start position
+        {14, 1, false},     {191, 1, false},    {2812, 1, false},      // refused FEN: the position stays
         {15, 15, true},     {66, 66, true},     {1197, 1198, false},   // a wrong count, then "q"
     };
     EXPECT_EQ(SuiteRows(out), expected);
@@ -364,7 +364,8 @@ TEST_F(PipedPrompt, PerftSuiteReportsEachPositionAndStopsOnQ) {
           Boxed("Press <Enter> (Q to finish)"), Boxed("Bad entry error: " + epd[2] + " - Aborting"),
           Boxed("3 positions analyzed, 1 counted exactly."),
           Boxed("Illegal number of positions in: " + epd[3] + " - Aborting"),
-          std::string("info setboard error Illegal number of Kings in FEN 8/8/8/8/8/8/8/8 w - - 0 1\n"),
+          std::string("info string FEN refused (Illegal number of Kings), the position stays as it was: "
+                      "8/8/8/8/8/8/8/8 w - - 0 1\n"),
           Boxed("6 positions analyzed, 1 counted exactly.") + Boxed("Press <Enter> (Q to finish)")}) {
         size_t found = out.find(text, at);
         ASSERT_NE(found, std::string::npos) << text;
