@@ -153,10 +153,9 @@ void CommandLoop::ThinkAndPlay(const std::string& rest) {
 }
 
 void CommandLoop::Identify() {
-    // GUIs read the name from the first line only; the banner's other lines follow on lines of their own.
-    std::string banner = BannerText();
-    for (size_t at; (at = banner.find('\r')) != std::string::npos;) banner.erase(at, 1);
-    WriteRawLine("id name " + banner);
+    // The name is the banner's first line; the build time stays in the console banner.
+    const std::string banner = BannerText();
+    WriteRawLine("id name " + banner.substr(0, banner.find_first_of("\r\n")));
     WriteRawLine("id author Ostrevan");
     for (const std::string& line : OptionLines(engine)) WriteRawLine(line);
     WriteRawLine("uciok");

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/OnlineTablebase.h"
 #include "engine/Settings.h"
 #include "search/Worker.h"
 
@@ -129,6 +130,7 @@ class Engine {
 
     Position position;
     std::vector<GameRecordEntry> record;
+    TablebaseBackOff onlineBackOff;  // pauses of the online tablebase after failed requests
     TranspositionTable tt;
     SearchSignals signals;
     std::mutex holdMutex;

@@ -74,7 +74,7 @@ std::string Framed(char left, std::string_view middle, char right) {
 void SetUpConsole(bool consoleMode) {
     IsConsole = Platform::InputIsTerminal();
     if (IsConsole) {
-        WriteTextLine("Norvex 0.6.5\r\n");
+        WriteTextLine(BannerText() + "\r\n");
         if (consoleMode) WriteTextLine("Type ? or HELP to get a list of commands\r\n");
     }
 }
@@ -125,12 +125,12 @@ std::string RuleLine(char left, const std::vector<size_t>& widths, char middle, 
 }
 
 std::string FormatBuildTime(long long stamp) {
-    std::time_t t = std::time_t(stamp + 3600);
+    std::time_t t = std::time_t(stamp);
     std::tm tm{};
     Platform::UtcTime(t, tm);
-    char text[32];
-    std::snprintf(text, sizeof(text), "%04d%02d%02d %02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    char text[64];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d UTC", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return text;
 }
 

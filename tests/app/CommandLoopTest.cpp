@@ -83,26 +83,24 @@ TEST(EngineBinary, QuitAndEndOfInputEndTheProgramSilently) {
 TEST(EngineBinary, UciHandshake) {
     std::string out = RunEngine({}, "uci\nisready\nquit\n");
     auto lines = SplitLines(out);
-    ASSERT_EQ(lines.size(), 18u) << out;
+    // id name, id author, the options, uciok: nothing else in between.
+    ASSERT_EQ(lines.size(), 16u) << out;
     EXPECT_EQ(lines[0], "id name Norvex 0.6.5");
-    EXPECT_EQ(lines[1], "");
-    EXPECT_EQ(lines[2].rfind("Compiled at ", 0), 0u);
-    EXPECT_EQ(lines[2].size(), std::string("Compiled at 20261215 130000").size());
-    EXPECT_EQ(lines[3], "id author Ostrevan");
-    EXPECT_EQ(lines[4], "option name Hash type spin default 128 min 1 max 65536");
-    EXPECT_EQ(lines[5], "option name Threads type spin default 1 min 1 max 1024");
-    EXPECT_EQ(lines[6], "option name Clear Hash type button");
-    EXPECT_EQ(lines[7], "option name Ponder type check default false");
-    EXPECT_EQ(lines[8], "option name MultiPV type spin default 1 min 1 max 256");
-    EXPECT_EQ(lines[9], "option name MoveOverhead type spin default 1 min 0 max 5000");
-    EXPECT_EQ(lines[10], "option name OnlineSyzygy type check default true");
-    EXPECT_EQ(lines[11], "option name SyzygyMinTimeLeft type spin default 10 min 1 max 3600");
-    EXPECT_EQ(lines[12], "option name SyzygyPath type string default <empty>");
-    EXPECT_EQ(lines[13], "option name SyzygyProbeDepth type spin default 1 min 1 max 100");
-    EXPECT_EQ(lines[14], "option name SyzygyProbeLimit type spin default 7 min 0 max 7");
-    EXPECT_EQ(lines[15], "option name Syzygy50MoveRule type check default true");
-    EXPECT_EQ(lines[16], "uciok");
-    EXPECT_EQ(lines[17], "readyok");
+    EXPECT_EQ(lines[1], "id author Ostrevan");
+    EXPECT_EQ(lines[2], "option name Hash type spin default 128 min 1 max 65536");
+    EXPECT_EQ(lines[3], "option name Threads type spin default 1 min 1 max 1024");
+    EXPECT_EQ(lines[4], "option name Clear Hash type button");
+    EXPECT_EQ(lines[5], "option name Ponder type check default false");
+    EXPECT_EQ(lines[6], "option name MultiPV type spin default 1 min 1 max 256");
+    EXPECT_EQ(lines[7], "option name MoveOverhead type spin default 1 min 0 max 5000");
+    EXPECT_EQ(lines[8], "option name OnlineSyzygy type check default false");
+    EXPECT_EQ(lines[9], "option name SyzygyMinTimeLeft type spin default 10 min 1 max 3600");
+    EXPECT_EQ(lines[10], "option name SyzygyPath type string default <empty>");
+    EXPECT_EQ(lines[11], "option name SyzygyProbeDepth type spin default 1 min 1 max 100");
+    EXPECT_EQ(lines[12], "option name SyzygyProbeLimit type spin default 7 min 0 max 7");
+    EXPECT_EQ(lines[13], "option name Syzygy50MoveRule type check default true");
+    EXPECT_EQ(lines[14], "uciok");
+    EXPECT_EQ(lines[15], "readyok");
     EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 
