@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -260,22 +261,69 @@ TEST(Commands, PositionAndFen) {
                                      "└" + rule + "┘\n");
 }
 
+// The help fits an 80 x 24 terminal: at most 79 columns, the command list in 23 lines, the logo
+// only on "help about".
 TEST(Commands, HelpTables) {
     TestEngine engine;
     CommandLoop loop(engine);
+    auto widest = [](const std::string& text) {
+        size_t most = 0;
+        for (const std::string& line : Lines(text)) {
+            size_t characters = 0;  // UTF-8 characters: the bytes that start one
+            for (char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r';
+            most = std::max(most, characters);
+        }
+        return most;
+    };
     std::string go = Dispatch(loop, "help go");
     EXPECT_EQ(go.rfind("┌", 0), 0u);
     EXPECT_NE(go.find("│ GO COMMAND"), std::string::npos);
-    EXPECT_NE(go.find("│ go nodes <nodes>"), std::string::npos);
-    EXPECT_NE(go.find("│ analyze the specified number of nodes (approximate)"), std::string::npos);
-    EXPECT_NE(go.find("│ go mate <moves>"), std::string::npos);
+    EXPECT_NE(go.find("│ go nodes <n>"), std::string::npos);
+    EXPECT_NE(go.find("│ go mate <n>"), std::string::npos);
     EXPECT_EQ(go.find("COMMANDS"), std::string::npos);
+    EXPECT_LE(widest(go), 79u) << go;
     for (const char* word : {"help", "h", "?", "HELP"}) {
         std::string all = Dispatch(loop, word);
-        EXPECT_NE(all.find("Compiled at "), std::string::npos) << word;
-        EXPECT_NE(all.find("│ COMMANDS"), std::string::npos) << word;
-        EXPECT_NE(all.find("│ ...or enter your move  │"), std::string::npos) << word;
+        EXPECT_EQ(all.find("Compiled at "), std::string::npos) << word;
+        EXPECT_NE(all.find("│ COMMANDS (or type a move: e2e4, Nf3, O-O)"), std::string::npos) << word;
+        EXPECT_NE(all.find("│ v[alsuite]"), std::string::npos) << word;
+        EXPECT_LE(Lines(all).size(), 23u) << word;
+        EXPECT_LE(widest(all), 79u) << all;
     }
+    const std::string about = Dispatch(loop, "help about");
+    EXPECT_NE(about.find("Compiled at "), std::string::npos);
+    EXPECT_NE(about.find("issues page of the repository"), std::string::npos);
+}
+
+// Console input that is not taken gets one plain line saying why; nothing changes.
+TEST(Commands, ConsoleAnswersInputItCannotTake) {
+    TestEngine engine;
+    CommandLoop loop(engine);
+    const bool wasConsole = IsConsole;
+    IsConsole = true;
+    const struct {
+        const char* line;
+        const char* answer;
+    } cases[] = {
+        {"xyzzy", "Unknown command 'xyzzy'. Type help for the list.\r\n"},
+        {"e2e5", "Illegal move 'e2e5' in this position. Type list for the legal moves.\r\n"},
+        {"Nf6", "Illegal move 'Nf6' in this position. Type list for the legal moves.\r\n"},
+        {"O-O", "Illegal move 'O-O' in this position. Type list for the legal moves.\r\n"},
+        {"setboard", "setboard needs a FEN: s[etboard] <fen>\r\n"},
+        {"s   ", "setboard needs a FEN: s[etboard] <fen>\r\n"},
+        {"unmake", "No move to take back.\r\n"},
+        {"m abc", "m[ove] takes the thinking time in whole seconds, 0..3600, not 'abc'\r\n"},
+        {"move -1", "m[ove] takes the thinking time in whole seconds, 0..3600, not '-1'\r\n"},
+        {"m 3601", "m[ove] takes the thinking time in whole seconds, 0..3600, not '3601'\r\n"},
+        {"stop", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Dispatch(loop, c.line), c.answer) << c.line;
+        EXPECT_EQ(engine.GetPosition().Fen(), StartFenOut) << c.line;
+        EXPECT_TRUE(engine.Record().empty()) << c.line;
+    }
+    EXPECT_EQ(engine.settings.defaultMoveTime, 5);
+    IsConsole = wasConsole;
 }
 
 struct GoCase {
