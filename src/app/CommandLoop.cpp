@@ -166,7 +166,9 @@ void CommandLoop::SetUpPosition(std::string rest) {
 bool CommandLoop::ForPerson() const { return IsConsole && !uciMode; }
 
 void CommandLoop::Go(const std::string& rest) {
-    const SearchLimits limits = ParseGoCommand(rest, engine.GetPosition(), engine.settings);
+    std::string passedOver;
+    const SearchLimits limits = ParseGoCommand(rest, engine.GetPosition(), engine.settings, &passedOver);
+    if (!passedOver.empty()) Complain("go: passed over '" + passedOver + "' (help go for the options)");
     UciOutput uci(engine);
     ConsoleSearchOutput console(engine, false);
     SearchWithInput(engine, limits, ForPerson() ? static_cast<SearchListener&>(console) : uci);

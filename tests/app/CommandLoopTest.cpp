@@ -388,6 +388,39 @@ TEST(Commands, GoSearchMovesKeepsTheLegalOnes) {
     EXPECT_EQ(limits.depthLimit, 3);
 }
 
+// The words of a go command that mean nothing are named, so that the console can say so; the
+// search still runs with the rest.
+TEST(Commands, GoNamesTheWordsItPassesOver) {
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");
+    const struct {
+        const char* words;
+        const char* passedOver;
+        int depth;
+    } cases[] = {
+        {"depth 3", "", 3},
+        {"depth abc", "depth abc", 0},
+        {"infinite soon", "soon", 0},
+        {"searchmoves e2e4 e7e5 depth 2", "e7e5", 2},
+        {"wtime 1000 btime x depth 4", "btime x", 4},
+        {"", "", 0},
+    };
+    for (const auto& c : cases) {
+        std::string passedOver;
+        const SearchLimits limits = ParseGoCommand(c.words, pos, Settings{}, &passedOver);
+        EXPECT_EQ(passedOver, c.passedOver) << c.words;
+        if (c.depth) {
+            EXPECT_EQ(limits.depthLimit, c.depth) << c.words;
+        }
+    }
+    TestEngine engine;
+    CommandLoop loop(engine);
+    const auto lines = Lines(Dispatch(loop, "go depth abc nodes 1000"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "info string go: passed over 'depth abc' (help go for the options)");
+    EXPECT_TRUE(StartsWith(lines.back(), "bestmove ")) << lines.back();
+}
+
 TEST(Commands, GoClockOfTheSideToMoveAndTheOverheadFloor) {
     Settings settings;
     Position pos;
