@@ -1,8 +1,11 @@
 // The binary as a person at a terminal sees it: standard input on a pseudo-terminal of a given
 // size, the output read as the terminal would show it (colour sequences aside: the output is a pipe).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,14 @@ std::string ConsoleSession(int rows, int columns, const std::vector<std::string>
     return out;
 }
 
+// Whether this system lends pseudo-terminals (a container may have none).
+bool PseudoTerminalsAvailable() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) return false;
+    close(master);
+    return true;
+}
+
 int CountOf(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) n++;
@@ -33,6 +44,7 @@ int CountOf(const std::string& text, const std::string& part) {
 }
 
 TEST(ConsoleSession, WhatAPersonSeesAtTheTerminal) {
+    if (!PseudoTerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminals here";
     const struct {
         int rows, columns;
         std::vector<std::string> typed;
@@ -77,6 +89,7 @@ TEST(ConsoleSession, WhatAPersonSeesAtTheTerminal) {
 // At 80 x 24 a move and the board it leaves fit on the screen: no line is wider than 79 columns
 // and the board after a move takes 10 lines.
 TEST(ConsoleSession, CompactBoardFitsEightyByTwentyFour) {
+    if (!PseudoTerminalsAvailable()) GTEST_SKIP() << "no pseudo-terminals here";
     const std::string out = ConsoleSession(24, 80, {"e4", "e5"});
     EXPECT_EQ(CountOf(out, "    a  b  c  d  e  f  g  h\n"), 4);
     size_t start = 0;
