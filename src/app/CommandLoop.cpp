@@ -10,6 +10,7 @@
 #include "tools/EpdSuites.h"
 #include "tools/Perft.h"
 #include "ui/BoardView.h"
+#include "ui/ConsoleSearchOutput.h"
 #include "ui/Console.h"
 #include "ui/Input.h"
 #include "ui/MoveList.h"
@@ -21,44 +22,44 @@ namespace {
 
 constexpr const char* KiwipeteFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
 
+// The help: the commands in a table that fits a 24-row terminal, the go options, or the banner.
 void Help(std::string rest) {
-    if (ToLower(ExtractToken(rest, ' ')) == "go") {
+    const std::string topic = ToLower(ExtractToken(rest, ' '));
+    if (topic == "go") {
         Table table("GO COMMAND", {false, false});
-        table.AddRow({"go [infinite]", "infinite analysis, until stop"});
-        table.AddRow({"go depth <depth>", "analyze until the given root depth is reached"});
-        table.AddRow({"go movetime <msecs>", "analyze for the specified time"});
-        table.AddRow({"go nodes <nodes>", "analyze the specified number of nodes (approximate)"});
-        table.AddRow({"go mate <moves>", "stop at a mate in that many moves or fewer"});
-        table.AddRow({"go wtime/btime/winc/binc <msecs>", "think on the clock (movestogo <n> too)"});
-        table.AddRow({"go searchmoves <moves...>", "search only these moves"});
+        table.AddRow({"go [infinite]", "analyse until stop"});
+        table.AddRow({"go depth <n>", "analyse to depth n"});
+        table.AddRow({"go movetime <ms>", "analyse for ms milliseconds"});
+        table.AddRow({"go nodes <n>", "analyse about n nodes"});
+        table.AddRow({"go mate <n>", "stop at a mate in n moves or fewer"});
+        table.AddRow({"go wtime <ms> btime <ms>", "play on the clock; also winc, binc, movestogo"});
+        table.AddRow({"go searchmoves <moves>", "search only these moves"});
         table.AddRow({"go ponder", "think on the opponent's time until ponderhit"});
-        table.AddRow({"", "the options combine: the first limit reached ends the search"});
+        table.AddRow({"", "the first limit reached ends the search"});
         table.Print();
         return;
     }
-    ShowHelpBanner();
-    Table table("COMMANDS", {false, false});
-    table.AddRow({"be[nch]", "analyze some test positions at fixed depths"});
-    table.AddRow({"b[oard] ", "view current board and static evaluation"});
-    table.AddRow({"d[ivide] <depth>", "run a perft split by move on current position"});
-    table.AddRow({"f[en]", "print FEN string of current position"});
-    table.AddRow({"go [UCI-style options]", "start the analysis; type 'help go' for details"});
-    table.AddRow({"h[elp] (or ?)", "show this list of commands"});
-    table.AddRow({"k[iwi]", "setup Kiwipete position (useful for perft tests)"});
-    table.AddRow({"l[ist]", "list the legal moves for current position"});
-    table.AddRow({"m[ove] [secs]", "play a move after thinking for <secs> seconds,"});
-    table.AddRow({"", "default 5 secs; a new value becomes the new def."});
+    if (topic == "about") return ShowHelpBanner();
+    Table table("COMMANDS (or type a move: e2e4, Nf3, O-O)", {false, false});
+    table.AddRow({"be[nch]", "analyse some test positions at fixed depths"});
+    table.AddRow({"b[oard]", "show the board and the static evaluation"});
+    table.AddRow({"d[ivide] <depth>", "perft split by move on the current position"});
+    table.AddRow({"f[en]", "print the FEN of the current position"});
+    table.AddRow({"go [options]", "start the analysis; help go for the options"});
+    table.AddRow({"h[elp] [go|about] (or ?)", "this list; the go options; the banner"});
+    table.AddRow({"k[iwi]", "set up Kiwipete (useful for perft tests)"});
+    table.AddRow({"l[ist]", "list the legal moves of the current position"});
+    table.AddRow({"m[ove] [secs]", "think (default 5 s, a new value stays) and play"});
     table.AddRow({"n[ew]", "start a new game"});
-    table.AddRow({"p[erft] <depth>", "test the move generation on current position"});
-    table.AddRow({"pe[rftsuite]", "run a perft test using a specified EPD file"});
+    table.AddRow({"p[erft] <depth>", "test the move generation on the position"});
+    table.AddRow({"pe[rftsuite]", "run the perft test of an EPD file"});
     table.AddRow({"q[uit]", "leave Norvex"});
-    table.AddRow({"stop", "stop analysis"});
-    table.AddRow({"s[etboard] <fen>", "set board position to <fen>"});
-    table.AddRow({"t[estsuite]", "runs an EPD testsuite file"});
-    table.AddRow({"u[nmake]", "take back last played move"});
-    table.AddRow({"uci", "enter UCI mode (UCI commands are already accepted)"});
-    table.AddRow({"v[valsuite]", "runs an eval test on an EPD file"});
-    table.AddRow({"...or enter your move", ""});
+    table.AddRow({"s[etboard] <fen>", "set the board to <fen>"});
+    table.AddRow({"stop", "stop the analysis"});
+    table.AddRow({"t[estsuite]", "run an EPD test suite file"});
+    table.AddRow({"u[nmake]", "take back the last move played"});
+    table.AddRow({"uci", "UCI mode (UCI commands are always accepted)"});
+    table.AddRow({"v[alsuite]", "run an eval test on an EPD file"});
     table.Print();
 }
 
@@ -71,6 +72,33 @@ struct Command {
 };
 
 int DepthArgument(std::string& rest) { return ParseInt(ExtractToken(rest, ' '), 0); }
+
+// One line about input that was not taken: plain text at the console, an info string under UCI.
+void Complain(const std::string& text) {
+    if (IsConsole) WriteTextLine(text);
+    else WriteRawLine("info string " + text);
+}
+
+// Whether a word has the form of a move in coordinates (e2e4, e7e8q) or in SAN (Nf3, exd5, O-O).
+bool LooksLikeMove(const std::string& word) {
+    auto file = [](char c) { return c >= 'a' && c <= 'h'; };
+    auto rank = [](char c) { return c >= '1' && c <= '8'; };
+    std::string w = word;
+    while (!w.empty() && (w.back() == '+' || w.back() == '#' || w.back() == '!' || w.back() == '?')) w.pop_back();
+    if (w == "O-O" || w == "O-O-O" || w == "0-0" || w == "0-0-0") return true;
+    if ((w.size() == 4 || w.size() == 5) && file(w[0]) && rank(w[1]) && file(w[2]) && rank(w[3])) return true;
+    if (w.size() >= 2 && w[w.size() - 2] == '=') w.resize(w.size() - 2);  // a promotion piece
+    if (w.size() < 2 || !file(w[w.size() - 2]) || !rank(w.back())) return false;
+    for (size_t i = 0; i + 2 < w.size(); i++)
+        if (!(file(w[i]) || rank(w[i]) || w[i] == 'x' || (i == 0 && std::string("KQRBN").find(w[i]) != std::string::npos)))
+            return false;
+    return true;
+}
+
+// The words of the UCI protocol that mean nothing outside a search, or to this engine.
+bool IsQuietUciWord(const std::string& word) {
+    return word == "stop" || word == "ponderhit" || word == "debug" || word == "register";
+}
 
 }  // namespace
 
@@ -115,9 +143,15 @@ void CommandLoop::SetUpPosition(std::string rest) {
             rest = rest.substr(at + 1);
         }
     } else {
+        WriteRawLine("info string position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"");
         return;
     }
-    SetPositionReported(engine, fen);
+    // A refused FEN keeps the game as it was, and the moves that follow it are not played.
+    if (Trim(fen).empty()) {
+        WriteRawLine("info string position fen needs a FEN; the position stays as it was");
+        return;
+    }
+    if (!SetPositionReported(engine, fen)) return;
     const std::vector<std::string> words = SplitTokens(rest, ' ');
     if (words.empty() || ToLower(words[0]) != "moves") return;
     for (size_t i = 1; i < words.size(); i++) {
@@ -129,28 +163,40 @@ void CommandLoop::SetUpPosition(std::string rest) {
     }
 }
 
+bool CommandLoop::ForPerson() const { return IsConsole && !uciMode; }
+
 void CommandLoop::Go(const std::string& rest) {
-    UciOutput output(engine);
-    SearchWithInput(engine, ParseGoCommand(rest, engine.GetPosition(), engine.settings), output);
+    std::string passedOver;
+    const SearchLimits limits = ParseGoCommand(rest, engine.GetPosition(), engine.settings, &passedOver);
+    if (!passedOver.empty()) Complain("go: passed over '" + passedOver + "' (help go for the options)");
+    UciOutput uci(engine);
+    ConsoleSearchOutput console(engine, false);
+    SearchWithInput(engine, limits, ForPerson() ? static_cast<SearchListener&>(console) : uci);
 }
 
 void CommandLoop::ThinkAndPlay(const std::string& rest) {
     Settings& settings = engine.settings;
-    if (!rest.empty()) settings.defaultMoveTime = ParseInt(rest, 5);
-    UciOutput output(engine);
+    if (!rest.empty()) {
+        const int seconds = ParseInt(rest, -1);
+        if (seconds < 0 || seconds > 3600)
+            return Complain("m[ove] takes the thinking time in whole seconds, 0..3600, not '" + rest + "'");
+        settings.defaultMoveTime = seconds;
+    }
+    UciOutput uci(engine);
+    ConsoleSearchOutput console(engine, true);
     SearchWithInput(engine,
                     FixedTimeLimits(int(std::clamp<int64_t>(int64_t(settings.defaultMoveTime) * 1000, -2147483647,
                                                             2147483647))),
-                    output);
+                    ForPerson() ? static_cast<SearchListener&>(console) : uci);
     engine.PlayMove(MoveToText(engine.MainWorker().BestMove()));
     ShowBoard(engine);
 }
 
 void CommandLoop::Identify() {
-    // GUIs read the name from the first line only; the banner's other lines follow on lines of their own.
-    std::string banner = BannerText();
-    for (size_t at; (at = banner.find('\r')) != std::string::npos;) banner.erase(at, 1);
-    WriteRawLine("id name " + banner);
+    uciMode = true;  // a GUI (or a person who asked for it) reads the searches as UCI lines from now on
+    // The name is the banner's first line; the build time stays in the console banner.
+    const std::string banner = BannerText();
+    WriteRawLine("id name " + banner.substr(0, banner.find_first_of("\r\n")));
     WriteRawLine("id author Ostrevan");
     for (const std::string& line : OptionLines(engine)) WriteRawLine(line);
     WriteRawLine("uciok");
@@ -184,7 +230,8 @@ const Command CommandTable::Commands[] = {
      }},
     {"setboard", "s",
      [](CommandLoop&, Engine& engine, std::string& rest) {
-         if (SetPositionReported(engine, rest)) ShowBoard(engine);
+         if (Trim(rest).empty()) Complain("setboard needs a FEN: s[etboard] <fen>");
+         else if (SetPositionReported(engine, rest)) ShowBoard(engine);
          return true;
      }},
     {"uci", nullptr, [](CommandLoop& loop, Engine&, std::string&) { return loop.Identify(), true; }},
@@ -199,8 +246,8 @@ const Command CommandTable::Commands[] = {
      }},
     {"unmake", "u",
      [](CommandLoop&, Engine& engine, std::string&) {
-         if (!engine.TakeBack()) return false;
-         ShowBoard(engine);
+         if (engine.TakeBack()) ShowBoard(engine);
+         else Complain("No move to take back.");
          return true;
      }},
     {"fen", "f",
@@ -223,7 +270,16 @@ void CommandLoop::Dispatch(const std::string& line) {
     for (const Command& c : CommandTable::Commands)
         if ((word == c.name || (c.shortName && word == c.shortName)) && c.run(*this, engine, rest)) return;
     // Anything else is tried as a move, in its case as typed.
-    if (engine.PlayMove(first) && IsConsole) ShowBoard(engine);
+    if (engine.PlayMove(first)) {
+        if (IsConsole) ShowBoard(engine);
+        return;
+    }
+    if (IsQuietUciWord(word)) return;
+    if (LooksLikeMove(first)) {
+        Complain("Illegal move '" + first + "' in this position." + (IsConsole ? " Type list for the legal moves." : ""));
+        return;
+    }
+    Complain("Unknown command '" + first + "'." + (IsConsole ? " Type help for the list." : ""));
 }
 
 void CommandLoop::Run() {

@@ -25,5 +25,9 @@ class CommandLoop {
     void ThinkAndPlay(const std::string& rest);
     void Identify();
 
+    // Searches are shown for a person: the input is a terminal and no "uci" came.
+    bool ForPerson() const;
+
     Engine& engine;
+    bool uciMode = false;  // "uci" came: searches report in UCI lines even at a terminal
 };

@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <vector>
 
@@ -29,13 +30,40 @@ std::string JoinArguments(int argc, const char* const* argv, int first) {
     return Trim(text);
 }
 
-void WriteUsage(const char* programPath) {
-    WriteTextLine(std::string("Usage: \"") + programPath + "\" [command]");
-    WriteTextLine("Commands: b[ench] [hash MB] [threads]");
-    WriteTextLine("          go <seconds> [fen]");
-    WriteTextLine("          p[erft] <depth> [fen]");
-    WriteTextLine("          v[iew] <fen>");
-    WriteTextLine("Without a command, Norvex starts in console/UCI mode.");
+// The usage text: on standard output when it was asked for, else on standard error.
+void WriteUsage(const char* programPath, bool asked) {
+    const std::string text = std::string("Usage: \"") + programPath + "\" [command]\n" +
+                             "Commands: b[ench] [hash MB] [threads]\n"
+                             "          go <seconds> [fen]\n"
+                             "          p[erft] <depth> [fen]\n"
+                             "          v[iew] <fen>\n"
+                             "          -h, --help, help, ?   this text\n"
+                             "Without a command, Norvex starts in console/UCI mode.\n";
+    if (asked) WriteRaw(text);
+    else std::fputs(text.c_str(), stderr);
+}
+
+// A command-line error: one line on standard error; returns the exit code 2.
+int ArgumentError(const std::string& text) {
+    std::fputs(("norvex: " + text + "\n").c_str(), stderr);
+    return 2;
+}
+
+// The integer argument of a command-line mode, or an error line when it is not in min..max.
+bool ReadArgument(const char* text, const char* what, int64_t min, int64_t max, int64_t& value) {
+    value = ParseInteger(text, min - 1);
+    if (value >= min && value <= max) return true;
+    ArgumentError(std::string(what) + " must be a whole number in " + std::to_string(min) + ".." +
+                  std::to_string(max) + ", not \"" + text + "\"");
+    return false;
+}
+
+// Sets the FEN of a command-line mode; a FEN that is no position gives one line on standard error.
+bool SetCommandLineFen(Engine& engine, const std::string& fen) {
+    std::string error;
+    if (engine.SetPosition(fen, &error)) return true;
+    ArgumentError("FEN refused (" + (error.empty() ? std::string("empty") : error) + "): " + fen);
+    return false;
 }
 
 // Full path of the running program, for the usage text.
@@ -50,12 +78,14 @@ StartMode ChooseStartMode(int argc, const char* const* argv) {
     if (argc < 1) return StartMode::Console;
     std::string a1 = ToLower(argv[0]);
     if (a1 == "bench" || a1 == "b") return StartMode::Bench;
-    if (argc >= 2 && (a1 == "perft" || a1 == "p")) return StartMode::Perft;
-    if (argc >= 2 && a1 == "go") return StartMode::Think;
-    if (argc >= 2 && (a1 == "view" || a1 == "v")) return StartMode::View;
+    if (a1 == "?" || a1 == "-h" || a1 == "--help" || a1 == "help" || a1 == "-help" || a1 == "/?")
+        return argc == 1 ? StartMode::Usage : StartMode::BadArguments;
+    const bool argument = argc >= 2;
+    if (a1 == "perft" || a1 == "p") return argument ? StartMode::Perft : StartMode::BadArguments;
+    if (a1 == "go") return argument ? StartMode::Think : StartMode::BadArguments;
+    if (a1 == "view" || a1 == "v") return argument ? StartMode::View : StartMode::BadArguments;
     if (a1 == "datagen") return StartMode::Datagen;
-    if (argc == 1 && std::string(argv[0]) == "?") return StartMode::Usage;
-    return StartMode::Console;
+    return StartMode::BadArguments;
 }
 
 void ReadConfiguration(Engine& engine) {
@@ -81,9 +111,18 @@ void InitializeEngine() {
 
 int StartUp(int argc, const char* const* argv) {
     StartMode mode = ChooseStartMode(argc - 1, argv + 1);
-    if (mode == StartMode::Usage) {
-        WriteUsage(ProgramPath(argv[0]).c_str());
-        return 0;
+    if (mode == StartMode::Usage || mode == StartMode::BadArguments) {
+        if (mode == StartMode::BadArguments) {
+            const std::string word = ToLower(argv[1]);
+            if (word == "perft" || word == "p" || word == "go" || word == "view" || word == "v")
+                ArgumentError(std::string("\"") + argv[1] + "\" needs an argument");
+            else if (argc > 2 && ChooseStartMode(1, argv + 1) == StartMode::Usage)
+                ArgumentError(std::string("\"") + argv[1] + "\" takes no arguments");
+            else
+                ArgumentError(std::string("unknown command \"") + argv[1] + "\"");
+        }
+        WriteUsage(ProgramPath(argv[0]).c_str(), mode == StartMode::Usage);
+        return mode == StartMode::Usage ? 0 : 2;
     }
     SetUpConsole(mode == StartMode::Console);
     Engine engine;
@@ -96,15 +135,13 @@ int StartUp(int argc, const char* const* argv) {
             const char* const names[2] = {"the hash size (MB)", "the number of threads"};
             int64_t values[2] = {engine.settings.hashSizeMb, engine.settings.threads};
             if (argc > 4) {
-                WriteTextLine("bench takes at most two arguments: the hash size in MB and the number of threads");
-                return 2;
+                return ArgumentError("bench takes at most two arguments: the hash size in MB and the number of threads");
             }
             for (int i = 0; i + 2 < argc; i++) {
                 values[i] = ParseInteger(argv[i + 2], 0);
                 if (values[i] < limits[i][0] || values[i] > limits[i][1]) {
-                    WriteTextLine(std::string("bench: ") + names[i] + " must be " + std::to_string(limits[i][0]) +
-                                  ".." + std::to_string(limits[i][1]) + ", not \"" + argv[i + 2] + "\"");
-                    return 2;
+                    return ArgumentError(std::string("bench: ") + names[i] + " must be " + std::to_string(limits[i][0]) +
+                                         ".." + std::to_string(limits[i][1]) + ", not \"" + argv[i + 2] + "\"");
                 }
             }
             engine.settings.hashSizeMb = FloorPowerOfTwo(int(values[0]));
@@ -113,23 +150,25 @@ int StartUp(int argc, const char* const* argv) {
             break;
         }
         case StartMode::Perft: {
-            int depth = ParseInt(argv[2], 1);
+            int64_t depth = 0;
+            if (!ReadArgument(argv[2], "perft: the depth", 1, MaxPerftDepth, depth)) return 2;
             std::string fen = argc > 3 ? JoinArguments(argc, argv, 3) : std::string(StartFen);
-            SetPositionReported(engine, fen);
-            PerftCommand(engine.GetPosition(), depth, false);
+            if (!SetCommandLineFen(engine, fen)) return 2;
+            PerftCommand(engine.GetPosition(), int(depth), false);
             break;
         }
         case StartMode::Think: {
-            int64_t seconds = ParseInteger(argv[2], 1);
+            int64_t seconds = 0;
+            if (!ReadArgument(argv[2], "go: the thinking time in seconds", 1, 2147483, seconds)) return 2;
             NewGameReported(engine);
             std::string fen = argc > 3 ? JoinArguments(argc, argv, 3) : std::string(StartFen);
-            SetPositionReported(engine, fen);
+            if (!SetCommandLineFen(engine, fen)) return 2;
             UciOutput output(engine);
-            engine.Search(FixedTimeLimits(int(std::clamp<int64_t>(seconds, -2147483, 2147483) * 1000)), output);
+            engine.Search(FixedTimeLimits(int(seconds * 1000)), output);
             break;
         }
         case StartMode::View:
-            SetPositionReported(engine, JoinArguments(argc, argv, 2));
+            if (!SetCommandLineFen(engine, JoinArguments(argc, argv, 2))) return 2;
             engine.EnsureHash();  // the statistics read the table's fill
             ShowBoard(engine);
             break;
@@ -149,6 +188,7 @@ int StartUp(int argc, const char* const* argv) {
         }
         case StartMode::Console:
         case StartMode::Usage:
+        case StartMode::BadArguments:
             CommandLoop(engine).Run();
             break;
     }

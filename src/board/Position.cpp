@@ -122,29 +122,25 @@ std::string Position::SetFen(std::string_view text) {
     p.checkers = p.AttackersTo(p.kingSquare[us], p.occupied) & p.byColour[them];
     if (p.AttackersTo(p.kingSquare[them], p.occupied) & p.byColour[us]) return "Side not to move is in check";
 
+    // Castling rights and the en passant square are read as far as the board allows them: a right
+    // without its king and rook at home, a letter that names no right, and an en passant square
+    // no double push can have left are dropped, as GUIs' set-up dialogs write such FENs.
     std::string rights = ExtractToken(rest, ' ');
-    if (rights != "-") {
-        if (rights.empty()) return "Illegal castling rights";
-        for (char c : rights) {
-            int right = c == 'K' ? 1 : c == 'Q' ? 2 : c == 'k' ? 4 : c == 'q' ? 8 : 0;
-            if (!right || (p.castling & right)) return "Illegal castling rights";
-            p.castling |= right;
-        }
-        auto home = [&](int right, int rookCode, Square rookSquare, int colour, Square kingHome) {
-            return !(p.castling & right) || (p.board[rookSquare] == rookCode && p.kingSquare[colour] == kingHome);
-        };
-        if (!home(2, Rook, A1, White, E1) || !home(1, Rook, H1, White, E1) || !home(8, -Rook, A8, Black, E8) ||
-            !home(4, -Rook, H8, Black, E8))
-            return "Illegal King or Rook positions according to castling rights";
-    }
+    for (char c : rights) p.castling |= c == 'K' ? 1 : c == 'Q' ? 2 : c == 'k' ? 4 : c == 'q' ? 8 : 0;
+    auto atHome = [&](int right, int rookCode, Square rookSquare, int colour, Square kingHome) {
+        return !(p.castling & right) || (p.board[rookSquare] == rookCode && p.kingSquare[colour] == kingHome);
+    };
+    if (!atHome(1, Rook, H1, White, E1)) p.castling &= ~1;
+    if (!atHome(2, Rook, A1, White, E1)) p.castling &= ~2;
+    if (!atHome(4, -Rook, H8, Black, E8)) p.castling &= ~4;
+    if (!atHome(8, -Rook, A8, Black, E8)) p.castling &= ~8;
 
-    std::string ep = ExtractToken(rest, ' ');
-    Square passed = SquareFromName(ep);
-    if (ep != "-" && passed != NoSquare) {
-        Square pawnSquare = passed - PawnPush[us];
-        int pawnCode = us == White ? -Pawn : Pawn;
-        if (pawnSquare < 0 || pawnSquare > 63 || p.board[pawnSquare] != pawnCode) return "Illegal en passant square";
-        p.epSquare = passed;
+    const Square passed = SquareFromName(ExtractToken(rest, ' '));
+    if (passed != NoSquare && passed / 8 == (us == White ? 5 : 2)) {
+        // The pushed pawn stands in front of the square, which it crossed from the empty one behind.
+        const Square pawnSquare = passed - PawnPush[us], origin = passed + PawnPush[us];
+        if (p.board[pawnSquare] == (us == White ? -Pawn : Pawn) && !p.board[passed] && !p.board[origin])
+            p.epSquare = passed;
     }
 
     // The counters are optional; out-of-range values are brought into range.

@@ -95,11 +95,12 @@ std::string Engine::NewGame() {
 bool Engine::SetPosition(std::string_view fen, std::string* error) {
     std::string text = Trim(fen);
     if (text.empty()) return false;
-    record.clear();
     std::string reason = position.SetFen(text);
-    if (reason.empty()) return true;
+    if (reason.empty()) {
+        record.clear();
+        return true;
+    }
     if (error) *error = reason;
-    position.SetFen(StartFen);
     return false;
 }
 
@@ -196,7 +197,8 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
     }
     // The local tables rank the root here, on the thread that runs the search (their root probe
     // is not thread-safe); the online service answers only for roots they do not hold.
-    if (w.RankRootMovesByTables(HasRepeated(history, position.key)) || !ProbeTablebaseAtRoot(w, settings, listener)) {
+    if (w.RankRootMovesByTables(HasRepeated(history, position.key)) ||
+        !ProbeTablebaseAtRoot(w, settings, onlineBackOff, listener)) {
         // The helpers search the same root moves as the main worker, which alone reports and
         // keeps the clock; when it is done they are stopped.
         StartHelpers();

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/OnlineTablebase.h"
 #include "engine/Settings.h"
 #include "search/Worker.h"
 
@@ -42,8 +43,8 @@ class Engine {
     std::string NewGame();
 
     // Sets the position from FEN and empties the record. Text that is empty after trimming changes
-    // nothing (false, no error). A bad FEN sets the start position instead and returns false with
-    // the reason in error.
+    // nothing (false, no error). A FEN that is no position changes nothing either and returns
+    // false with the reason in error.
     bool SetPosition(std::string_view fen, std::string* error = nullptr);
 
     // Plays the legal move named by text (SAN or coordinates) and records it; false if none.
@@ -129,6 +130,7 @@ class Engine {
 
     Position position;
     std::vector<GameRecordEntry> record;
+    TablebaseBackOff onlineBackOff;  // pauses of the online tablebase after failed requests
     TranspositionTable tt;
     SearchSignals signals;
     std::mutex holdMutex;

@@ -38,7 +38,11 @@ bool ReadNumber(const std::string& word, int64_t lo, int64_t hi, int64_t& value)
 
 }  // namespace
 
-SearchLimits ParseGoCommand(const std::string& words, const Position& pos, const Settings& settings) {
+SearchLimits ParseGoCommand(const std::string& words, const Position& pos, const Settings& settings,
+                            std::string* passedOver) {
+    auto passOver = [passedOver](const std::string& word) {
+        if (passedOver) *passedOver += (passedOver->empty() ? "" : " ") + word;
+    };
     SearchLimits limits = FixedTimeLimits(DefaultTime);
     const std::vector<std::string> tokens = SplitTokens(words, ' ');
 
@@ -65,7 +69,10 @@ SearchLimits ParseGoCommand(const std::string& words, const Position& pos, const
             while (i + 1 < tokens.size() && !IsKeyword(ToLower(tokens[i + 1]))) {
                 const Move m = FindMoveText(pos, tokens[++i]);
                 if (m != 0) limits.searchMoves.push_back(m);
+                else passOver(tokens[i]);
             }
+        } else {
+            passOver(tokens[i]);
         }
     }
 

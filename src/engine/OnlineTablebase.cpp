@@ -4,6 +4,7 @@
 #include "engine/OnlineTablebase.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,12 @@ constexpr int DrawBudgetMs = 500;
 HttpLimits RequestLimits(int minTimeLeftSeconds) {
     const long total = std::min<long>(MaxRequestMs, long(minTimeLeftSeconds) * 1000 / 4);
     return HttpLimits{total / 2, total, MaxReplyBytes};
+}
+
+// Milliseconds on the steady clock.
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -110,7 +117,11 @@ TablebaseAnswer ProbeOnlineTablebase(const std::string& serviceUrl, const std::s
         else url.push_back(c);
     }
     std::string body, error;
-    if (!HttpGet(url, RequestLimits(minTimeLeftSeconds), body, error)) return TablebaseAnswer{};
+    if (!HttpGet(url, RequestLimits(minTimeLeftSeconds), body, error)) {
+        TablebaseAnswer failure;
+        failure.failed = true;
+        return failure;
+    }
     return ParseTablebaseReply(body);
 }
 
@@ -132,14 +143,32 @@ TablebaseAnswer ParseTablebaseReply(const std::string& body) {
     return TablebaseAnswer{};
 }
 
-bool ProbeTablebaseAtRoot(Worker& worker, const Settings& settings, SearchListener& listener) {
+bool TablebaseBackOff::MayAsk(const std::string& url, int64_t nowMs) const {
+    return url != failedUrl || nowMs >= resumeMs;
+}
+
+void TablebaseBackOff::Record(const std::string& url, bool failed, int64_t nowMs) {
+    if (!failed) {
+        failedUrl.clear();
+        pauseMs = 0;
+        return;
+    }
+    pauseMs = url == failedUrl ? std::min(2 * pauseMs, LongestPauseMs) : FirstPauseMs;
+    failedUrl = url;
+    resumeMs = nowMs + pauseMs;
+}
+
+bool ProbeTablebaseAtRoot(Worker& worker, const Settings& settings, TablebaseBackOff& backOff,
+                          SearchListener& listener) {
     if (worker.RootMoveList().Count() == 0 || !settings.onlineSyzygy) return false;
     if (worker.Time().TimeLimit() <= int64_t(settings.syzygyMinTimeLeft) * 1000) return false;
     const Position& root = worker.RootPosition();
     if (PopCount(root.occupied) > MaxProbePieces) return false;
+    if (!backOff.MayAsk(settings.syzygyUrl, SteadyMs())) return false;
     worker.RestartClock();
     const TablebaseAnswer answer =
         ProbeOnlineTablebase(settings.syzygyUrl, root.Fen(), settings.syzygyMinTimeLeft);
+    backOff.Record(settings.syzygyUrl, answer.failed, SteadyMs());
     return ApplyTablebaseAnswer(worker, answer, listener);
 }
 

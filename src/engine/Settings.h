@@ -10,7 +10,7 @@
 struct Settings {
     int hashSizeMb = 128;              // HASH_SIZE, megabytes (power of two, 1..65536)
     int syzygyMinTimeLeft = 10;        // SYZYGY_MIN_TIME_LEFT, seconds
-    bool onlineSyzygy = true;          // ONLINE_SYZYGY
+    bool onlineSyzygy = false;         // ONLINE_SYZYGY: ask the online tablebase (opt-in)
     int moveOverhead = 1;              // MOVE_OVERHEAD, milliseconds
     int pawnHashEntries = DefaultPawnEntries;          // PAWN_HASH_SIZE, entries
     int materialHashEntries = DefaultMaterialEntries;  // MATERIAL_HASH_SIZE, entries

@@ -165,9 +165,11 @@ std::string PerftRow(int depth, int64_t nodes, uint64_t ms) {
 void PrintTableHeader(std::string_view title, bool divide) {
     WriteBox(title, false);
     if (divide) {
+        WriteRawLine(RuleLine(Box::TopLeft, {7, 16, 5}, Box::TopTee, Box::TopRight));
         WriteRawLine(V + " Move  " + V + "     Nodes      " + V + "   # " + V);
         WriteRawLine(RuleLine(Box::LeftTee, {7, 16, 5}, Box::Cross, Box::RightTee));
     } else {
+        WriteRawLine(RuleLine(Box::TopLeft, {7, 16, 12, 10}, Box::TopTee, Box::TopRight));
         WriteRawLine(V + " Depth " + V + "     Nodes      " + V + "    Time    " + V + "   NPS    " + V);
         WriteRawLine(RuleLine(Box::LeftTee, {7, 16, 12, 10}, Box::Cross, Box::RightTee));
     }
@@ -182,6 +184,7 @@ bool PerftSuitePosition(Position& pos, const std::string& fen, const int64_t* ex
                         PerftCache* cache) {
     // The perft table with two more columns: the expected count and the verdict.
     WriteBox("PERFT " + fen, false);
+    WriteRawLine(RuleLine(Box::TopLeft, {7, 16, 12, 10, 16}, Box::TopTee, Box::TopRight));
     WriteRawLine(V + " Depth " + V + "     Nodes      " + V + "    Time    " + V + "   NPS    " + V +
                  " Expected Nodes " + V);
     WriteRawLine(RuleLine(Box::LeftTee, {7, 16, 12, 10, 16, 10}, Box::Cross, Box::TopRight));

@@ -1,12 +1,17 @@
 // The board view: a framed 54 x 78 picture of coloured squares with block-character
-// piece glyphs, followed by the statistics table.
+// piece glyphs, followed by the statistics table; on a small terminal, a compact board of
+// letters with the same facts beside it.
 
 #include "ui/BoardView.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "ui/Console.h"
+#include "ui/ConsoleSearchOutput.h"
 #include "ui/Table.h"
+#include "util/Platform.h"
 
 namespace {
 
@@ -43,30 +48,119 @@ char GlyphByte(char code, bool& detail) {
     }
 }
 
-// Evaluation in pawns with at most two decimals and no trailing zeros: 0.35, -1.2, 0.
-std::string FormatEval(int value) {
-    std::string sign = value < 0 ? "-" : "";
-    int a = value < 0 ? -value : value;
-    std::string text = sign + std::to_string(a / 100);
-    int cents = a % 100;
-    if (cents) {
-        text += "." + std::string(cents < 10 ? "0" : "") + std::to_string(cents);
-        if (text.back() == '0') text.pop_back();
+// The colour index of a square: its shade and the colour of the piece on it, or the colours of
+// the last move's squares.
+int SquareColour(int code, bool light, bool marked) {
+    if (marked) return code < 0 ? 7 : 6;
+    return code < 0 ? (light ? 4 : 3) : (light ? 2 : 1);
+}
+
+// The squares of lastMove as a mask (0 for none).
+Bitboard MoveSquares(Move lastMove) {
+    return lastMove ? SquareBB(FromSquare(lastMove)) | SquareBB(ToSquare(lastMove)) : 0;
+}
+
+// The last move of the game with its number ("1...e5"), "-" when none was played.
+std::string LastMoveText(const Engine& engine) {
+    if (engine.Record().empty()) return "-";
+    const GameRecordEntry& last = engine.Record().back();
+    Position before = engine.GetPosition();
+    before.UnmakeMove(last.move, last.undo);
+    return LineSan(before, {last.move});
+}
+
+// The statistics of the game position: label, value and unit.
+std::vector<std::vector<std::string>> Statistics(Engine& engine) {
+    const Position& pos = engine.GetPosition();
+    const Settings& settings = engine.settings;
+    const int fill = engine.HashFullPermill();
+    return {
+        {"Move", std::to_string(std::max(1, pos.gamePly / 2)), ""},
+        {"Side to move", pos.sideToMove == White ? "White" : "Black", pos.checkers ? "in check" : ""},
+        {"Last move", LastMoveText(engine), ""},
+        {"Static Eval", WhiteScoreText(engine.StaticEval(), false, pos.sideToMove), "pawns, White's view"},
+        {"Hash", std::to_string(settings.hashSizeMb), "MB"},
+        {"Pawn Hash", std::to_string(int64_t(settings.pawnHashEntries) * 44 / 1024), "kB"},
+        {"Material Hash", std::to_string(int64_t(settings.materialHashEntries) * 20 / 1024), "kB"},
+        {"Hash full", std::to_string(fill / 10) + "." + std::to_string(fill % 10), "%"},
+    };
+}
+
+// Writes rows of cells, a colour sequence wherever the colour changes.
+template <typename Rows>
+void WriteCells(const Rows& rows) {
+    for (const auto& row : rows) {
+        int current = NormalColour;
+        std::string run;
+        for (const BoardCell& cell : row) {
+            if (cell.colour != current) {
+                WriteRaw(run);
+                run.clear();
+                SetTextColour(cell.colour);
+                current = cell.colour;
+            }
+            run.push_back(cell.ch);
+        }
+        WriteRaw(run);
+        if (current != NormalColour) SetTextColour(NormalColour);
+        WriteTextLine("");
     }
-    return text;
+}
+
+// The compact board as rows of cells (see CompactBoardLines).
+std::vector<std::vector<BoardCell>> CompactBoardCells(Engine& engine) {
+    const Position& pos = engine.GetPosition();
+    const Bitboard marked = MoveSquares(engine.Record().empty() ? 0 : engine.Record().back().move);
+    std::vector<std::vector<BoardCell>> rows;
+    auto text = [](std::vector<BoardCell>& row, const std::string& t) {
+        for (char c : t) row.push_back({c, NormalColour});
+    };
+    const std::string files = "    a  b  c  d  e  f  g  h";
+    rows.emplace_back();
+    text(rows.back(), files);
+    for (int rank = 7; rank >= 0; rank--) {
+        std::vector<BoardCell> row;
+        text(row, " " + std::to_string(rank + 1) + " ");
+        for (int file = 0; file < 8; file++) {
+            const Square s = rank * 8 + file;
+            const int code = pos.board[s];
+            const bool mark = (marked & SquareBB(s)) != 0;
+            const int colour = SquareColour(code, (rank + file) % 2 == 1, mark);
+            row.push_back({mark ? '[' : ' ', colour});
+            row.push_back({code ? PieceChars[code + 6] : '.', colour});
+            row.push_back({mark ? ']' : ' ', colour});
+        }
+        text(row, " " + std::to_string(rank + 1));
+        rows.push_back(row);
+    }
+    rows.emplace_back();
+    text(rows.back(), files);
+
+    const auto stats = Statistics(engine);
+    const std::string beside[] = {
+        "Move " + stats[0][1] + ", " + stats[1][1] + " to move" + (pos.checkers ? ", in check" : ""),
+        "Last move: " + stats[2][1],
+        "Static eval: " + stats[3][1] + " (pawns, White's view)",
+        "Hash: " + stats[4][1] + " MB, " + stats[7][1] + "% full",
+        "Pawn hash: " + stats[5][1] + " kB, material hash: " + stats[6][1] + " kB",
+    };
+    for (size_t i = 0; i < std::size(beside); i++) text(rows[i + 1], "    " + beside[i]);
+    return rows;
 }
 
 }  // namespace
 
-void DrawBoard(const Position& pos, BoardCell (&canvas)[BoardRows][BoardColumns]) {
+void DrawBoard(const Position& pos, BoardCell (&canvas)[BoardRows][BoardColumns], Move lastMove) {
+    const Bitboard marked = MoveSquares(lastMove);
     for (auto& row : canvas)
         for (BoardCell& c : row) c = {' ', NormalColour};
 
     for (int j = 0; j < 8; j++)
         for (int k = 0; k < 8; k++) {
-            int code = pos.board[(7 - j) * 8 + k];
+            const Square square = (7 - j) * 8 + k;
+            int code = pos.board[square];
             bool light = (j + k) % 2 == 0;
-            int colour = code < 0 ? (light ? 4 : 3) : (light ? 2 : 1);
+            int colour = SquareColour(code, light, (marked & SquareBB(square)) != 0);
             int top = 3 + 6 * j, left = 3 + 9 * k;
             for (int r = 0; r < 6; r++)
                 for (int c = 0; c < 9; c++) canvas[top + r][left + c] = {' ', colour};
@@ -102,33 +196,30 @@ void DrawBoard(const Position& pos, BoardCell (&canvas)[BoardRows][BoardColumns]
     put(52, 1, ' ');
 }
 
-void ShowBoard(Engine& engine) {
-    const Position& pos = engine.GetPosition();
-    BoardCell canvas[BoardRows][BoardColumns];
-    DrawBoard(pos, canvas);
-    for (const auto& row : canvas) {
-        int current = NormalColour;
-        std::string run;
-        for (const BoardCell& cell : row) {
-            if (cell.colour != current) {
-                WriteRaw(run);
-                run.clear();
-                SetTextColour(cell.colour);
-                current = cell.colour;
-            }
-            run.push_back(cell.ch);
-        }
-        WriteRaw(run);
-        WriteTextLine("");
+std::vector<std::string> CompactBoardLines(Engine& engine) {
+    std::vector<std::string> lines;
+    for (const auto& row : CompactBoardCells(engine)) {
+        lines.emplace_back();
+        for (const BoardCell& cell : row) lines.back().push_back(cell.ch);
     }
+    return lines;
+}
 
-    const Settings& settings = engine.settings;
-    Table stats("Stats", {false, true, true});
-    stats.AddRow({"Ply", std::to_string(pos.gamePly), "#"});
-    stats.AddRow({"Static Eval", FormatEval(engine.StaticEval()), "cp"});
-    stats.AddRow({"Hash", std::to_string(settings.hashSizeMb), "MB"});
-    stats.AddRow({"Pawn Hash", std::to_string(int64_t(settings.pawnHashEntries) * 44 / 1024), "kB"});
-    stats.AddRow({"Material Hash", std::to_string(int64_t(settings.materialHashEntries) * 20 / 1024), "kB"});
-    stats.AddRow({"Hash full", std::to_string(engine.HashFullPermill()), "%."});
+bool LargeBoardFits(int rows, int columns) {
+    return rows >= BoardRows + StatisticsRows + 2 && columns > BoardColumns;
+}
+
+void ShowBoard(Engine& engine) {
+    int rows = 0, columns = 0;
+    if (Platform::TerminalSize(rows, columns) && !LargeBoardFits(rows, columns)) {
+        WriteCells(CompactBoardCells(engine));
+        return;
+    }
+    BoardCell canvas[BoardRows][BoardColumns];
+    DrawBoard(engine.GetPosition(), canvas, engine.Record().empty() ? 0 : engine.Record().back().move);
+    WriteCells(canvas);
+
+    Table stats("Stats", {false, true, false});
+    for (const auto& row : Statistics(engine)) stats.AddRow(row);
     stats.Print();
 }

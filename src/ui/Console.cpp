@@ -32,9 +32,23 @@ const char* const Cp437High[128] = {
 };
 // clang-format on
 
-// Console attribute of each colour index: foreground in the low four bits, background in
-// the high four; bit values 1 blue, 2 green, 4 red, 8 intense.
-constexpr int ColourAttribute[10] = {0x0A, 0x6F, 0x7F, 0x60, 0x70, 0x07, 0x79, 0x69, 0x0B, 0xF5};
+// Colours of each colour index as 256-colour palette numbers {foreground, background}: that part
+// of the palette is the same on every terminal. The board's squares are mid tones, so that the
+// white and the black pieces both stand out on them; index 5 is the terminal's own colours.
+// clang-format off
+constexpr int PaletteColours[10][2] = {
+    {10, 16},    // 0 highlighted text: green on black
+    {231, 94},   // 1 white piece, dark square
+    {231, 137},  // 2 white piece, light square
+    {16, 94},    // 3 black piece, dark square
+    {16, 137},   // 4 black piece, light square
+    {-1, -1},    // 5 normal text
+    {231, 61},   // 6 white piece, square of the last move
+    {16, 61},    // 7 black piece, square of the last move
+    {14, 16},    // 8 detail of a black piece: cyan on black
+    {90, 231},   // 9 detail of a white piece: purple on white
+};
+// clang-format on
 
 void WriteBytes(std::string_view bytes) {
     std::lock_guard lock(outputMutex);
@@ -57,9 +71,6 @@ std::string ToUtf8(std::string_view text) {
     return out;
 }
 
-// ANSI colour number (0..7) of a console colour nibble's red, green and blue bits.
-int AnsiColour(int nibble) { return ((nibble & 4) ? 1 : 0) | ((nibble & 2) ? 2 : 0) | ((nibble & 1) ? 4 : 0); }
-
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
 
 }  // namespace
@@ -74,7 +85,7 @@ std::string Framed(char left, std::string_view middle, char right) {
 void SetUpConsole(bool consoleMode) {
     IsConsole = Platform::InputIsTerminal();
     if (IsConsole) {
-        WriteTextLine("Norvex 0.6.5\r\n");
+        WriteTextLine(BannerText() + "\r\n");
         if (consoleMode) WriteTextLine("Type ? or HELP to get a list of commands\r\n");
     }
 }
@@ -87,15 +98,12 @@ void WriteTextLine(std::string_view text) { WriteBytes(ToUtf8(text) + "\r\n"); }
 
 void SetTextColour(int index) {
     if (index < 0 || index > 9 || capture || !Platform::OutputShowsColours()) return;
-    int attribute = ColourAttribute[index];
     if (index == 5) {
         WriteBytes("\x1b[0m");
         return;
     }
-    int fg = attribute & 15, bg = attribute >> 4;
-    std::string seq = "\x1b[0;" + std::to_string((fg & 8 ? 90 : 30) + AnsiColour(fg)) + ";" +
-                      std::to_string((bg & 8 ? 100 : 40) + AnsiColour(bg)) + "m";
-    WriteBytes(seq);
+    WriteBytes("\x1b[0;38;5;" + std::to_string(PaletteColours[index][0]) + ";48;5;" +
+               std::to_string(PaletteColours[index][1]) + "m");
 }
 
 void WriteBox(std::string_view text, bool highlight) {
@@ -125,12 +133,12 @@ std::string RuleLine(char left, const std::vector<size_t>& widths, char middle, 
 }
 
 std::string FormatBuildTime(long long stamp) {
-    std::time_t t = std::time_t(stamp + 3600);
+    std::time_t t = std::time_t(stamp);
     std::tm tm{};
     Platform::UtcTime(t, tm);
-    char text[32];
-    std::snprintf(text, sizeof(text), "%04d%02d%02d %02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    char text[64];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d UTC", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return text;
 }
 
@@ -166,7 +174,7 @@ void ShowHelpBanner() {
     SetTextColour(5);
     WriteTextLine("\r\n\r\n" + BannerText());
     WriteTextLine("\r\nNorvex is written and maintained by its developers.");
-    WriteTextLine("\r\nPlease report errors through the project's issue tracker.\r\n");
+    WriteTextLine("\r\nPlease report errors on the issues page of the repository Norvex came from.\r\n");
 }
 
 void StartOutputCapture() {

@@ -55,7 +55,7 @@ std::string PadText(std::string_view text, int width);
 // "Norvex 0.6.5", two line breaks and the build time.
 std::string BannerText();
 
-// Formats a build time stamp (seconds since 1970 UTC) as shown in the banner.
+// Formats a build time stamp (seconds since 1970 UTC) as shown in the banner, in UTC and saying so.
 std::string FormatBuildTime(long long stamp);
 
 // The logo, the banner and the attribution lines.

@@ -60,10 +60,13 @@ std::string FormatElapsed(uint64_t ms) {
 }
 
 std::string FormatNps(uint64_t ms, int64_t nodes) {
-    if (ms == 0) return "\xA7\xA7";
+    if (ms == 0) return "-";  // too quick to time
     // Kept in 64 bits: a 32-bit speed would wrap above about 4.3 billion nodes per second.
     double rate = std::nearbyint(double(nodes) / double(ms) * 1000.0);
-    uint64_t v = rate > 0 ? uint64_t(rate) : 0;
+    return FormatCount(rate > 0 ? uint64_t(rate) : 0);
+}
+
+std::string FormatCount(uint64_t v) {
     if (v < 1000) return std::to_string(v);
     if (v < 9995) return Decimal(RoundDiv(v, 10), 2) + "k";
     if (v < 100000) return Decimal(RoundDiv(v, 100), 1) + "k";  // 9,995..9,999 read 10.0k

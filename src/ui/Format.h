@@ -13,5 +13,8 @@ std::string FormatThousands(int64_t value, int width);
 // Elapsed time as [h][mm][ss].mmm, for example 1m01.234.
 std::string FormatElapsed(uint64_t ms);
 
-// Nodes per second with k and M suffixes, for example 1.23M; "ºº" for 0 ms.
+// Nodes per second with k and M suffixes, for example 1.23M; "-" for 0 ms.
 std::string FormatNps(uint64_t ms, int64_t nodes);
+
+// A count with k and M suffixes and three significant digits, for example 812, 9.99k, 1.23M.
+std::string FormatCount(uint64_t value);

@@ -11,7 +11,8 @@
 bool SetPositionReported(Engine& engine, std::string_view fen) {
     std::string error;
     if (engine.SetPosition(fen, &error)) return true;
-    if (!error.empty()) WriteRawLine("info setboard error " + error + " in FEN " + std::string(fen));
+    if (!error.empty())
+        WriteRawLine("info string FEN refused (" + error + "), the position stays as it was: " + Trim(fen));
     return false;
 }
 

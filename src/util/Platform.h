@@ -27,6 +27,10 @@ bool InputIsTerminal();
 // Standard output is a terminal that shows the ANSI colour sequences.
 bool OutputShowsColours();
 
+// The rows and columns of the terminal of standard output (else of standard input); false when
+// neither is a terminal.
+bool TerminalSize(int& rows, int& columns);
+
 // Bytes of an input descriptor (0: standard input), read by one thread; another thread may stop
 // the wait.
 class InputChannel {

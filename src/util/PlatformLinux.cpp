@@ -2,6 +2,7 @@
 // the input reader, mmap with transparent huge pages, /proc/self/exe.
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -42,6 +43,15 @@ void WriteOutput(std::string_view bytes) {
 bool InputIsTerminal() { return isatty(0); }
 
 bool OutputShowsColours() { return isatty(1); }
+
+bool TerminalSize(int& rows, int& columns) {
+    winsize size{};
+    if (ioctl(1, TIOCGWINSZ, &size) != 0 && ioctl(0, TIOCGWINSZ, &size) != 0) return false;
+    if (size.ws_row == 0 || size.ws_col == 0) return false;
+    rows = size.ws_row;
+    columns = size.ws_col;
+    return true;
+}
 
 struct InputChannel::State {
     int fd = 0;

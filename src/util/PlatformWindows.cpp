@@ -101,6 +101,14 @@ bool InputIsTerminal() {
 
 bool OutputShowsColours() { return console.colours; }
 
+bool TerminalSize(int& rows, int& columns) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return false;
+    rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    columns = info.srWindow.Right - info.srWindow.Left + 1;
+    return rows > 0 && columns > 0;
+}
+
 struct InputChannel::State {
     HANDLE handle = INVALID_HANDLE_VALUE;
     volatile LONG stopped = 0;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
 #include "app/CommandLoop.h"
 #include "board/Position.h"
 #include "engine/GoCommand.h"
+#include "moves/Notation.h"
 #include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
 #include "support/TempFolder.h"
@@ -22,18 +24,53 @@ const char* const StartFenOut = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K
 
 // ---------------------------------------------------------------- the binary
 
-TEST(EngineBinary, UsageTextIsSixLines) {
+TEST(EngineBinary, UsageTextIsSevenLines) {
     int code = -1;
     auto lines = SplitLines(RunEngine({"?"}, "", &code));
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0].rfind("Usage: \"/", 0), 0u) << lines[0];
     EXPECT_EQ(lines[0].substr(lines[0].size() - 11), "\" [command]");
     EXPECT_EQ(lines[1], "Commands: b[ench] [hash MB] [threads]");
     EXPECT_EQ(lines[2], "          go <seconds> [fen]");
     EXPECT_EQ(lines[3], "          p[erft] <depth> [fen]");
     EXPECT_EQ(lines[4], "          v[iew] <fen>");
-    EXPECT_EQ(lines[5], "Without a command, Norvex starts in console/UCI mode.");
+    EXPECT_EQ(lines[5], "          -h, --help, help, ?   this text");
+    EXPECT_EQ(lines[6], "Without a command, Norvex starts in console/UCI mode.");
     EXPECT_EQ(code, 0);
+}
+
+// Usage asked for goes to standard output with exit 0; a missing or bad argument, or a FEN that is
+// no position, to standard error with exit 2 (standard output stays empty, no console starts).
+TEST(EngineBinary, CommandLineArgumentsAndTheirExitCodes) {
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* outputHas;  // "" for empty output
+    } cases[] = {
+        {{"--help"}, 0, "Usage: "},
+        {{"-h"}, 0, "Usage: "},
+        {{"help"}, 0, "Usage: "},
+        {{"perft"}, 2, ""},
+        {{"view"}, 2, ""},
+        {{"go"}, 2, ""},
+        {{"xyzzy"}, 2, ""},
+        {{"perft", "abc"}, 2, ""},
+        {{"perft", "0"}, 2, ""},
+        {{"go", "soon"}, 2, ""},
+        {{"bench", "1", "2", "3"}, 2, ""},
+        {{"perft", "1", "8/8/8/8", "w", "-", "-"}, 2, ""},
+        {{"view", "4k2P/8/8/8/8/8/8/4K3", "w", "-", "-"}, 2, ""},
+        {{"go", "1", "8/8/8/8/8/8/8/8", "w", "-", "-"}, 2, ""},
+        {{"perft", "1"}, 0, "20"},
+        {{"perft", "1", "4k3/8/8/8/8/8/8/4K2R", "w", "Kkq", "-", "0", "1"}, 0, "PERFT 4k3/8/8/8/8/8/8/4K2R w K - 0 1"},
+    };
+    for (const auto& c : cases) {
+        int code = -1;
+        const std::string out = RunEngine(c.args, "", &code);
+        EXPECT_EQ(code, c.code) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
+        if (*c.outputHas) EXPECT_NE(out.find(c.outputHas), std::string::npos) << out;
+        else EXPECT_EQ(out, "") << c.args[0];
+    }
 }
 
 TEST(EngineBinary, QuitAndEndOfInputEndTheProgramSilently) {
@@ -47,26 +84,24 @@ TEST(EngineBinary, QuitAndEndOfInputEndTheProgramSilently) {
 TEST(EngineBinary, UciHandshake) {
     std::string out = RunEngine({}, "uci\nisready\nquit\n");
     auto lines = SplitLines(out);
-    ASSERT_EQ(lines.size(), 18u) << out;
+    // id name, id author, the options, uciok: nothing else in between.
+    ASSERT_EQ(lines.size(), 16u) << out;
     EXPECT_EQ(lines[0], "id name Norvex 0.6.5");
-    EXPECT_EQ(lines[1], "");
-    EXPECT_EQ(lines[2].rfind("Compiled at ", 0), 0u);
-    EXPECT_EQ(lines[2].size(), std::string("Compiled at 20261215 130000").size());
-    EXPECT_EQ(lines[3], "id author Ostrevan");
-    EXPECT_EQ(lines[4], "option name Hash type spin default 128 min 1 max 65536");
-    EXPECT_EQ(lines[5], "option name Threads type spin default 1 min 1 max 1024");
-    EXPECT_EQ(lines[6], "option name Clear Hash type button");
-    EXPECT_EQ(lines[7], "option name Ponder type check default false");
-    EXPECT_EQ(lines[8], "option name MultiPV type spin default 1 min 1 max 256");
-    EXPECT_EQ(lines[9], "option name MoveOverhead type spin default 1 min 0 max 5000");
-    EXPECT_EQ(lines[10], "option name OnlineSyzygy type check default true");
-    EXPECT_EQ(lines[11], "option name SyzygyMinTimeLeft type spin default 10 min 1 max 3600");
-    EXPECT_EQ(lines[12], "option name SyzygyPath type string default <empty>");
-    EXPECT_EQ(lines[13], "option name SyzygyProbeDepth type spin default 1 min 1 max 100");
-    EXPECT_EQ(lines[14], "option name SyzygyProbeLimit type spin default 7 min 0 max 7");
-    EXPECT_EQ(lines[15], "option name Syzygy50MoveRule type check default true");
-    EXPECT_EQ(lines[16], "uciok");
-    EXPECT_EQ(lines[17], "readyok");
+    EXPECT_EQ(lines[1], "id author Ostrevan");
+    EXPECT_EQ(lines[2], "option name Hash type spin default 128 min 1 max 65536");
+    EXPECT_EQ(lines[3], "option name Threads type spin default 1 min 1 max 1024");
+    EXPECT_EQ(lines[4], "option name Clear Hash type button");
+    EXPECT_EQ(lines[5], "option name Ponder type check default false");
+    EXPECT_EQ(lines[6], "option name MultiPV type spin default 1 min 1 max 256");
+    EXPECT_EQ(lines[7], "option name MoveOverhead type spin default 1 min 0 max 5000");
+    EXPECT_EQ(lines[8], "option name OnlineSyzygy type check default false");
+    EXPECT_EQ(lines[9], "option name SyzygyMinTimeLeft type spin default 10 min 1 max 3600");
+    EXPECT_EQ(lines[10], "option name SyzygyPath type string default <empty>");
+    EXPECT_EQ(lines[11], "option name SyzygyProbeDepth type spin default 1 min 1 max 100");
+    EXPECT_EQ(lines[12], "option name SyzygyProbeLimit type spin default 7 min 0 max 7");
+    EXPECT_EQ(lines[13], "option name Syzygy50MoveRule type check default true");
+    EXPECT_EQ(lines[14], "uciok");
+    EXPECT_EQ(lines[15], "readyok");
     EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 
@@ -83,23 +118,58 @@ TEST(EngineBinary, OptionsAreReportedWithTheirCurrentValues) {
     EXPECT_NE(out.find("option name MultiPV type spin default 3 min 1 max 256\n"), std::string::npos);
 }
 
-TEST(EngineBinary, BadFenGivesOneErrorLineAndTheStartPosition) {
-    auto lines = SplitLines(RunEngine({}, "position fen 8/8/8/8 w - -\nfen\nquit\n"));
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "info setboard error Illegal board definition in FEN 8/8/8/8 w - -");
-    int errors = 0, starts = 0;
-    for (const auto& l : lines) {
-        errors += l.rfind("info setboard error", 0) == 0;
-        starts += l.find(StartFenOut) != std::string::npos;
+// A FEN that is no position is refused in one info string line and the game stays as it was,
+// without the moves that came after the FEN; castling rights and en passant squares the board
+// cannot have are dropped, the FEN taken.
+TEST(EngineBinary, RefusedFenKeepsTheGameAndImpossibleRightsAreDropped) {
+    const std::string game = "position startpos moves e2e4 e7e5\n";
+    const std::string afterE5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
+    const struct {
+        std::string fen;
+        const char* reason;  // "" when the FEN is taken
+        std::string shown;   // the position afterwards
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K2R w Kkq - 0 1", "", "4k3/8/8/8/8/8/8/4K2R w K - 0 1"},
+        {"4k3/8/8/8/4p3/8/8/4K3 w - e3 0 1 moves e1d2", "", "4k3/8/8/8/4p3/8/3K4/8 b - - 1 1"},
+        {"8/8/8/8 w - -", "Illegal board definition", afterE5},
+        {"8/8/8/8/8/8/8/8 w - - 0 1", "Illegal number of Kings", afterE5},
+        {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2", "Pawns on first or eighth rank", afterE5},
+        {"4k3/8/8/8/8/8/8/4K2r b - - 0 1", "Side not to move is in check", afterE5},
+    };
+    for (const auto& c : cases) {
+        const std::string out = RunEngine({}, game + "position fen " + c.fen + "\nfen\ngo depth 2\nquit\n");
+        auto lines = SplitLines(out);
+        int infos = 0;
+        std::string bestMove;
+        for (const auto& l : lines) {
+            infos += StartsWith(l, "info string");
+            if (StartsWith(l, "bestmove ")) bestMove = l.substr(9, l.find(' ', 9) - 9);
+        }
+        EXPECT_EQ(infos, *c.reason ? 1 : 0) << c.fen << "\n" << out;
+        if (*c.reason) {
+            EXPECT_EQ(lines[0], std::string("info string FEN refused (") + c.reason +
+                                    "), the position stays as it was: " + c.fen.substr(0, c.fen.find(" moves")));
+        }
+        EXPECT_NE(out.find("│ " + c.shown), std::string::npos) << c.fen << "\n" << out;
+        Position shown;
+        ASSERT_EQ(shown.SetFen(c.shown), "");
+        EXPECT_NE(FindMoveText(shown, bestMove), 0) << c.fen << ": bestmove " << bestMove;
     }
-    EXPECT_EQ(errors, 1);
-    EXPECT_EQ(starts, 1);
+    const auto bare = SplitLines(RunEngine({}, game + "position fen\nposition sideways\nfen\nquit\n"));
+    ASSERT_GE(bare.size(), 2u);
+    EXPECT_EQ(bare[0], "info string position fen needs a FEN; the position stays as it was");
+    EXPECT_EQ(bare[1], "info string position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"");
 }
 
-TEST(EngineBinary, UnknownWordsAreSilentAndQuitMustBeTheWholeLine) {
+// Under UCI an unknown word or an illegal move gets one info string line; the UCI words that mean
+// nothing outside a search stay silent.
+TEST(EngineBinary, UnknownWordsGetOneLineAndQuitMustBeTheWholeLine) {
     int code = -1;
-    std::string out = RunEngine({}, "foo\nponderhit\nstop\ndebug on\n\n   \nquit now\nisready\r\nq\nisready\n", &code);
-    EXPECT_EQ(out, "readyok\n");
+    std::string out =
+        RunEngine({}, "foo\nponderhit\nstop\ndebug on\ne2e5\n\n   \nquit now\nisready\r\nq\nisready\n", &code);
+    EXPECT_EQ(out, "info string Unknown command 'foo'.\n"
+                   "info string Illegal move 'e2e5' in this position.\n"
+                   "readyok\n");
     EXPECT_EQ(code, 0);
 }
 
@@ -179,7 +249,8 @@ TEST(Commands, PositionAndFen) {
     EXPECT_EQ(engine.GetPosition().Fen(), StartFenOut);
     Dispatch(loop, "setboard 4k3/8/8/8/8/8/8/4K3 b - -");
     EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
-    EXPECT_EQ(Dispatch(loop, "position nothing 4k3/8/8/8/8/8/8/4K2R w K -"), "");
+    EXPECT_EQ(Dispatch(loop, "position nothing 4k3/8/8/8/8/8/8/4K2R w K -"),
+              "info string position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"\n");
     EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     std::string rule;
     for (int i = 0; i < 31; i++) rule += "─";
@@ -190,22 +261,69 @@ TEST(Commands, PositionAndFen) {
                                      "└" + rule + "┘\n");
 }
 
+// The help fits an 80 x 24 terminal: at most 79 columns, the command list in 23 lines, the logo
+// only on "help about".
 TEST(Commands, HelpTables) {
     TestEngine engine;
     CommandLoop loop(engine);
+    auto widest = [](const std::string& text) {
+        size_t most = 0;
+        for (const std::string& line : Lines(text)) {
+            size_t characters = 0;  // UTF-8 characters: the bytes that start one
+            for (char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r';
+            most = std::max(most, characters);
+        }
+        return most;
+    };
     std::string go = Dispatch(loop, "help go");
     EXPECT_EQ(go.rfind("┌", 0), 0u);
     EXPECT_NE(go.find("│ GO COMMAND"), std::string::npos);
-    EXPECT_NE(go.find("│ go nodes <nodes>"), std::string::npos);
-    EXPECT_NE(go.find("│ analyze the specified number of nodes (approximate)"), std::string::npos);
-    EXPECT_NE(go.find("│ go mate <moves>"), std::string::npos);
+    EXPECT_NE(go.find("│ go nodes <n>"), std::string::npos);
+    EXPECT_NE(go.find("│ go mate <n>"), std::string::npos);
     EXPECT_EQ(go.find("COMMANDS"), std::string::npos);
+    EXPECT_LE(widest(go), 79u) << go;
     for (const char* word : {"help", "h", "?", "HELP"}) {
         std::string all = Dispatch(loop, word);
-        EXPECT_NE(all.find("Compiled at "), std::string::npos) << word;
-        EXPECT_NE(all.find("│ COMMANDS"), std::string::npos) << word;
-        EXPECT_NE(all.find("│ ...or enter your move  │"), std::string::npos) << word;
+        EXPECT_EQ(all.find("Compiled at "), std::string::npos) << word;
+        EXPECT_NE(all.find("│ COMMANDS (or type a move: e2e4, Nf3, O-O)"), std::string::npos) << word;
+        EXPECT_NE(all.find("│ v[alsuite]"), std::string::npos) << word;
+        EXPECT_LE(Lines(all).size(), 23u) << word;
+        EXPECT_LE(widest(all), 79u) << all;
     }
+    const std::string about = Dispatch(loop, "help about");
+    EXPECT_NE(about.find("Compiled at "), std::string::npos);
+    EXPECT_NE(about.find("issues page of the repository"), std::string::npos);
+}
+
+// Console input that is not taken gets one plain line saying why; nothing changes.
+TEST(Commands, ConsoleAnswersInputItCannotTake) {
+    TestEngine engine;
+    CommandLoop loop(engine);
+    const bool wasConsole = IsConsole;
+    IsConsole = true;
+    const struct {
+        const char* line;
+        const char* answer;
+    } cases[] = {
+        {"xyzzy", "Unknown command 'xyzzy'. Type help for the list.\r\n"},
+        {"e2e5", "Illegal move 'e2e5' in this position. Type list for the legal moves.\r\n"},
+        {"Nf6", "Illegal move 'Nf6' in this position. Type list for the legal moves.\r\n"},
+        {"O-O", "Illegal move 'O-O' in this position. Type list for the legal moves.\r\n"},
+        {"setboard", "setboard needs a FEN: s[etboard] <fen>\r\n"},
+        {"s   ", "setboard needs a FEN: s[etboard] <fen>\r\n"},
+        {"unmake", "No move to take back.\r\n"},
+        {"m abc", "m[ove] takes the thinking time in whole seconds, 0..3600, not 'abc'\r\n"},
+        {"move -1", "m[ove] takes the thinking time in whole seconds, 0..3600, not '-1'\r\n"},
+        {"m 3601", "m[ove] takes the thinking time in whole seconds, 0..3600, not '3601'\r\n"},
+        {"stop", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Dispatch(loop, c.line), c.answer) << c.line;
+        EXPECT_EQ(engine.GetPosition().Fen(), StartFenOut) << c.line;
+        EXPECT_TRUE(engine.Record().empty()) << c.line;
+    }
+    EXPECT_EQ(engine.settings.defaultMoveTime, 5);
+    IsConsole = wasConsole;
 }
 
 struct GoCase {
@@ -268,6 +386,39 @@ TEST(Commands, GoSearchMovesKeepsTheLegalOnes) {
     EXPECT_EQ(MoveToText(limits.searchMoves[0]), "e2e4");
     EXPECT_EQ(MoveToText(limits.searchMoves[1]), "g1f3");
     EXPECT_EQ(limits.depthLimit, 3);
+}
+
+// The words of a go command that mean nothing are named, so that the console can say so; the
+// search still runs with the rest.
+TEST(Commands, GoNamesTheWordsItPassesOver) {
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");
+    const struct {
+        const char* words;
+        const char* passedOver;
+        int depth;
+    } cases[] = {
+        {"depth 3", "", 3},
+        {"depth abc", "depth abc", 0},
+        {"infinite soon", "soon", 0},
+        {"searchmoves e2e4 e7e5 depth 2", "e7e5", 2},
+        {"wtime 1000 btime x depth 4", "btime x", 4},
+        {"", "", 0},
+    };
+    for (const auto& c : cases) {
+        std::string passedOver;
+        const SearchLimits limits = ParseGoCommand(c.words, pos, Settings{}, &passedOver);
+        EXPECT_EQ(passedOver, c.passedOver) << c.words;
+        if (c.depth) {
+            EXPECT_EQ(limits.depthLimit, c.depth) << c.words;
+        }
+    }
+    TestEngine engine;
+    CommandLoop loop(engine);
+    const auto lines = Lines(Dispatch(loop, "go depth abc nodes 1000"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "info string go: passed over 'depth abc' (help go for the options)");
+    EXPECT_TRUE(StartsWith(lines.back(), "bestmove ")) << lines.back();
 }
 
 TEST(Commands, GoClockOfTheSideToMoveAndTheOverheadFloor) {

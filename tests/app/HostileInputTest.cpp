@@ -138,11 +138,11 @@ TEST(HostileInput, NulBytesAndInvalidUtf8) {
         // A NUL byte ends the line's text.
         {"isready\0 and more"s, {"readyok"}},
         {"\0isready"s, {}},
-        // Bytes that are no UTF-8: unknown words are passed over; echoed text comes out as UTF-8.
-        {"\xc3\x28\xff\xfe e2e4", {}},
+        // Bytes that are no UTF-8: an unknown word gets one line; echoed text comes out as UTF-8.
+        {"\xc3\x28\xff\xfe e2e4", {"info string Unknown command '\xe2\x94\x9c( \xe2\x96\xa0'."}},
         {"setoption name Hash\xff value 1", {"info string unknown option \"Hash \""}},
         {"position fen \x80\x81 w - - 0 1",
-         {"info setboard error Illegal board definition in FEN \xc3\x87\xc3\xbc w - - 0 1"}},
+         {"info string FEN refused (Illegal board definition), the position stays as it was: \xc3\x87\xc3\xbc w - - 0 1"}},
         {"go \xff\xfe depth 2", {}},  // checked below: one best move
     };
     for (const Case& c : cases) {

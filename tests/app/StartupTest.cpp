@@ -20,18 +20,21 @@ TEST(Startup, ModeFromTheCommandLine) {
         {{"bench"}, StartMode::Bench},
         {{"B"}, StartMode::Bench},
         {{"bench", "extra"}, StartMode::Bench},  // never the console: the arguments are checked
-        {{"perft"}, StartMode::Console},
+        {{"perft"}, StartMode::BadArguments},
         {{"perft", "x"}, StartMode::Perft},
         {{"P", "3", "8/8/8/8/8/8/8/8", "w"}, StartMode::Perft},
         {{"go", "5"}, StartMode::Think},
-        {{"go"}, StartMode::Console},
+        {{"go"}, StartMode::BadArguments},
         {{"view", "fen"}, StartMode::View},
-        {{"v"}, StartMode::Console},
+        {{"v"}, StartMode::BadArguments},
         {{"datagen"}, StartMode::Datagen},  // the missing output file is reported, not the console
         {{"datagen", "out", "x.bin"}, StartMode::Datagen},
         {{"?"}, StartMode::Usage},
-        {{"?", "x"}, StartMode::Console},
-        {{"nonsense"}, StartMode::Console},
+        {{"-h"}, StartMode::Usage},
+        {{"--help"}, StartMode::Usage},
+        {{"HELP"}, StartMode::Usage},
+        {{"?", "x"}, StartMode::BadArguments},
+        {{"nonsense"}, StartMode::BadArguments},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChooseStartMode(int(c.args.size()), c.args.data()), c.mode) << (c.args.empty() ? "" : c.args[0]);

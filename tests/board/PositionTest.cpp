@@ -32,14 +32,6 @@ const FenError FenErrors[] = {
     {"4k3/8/8/8/8/8/8/4K3 x - -", "Illegal side to move"},
     {"4k3/8/8/8/8/8/8/4K3", "Illegal side to move"},
     {"4k3/8/8/8/8/8/8/4K2r b - -", "Side not to move is in check"},
-    {"4k3/8/8/8/8/8/8/4K2R w KK -", "Illegal castling rights"},
-    {"4k3/8/8/8/8/8/8/4K2R w Kx -", "Illegal castling rights"},
-    {"4k3/8/8/8/8/8/8/4K2R w", "Illegal castling rights"},
-    {"4k3/8/8/8/8/8/8/4K2R w Kk -", "Illegal King or Rook positions according to castling rights"},
-    {"4k3/8/8/8/8/8/8/R3K3 w K -", "Illegal King or Rook positions according to castling rights"},
-    {"4k3/8/8/8/8/8/8/4K3 b - e3", "Illegal en passant square"},
-    {"4k3/8/8/8/4p3/8/8/4K3 w - e3", "Illegal en passant square"},
-    {"4k3/8/8/8/8/8/8/4K3 w - e1", "Illegal en passant square"},
     {"4k3/8/8/8/NNNNNNNN/NNNNNNN1/8/4K3 w - -", "Too many pieces of one kind"},
 };
 
@@ -49,6 +41,33 @@ TEST(Fen, EveryValidationMessageInItsOrderAndTheOldPositionKept) {
     for (const FenError& c : FenErrors) {
         EXPECT_EQ(pos.SetFen(c.fen), c.message) << c.fen;
         EXPECT_EQ(pos.Fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1") << c.fen;
+        EXPECT_TRUE(pos.IsConsistent()) << c.fen;
+    }
+}
+
+// FENs of set-up dialogs: rights and en passant squares the board cannot have are dropped, the
+// rest of the position kept.
+TEST(Fen, ImpossibleCastlingRightsAndEnPassantSquaresAreDropped) {
+    const struct {
+        const char* fen;
+        const char* read;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4K2R w Kkq - 0 1", "4k3/8/8/8/8/8/8/4K2R w K - 0 1"},
+        {"4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1", "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1"},
+        {"r3k2r/8/8/8/8/8/8/3K3R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/3K3R w kq - 0 1"},
+        {"4k3/8/8/8/8/8/8/4K2R w KKx - 0 1", "4k3/8/8/8/8/8/8/4K2R w K - 0 1"},
+        {"4k3/8/8/8/8/8/8/4K2R w", "4k3/8/8/8/8/8/8/4K2R w - - 0 1"},
+        {"4k3/8/8/8/4p3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/4p3/8/8/4K3 b - - 0 1"},  // no white pawn on e4
+        {"4k3/8/8/8/4p3/8/8/4K3 w - e3 0 1", "4k3/8/8/8/4p3/8/8/4K3 w - - 0 1"},  // wrong side's rank
+        {"4k3/8/8/8/4P3/8/4N3/4K3 b - e3 0 1", "4k3/8/8/8/4P3/8/4N3/4K3 b - - 0 1"},  // e2 not empty
+        {"4k3/8/8/8/8/8/8/4K3 w - e1 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+        {"4k3/8/8/8/8/8/8/4K3 w - z9 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"},  // a real one stays
+    };
+    for (const auto& c : cases) {
+        Position pos;
+        EXPECT_EQ(pos.SetFen(c.fen), "") << c.fen;
+        EXPECT_EQ(pos.Fen(), c.read) << c.fen;
         EXPECT_TRUE(pos.IsConsistent()) << c.fen;
     }
 }

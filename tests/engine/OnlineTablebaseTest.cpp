@@ -237,4 +237,48 @@ TEST_F(Tablebase, NoAnswerLeavesANormalSearch) {
     }
 }
 
+// A service that fails is not asked again during its pause: a minute, doubling with each failure
+// in a row up to an hour; a reply ends the pauses and another service is asked at once.
+TEST(TablebaseBackOffTest, PausesDoubleAfterFailuresAndEndWithAReply) {
+    TablebaseBackOff backOff;
+    const std::string a = "http://a/?fen=", b = "http://b/?fen=";
+    EXPECT_TRUE(backOff.MayAsk(a, 0));
+    const struct {
+        int64_t failAt;
+        int64_t pause;
+    } failures[] = {{0, 60000}, {60000, 120000}, {180000, 240000}, {420000, 480000}, {900000, 960000},
+                    {1860000, 1920000}, {3780000, 3600000}, {7380000, 3600000}};
+    for (const auto& f : failures) {
+        EXPECT_TRUE(backOff.MayAsk(a, f.failAt)) << f.failAt;
+        backOff.Record(a, true, f.failAt);
+        EXPECT_FALSE(backOff.MayAsk(a, f.failAt + f.pause - 1)) << f.failAt;
+        EXPECT_TRUE(backOff.MayAsk(a, f.failAt + f.pause)) << f.failAt;
+        EXPECT_TRUE(backOff.MayAsk(b, f.failAt + 1)) << f.failAt;
+    }
+    backOff.Record(a, false, 20000000);
+    backOff.Record(a, true, 20000000);  // the first failure after a reply: a minute again
+    EXPECT_TRUE(backOff.MayAsk(a, 20060000));
+    backOff.Record(b, true, 20060000);  // another service's failure starts its own pause
+    EXPECT_FALSE(backOff.MayAsk(b, 20100000));
+    EXPECT_TRUE(backOff.MayAsk(a, 20100000));
+}
+
+TEST_F(Tablebase, AFailedRequestIsNotRepeatedOnTheNextMove) {
+    server.SetReplyFor("/error?fen=4k2r/p7/8/3pP3/8/8/P7/4K3%20w%20k%20d6%205%201", "{}", 500);
+    server.SetReply(Reply("win", {{"e5d6", "-15", "loss"}}));
+    const struct {
+        std::string url;
+        size_t requests;
+    } moves[] = {
+        {server.Url("/error?fen="), 1}, {server.Url("/error?fen="), 0}, {server.Url("/error?fen="), 0},
+        {server.Url("/standard?fen="), 1},  // another service is asked at once
+        {server.Url("/standard?fen="), 1},
+    };
+    for (const auto& m : moves) {
+        engine.settings.syzygyUrl = m.url;
+        Search(SevenPieces, 2000);
+        EXPECT_EQ(server.Requests().size(), m.requests) << m.url;
+    }
+}
+
 }  // namespace

@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -52,6 +55,48 @@ EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::st
     close(out[1]);
     toChild = in[1];
     fromChild = out[0];
+}
+
+EngineProcess EngineProcess::AtTerminal(int rows, int columns) { return EngineProcess(rows, columns); }
+
+EngineProcess::EngineProcess(int rows, int columns) {
+    signal(SIGPIPE, SIG_IGN);
+    int out[2];
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || pipe(out) != 0) return;
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0) return;
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(slave, TIOCSWINSZ, &size);
+    termios mode{};
+    tcgetattr(slave, &mode);
+    mode.c_lflag &= ~tcflag_t(ECHO);  // the test reads only what the engine writes
+    tcsetattr(slave, TCSANOW, &mode);
+    pid = fork();
+    if (pid == 0) {
+        dup2(slave, 0);
+        dup2(out[1], 1);
+        close(slave);
+        close(master);
+        close(out[0]);
+        close(out[1]);
+        std::string binary = NORVEX_BINARY;
+        char* argv[] = {binary.data(), nullptr};
+        execv(binary.c_str(), argv);
+        _exit(127);
+    }
+    close(slave);
+    close(out[1]);
+    toChild = master;
+    fromChild = out[0];
+}
+
+EngineProcess::EngineProcess(EngineProcess&& other) noexcept
+    : pid(other.pid), toChild(other.toChild), fromChild(other.fromChild), exitCode(other.exitCode),
+      buffer(std::move(other.buffer)) {
+    other.pid = other.toChild = other.fromChild = -1;
 }
 
 EngineProcess::~EngineProcess() {

@@ -14,6 +14,12 @@ class EngineProcess {
     // limited to addressSpaceBytes when that is not 0.
     explicit EngineProcess(const std::vector<std::string>& args = {}, const std::string& workDir = "",
                            size_t addressSpaceBytes = 0);
+
+    // Starts the engine with its standard input on a pseudo-terminal of rows x columns (without
+    // echo), as a person at a terminal runs it; its output stays a pipe.
+    static EngineProcess AtTerminal(int rows, int columns);
+
+    EngineProcess(EngineProcess&& other) noexcept;
     ~EngineProcess();
 
     // Writes text followed by a line feed to the engine's input.
@@ -44,6 +50,7 @@ class EngineProcess {
     int ExitCode() const { return exitCode; }
 
   private:
+    EngineProcess(int rows, int columns);
     bool ReadMore(int timeoutMs);
     void Reap(bool wait);
 

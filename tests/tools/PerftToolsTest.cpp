@@ -43,7 +43,7 @@ TEST(PerftTable, RowsAreFormattedCellByCell) {
         const char* row;
     };
     const Case cases[] = {
-        {1, 20, 0, "│     1 │             20 │      0.000 │       ºº │"},
+        {1, 20, 0, "│     1 │             20 │      0.000 │        - │"},
         {3, 8902, 3, "│     3 │          8,902 │      0.003 │    2.97M │"},
         {6, 119060324, 307, "│     6 │    119,060,324 │      0.307 │     388M │"},
         // Longer texts widen their cells instead of being cut.
@@ -58,14 +58,15 @@ TEST(PerftTable, PerftCommandPrintsOneTimedRowPerDepth) {
     engine.SetPosition(KiwipeteFen);
     const std::string fen = engine.GetPosition().Fen();
     const auto lines = Lines(Dispatch(loop, "perft 3"));
-    ASSERT_EQ(lines.size(), 9u);
+    ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n", Boxed("PERFT " + fen));
-    EXPECT_EQ(lines[3], "│ Depth │     Nodes      │    Time    │   NPS    │");
-    EXPECT_EQ(lines[4], "├───────┼────────────────┼────────────┼──────────┤");
+    EXPECT_EQ(lines[3], "┌───────┬────────────────┬────────────┬──────────┐");
+    EXPECT_EQ(lines[4], "│ Depth │     Nodes      │    Time    │   NPS    │");
+    EXPECT_EQ(lines[5], "├───────┼────────────────┼────────────┼──────────┤");
     const int64_t counts[3] = {48, 2039, 97862};
     for (int d = 1; d <= 3; d++) {
         // The time cell tells how long the depth took; the rest of the row must agree with it.
-        const std::string& row = lines[size_t(4 + d)];
+        const std::string& row = lines[size_t(5 + d)];
         size_t cell = row.find("│ ", row.find("│ ", 1) + 1);
         ASSERT_NE(cell, std::string::npos) << row;
         std::string time = Trim(row.substr(cell + std::string("│ ").size(), 10));
@@ -73,7 +74,7 @@ TEST(PerftTable, PerftCommandPrintsOneTimedRowPerDepth) {
         uint64_t ms = std::stoull(time.substr(0, 1)) * 1000 + std::stoull(time.substr(2));
         EXPECT_EQ(row, Shown(PerftRow(d, counts[d - 1], ms)));
     }
-    EXPECT_EQ(lines[8], "└───────┴────────────────┴────────────┴──────────┘");
+    EXPECT_EQ(lines[9], "└───────┴────────────────┴────────────┴──────────┘");
     EXPECT_EQ(engine.GetPosition().Fen(), fen);
 }
 
@@ -83,6 +84,7 @@ TEST(PerftTable, DivideOneShowsOnlyTheTotal) {
     engine.SetPosition(StartFen);
     const std::string fen = engine.GetPosition().Fen();
     EXPECT_EQ(Dispatch(loop, "divide 1"), Boxed("DIVIDE " + fen) +
+                                              "┌───────┬────────────────┬─────┐\n"
                                               "│ Move  │     Nodes      │   # │\n"
                                               "├───────┼────────────────┼─────┤\n"
                                               "└───────┼────────────────┼─────┘\r\n"
@@ -112,8 +114,9 @@ TEST(PerftTable, DivideListsEveryMoveInGenerationOrder) {
         MoveList list;
         const int count = GenerateLegal(pos, 0, list);
         const auto lines = Lines(Dispatch(loop, "divide " + std::to_string(c.depth)));
-        ASSERT_EQ(lines.size(), size_t(5 + count + 3)) << c.fen;
-        EXPECT_EQ(lines[3], "│ Move  │     Nodes      │   # │");
+        ASSERT_EQ(lines.size(), size_t(6 + count + 3)) << c.fen;
+        EXPECT_EQ(lines[3], "┌───────┬────────────────┬─────┐");
+        EXPECT_EQ(lines[4], "│ Move  │     Nodes      │   # │");
         int64_t total = 0;
         for (int i = 0; i < count; i++) {
             const Move move = list[i].move;
@@ -126,13 +129,13 @@ TEST(PerftTable, DivideListsEveryMoveInGenerationOrder) {
             }
             total += nodes;
             std::string number = std::to_string(i + 1);
-            EXPECT_EQ(lines[size_t(5 + i)], "│ " + MoveToText(move) + "  │ " + Shown(FormatThousands(nodes, 14)) +
+            EXPECT_EQ(lines[size_t(6 + i)], "│ " + MoveToText(move) + "  │ " + Shown(FormatThousands(nodes, 14)) +
                                                 " │ " + std::string(3 - number.size(), ' ') + number + " │ ");
         }
         EXPECT_EQ(total, c.total);
-        EXPECT_EQ(lines[size_t(5 + count)], "└───────┼────────────────┼─────┘\r");
-        EXPECT_EQ(lines[size_t(6 + count)], "        │ " + FormatThousands(total, 14) + " │");
-        EXPECT_EQ(lines[size_t(7 + count)], "        └────────────────┘");
+        EXPECT_EQ(lines[size_t(6 + count)], "└───────┼────────────────┼─────┘\r");
+        EXPECT_EQ(lines[size_t(7 + count)], "        │ " + FormatThousands(total, 14) + " │");
+        EXPECT_EQ(lines[size_t(8 + count)], "        └────────────────┘");
         EXPECT_EQ(engine.GetPosition().Fen(), fen);
     }
 }
@@ -202,7 +205,7 @@ TEST(Formatting, NodesPerSecond) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 5, "\xA7\xA7"},
+        {0, 5, "-"},
         {2000, 1, "0"},  // 0.5 rounds to the even 0
         {2000, 3, "2"},  // 1.5 rounds to the even 2
         {3, 2, "667"},
@@ -351,7 +354,7 @@ TEST_F(PipedPrompt, PerftSuiteReportsEachPositionAndStopsOnQ) {
         {48, 48, true},     {2039, 0, false},   {97862, 0, false},     // depth 3 in the depth-2 field
         {15, 15, true},     {66, 0, false},     {1197, 0, false},      // fields missing
         {14, 14, true},     {191, 191, true},   {2812, 0, false},      // count not a number
-        {20, 1, false},     {400, 1, false},    {8902, 1, false},      // bad FEN: the start position
+        {14, 1, false},     {191, 1, false},    {2812, 1, false},      // refused FEN: the position stays
         {15, 15, true},     {66, 66, true},     {1197, 1198, false},   // a wrong count, then "q"
     };
     EXPECT_EQ(SuiteRows(out), expected);
@@ -364,7 +367,8 @@ TEST_F(PipedPrompt, PerftSuiteReportsEachPositionAndStopsOnQ) {
           Boxed("Press <Enter> (Q to finish)"), Boxed("Bad entry error: " + epd[2] + " - Aborting"),
           Boxed("3 positions analyzed, 1 counted exactly."),
           Boxed("Illegal number of positions in: " + epd[3] + " - Aborting"),
-          std::string("info setboard error Illegal number of Kings in FEN 8/8/8/8/8/8/8/8 w - - 0 1\n"),
+          std::string("info string FEN refused (Illegal number of Kings), the position stays as it was: "
+                      "8/8/8/8/8/8/8/8 w - - 0 1\n"),
           Boxed("6 positions analyzed, 1 counted exactly.") + Boxed("Press <Enter> (Q to finish)")}) {
         size_t found = out.find(text, at);
         ASSERT_NE(found, std::string::npos) << text;
@@ -377,6 +381,7 @@ TEST_F(PipedPrompt, PerftSuiteReportsEachPositionAndStopsOnQ) {
 
     // The table of the first position, whole.
     const std::string first = Boxed("PERFT " + epd[0].substr(0, epd[0].find(';') - 1)) +
+                              "┌───────┬────────────────┬────────────┬──────────┬────────────────┐\n"
                               "│ Depth │     Nodes      │    Time    │   NPS    │ Expected Nodes │\n"
                               "├───────┼────────────────┼────────────┼──────────┼────────────────┼──────────┐\n";
     const size_t table = out.find(first);

@@ -273,7 +273,7 @@ TEST_F(SuiteRun, EvalSuiteStepsThroughThePositionsUntilQ) {
         const std::string out = Dispatch(loop, "valsuite");
         EXPECT_EQ(Occurrences(out, "│ Press <Enter> (Q to finish) │"), c.prompts) << c.answers;
         EXPECT_EQ(Occurrences(out, "Static Eval"), c.prompts) << c.answers;  // a board before each prompt
-        EXPECT_EQ(out.find("setboard error"), std::string::npos) << out;
+        EXPECT_EQ(out.find("FEN refused"), std::string::npos) << out;
         const std::string fen = engine.GetPosition().Fen();  // board, side, castling and en passant fields
         EXPECT_EQ(fen.substr(0, fen.rfind(' ', fen.rfind(' ') - 1)), c.finalFen) << c.answers;
         EXPECT_EQ(Unread(), c.unread) << c.answers;

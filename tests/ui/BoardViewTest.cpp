@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "board/Position.h"
 #include "support/ConsoleSupport.h"
 #include "ui/BoardView.h"
@@ -68,14 +70,56 @@ TEST(BoardView, FrameAndLabels) {
     EXPECT_EQ(canvas[1][76].ch, ' ');
 }
 
+// The statistics say what their numbers are: the move number and the side to move, the last move,
+// the evaluation in pawns from White's view, the hash fill in percent.
 TEST(BoardView, StatisticsWithDefaultSettings) {
     Engine engine;  // the start position and the built-in settings
     std::string out = Captured([&] { ShowBoard(engine); });
-    EXPECT_NE(out.find("│ Ply           │  "), std::string::npos) << out.substr(out.size() - 600);
-    for (const char* row : {"│ Hash          │  128 │ MB │", "│ Pawn Hash     │ 1408 │ kB │",
-                            "│ Material Hash │  320 │ kB │", "│ Ply           │    2 │  # │"})
-        EXPECT_NE(out.find(row), std::string::npos) << row;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 54 + 3 + 6 + 1);
+    for (const char* row : {"│ Move          │     1 │                     │",
+                            "│ Side to move  │ White │                     │",
+                            "│ Last move     │     - │                     │",
+                            "│ Hash          │   128 │ MB                  │",
+                            "│ Pawn Hash     │  1408 │ kB                  │",
+                            "│ Material Hash │   320 │ kB                  │",
+                            "│ Hash full     │   0.0 │ %                   │"})
+        EXPECT_NE(out.find(row), std::string::npos) << row << "\n" << out.substr(out.size() - 1200);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), BoardRows + StatisticsRows);
+    // After 1.e4 White stands better, whoever is to move.
+    ASSERT_TRUE(engine.PlayMove("e4"));
+    const std::string black = Captured([&] { ShowBoard(engine); });
+    const size_t at = black.find("│ Static Eval   │ ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(black.substr(at, black.find('\r', at) - at), "│ Static Eval   │ +0.51 │ pawns, White's view │");
+    EXPECT_NE(black.find("│ Move          │     1 │"), std::string::npos);
+    EXPECT_NE(black.find("│ Side to move  │ Black │"), std::string::npos);
+    EXPECT_NE(black.find("│ Last move     │  1.e4 │"), std::string::npos);
+}
+
+// The compact board of small terminals fits 80 x 24 with room for the search: 10 lines, letters
+// for the pieces, the last move's squares in brackets, the facts beside the board.
+TEST(BoardView, CompactBoardShowsSideToMoveAndLastMove) {
+    Engine engine;
+    ASSERT_TRUE(engine.PlayMove("e4"));
+    const std::vector<std::string> lines = CompactBoardLines(engine);
+    const std::vector<std::string> expected = {
+        "    a  b  c  d  e  f  g  h",
+        " 8  r  n  b  q  k  b  n  r  8    Move 1, Black to move",
+        " 7  p  p  p  p  p  p  p  p  7    Last move: 1.e4",
+        " 6  .  .  .  .  .  .  .  .  6    Static eval: +0.51 (pawns, White's view)",
+        " 5  .  .  .  .  .  .  .  .  5    Hash: 128 MB, 0.0% full",
+        " 4  .  .  .  . [P] .  .  .  4    Pawn hash: 1408 kB, material hash: 320 kB",
+        " 3  .  .  .  .  .  .  .  .  3",
+        " 2  P  P  P  P [.] P  P  P  2",
+        " 1  R  N  B  Q  K  B  N  R  1",
+        "    a  b  c  d  e  f  g  h",
+    };
+    EXPECT_EQ(lines, expected);
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+    // The large picture where it fits whole, with room for a prompt.
+    EXPECT_FALSE(LargeBoardFits(24, 80));
+    EXPECT_FALSE(LargeBoardFits(67, 200));
+    EXPECT_TRUE(LargeBoardFits(68, 79));
+    EXPECT_FALSE(LargeBoardFits(100, 78));
 }
 
 }  // namespace
