@@ -262,7 +262,6 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
 
     // Step: static evaluation
     UndoInfo undo;
-    pos.SaveState(undo);
     MoveList list;
     PVLine childPV;
     childPV.length = 0;
@@ -291,7 +290,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
             (ply >= nmpMinPly || nmpColor != us)) {
             int r = (77 * depth + 737) / 246 + Min((eval - beta) / 192, 3) + Min(2, (eval - beta) / 86);
             int nullDepth = depth - r;
-            pos.MakeNullMove();  // the node's move fields are still clear: the child sees a null move
+            pos.MakeNullMove(undo);  // the node's move fields are still clear: the child sees a null move
             int v = nullDepth > 0 ? -AlphaBeta(false, -beta, -alpha, nullDepth, ply + 1, childPV, true, 0, !cutNode)
                                   : -Quiescence(false, -beta, -alpha, 0, ply + 1, childPV);
             pos.UnmakeNullMove(undo);
@@ -312,8 +311,7 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
     }
 
     // The check facts, needed from here on; nodes cut off above do without them.
-    CheckInfo ci;
-    FillCheckInfo(pos, ci);
+    const CheckInfo ci = pos.CheckFacts();
 
     if (mayPrune) {
         // Step: ProbCut
@@ -325,9 +323,9 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
             int searched = 0, limit = cutNode ? 4 : 2;
             Move m;
             while (searched < limit && (m = picker.NextProbCut(list, ttMove, ply, rbeta - staticEval)) != 0) {
-                if (m == excluded || !IsLegal(pos, m, ci.pinned)) continue;
+                if (m == excluded || !pos.IsLegal(m, ci.pinned)) continue;
                 searched++;
-                bool givesCheck = GivesCheck(pos, m, ci);
+                bool givesCheck = pos.GivesCheck(m, ci);
                 MakeMove(m, undo, givesCheck);
                 ss.currentMove = m;
                 ss.contRow = &history.contHistory[pos.board[ToSquare(m)] + 6][ToSquare(m)];
@@ -373,9 +371,9 @@ int Worker::AlphaBeta(bool pvNode, int alpha, int beta, int depth, int ply, PVLi
 
     Move m;
     while ((m = picker.Next(list, ttMove, killer1, killer2, counter, ply, depth, skipQuiets)) != 0) {
-        if (m == excluded || !IsLegal(pos, m, ci.pinned)) continue;
+        if (m == excluded || !pos.IsLegal(m, ci.pinned)) continue;
         moveCount++;
-        const bool givesCheck = GivesCheck(pos, m, ci);
+        const bool givesCheck = pos.GivesCheck(m, ci);
         const bool quiet = IsQuiet(m);
         const int piece = pos.board[FromSquare(m)];
         const Square to = ToSquare(m);
@@ -532,17 +530,15 @@ int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PV
     }
 
     // Step: captures, early quiet checks or evasions
-    CheckInfo ci;
-    FillCheckInfo(pos, ci);
+    const CheckInfo ci = pos.CheckFacts();
     UndoInfo undo;
-    pos.SaveState(undo);
     MoveList list;
     ss.stage = 0;
     Move best = 0;
     const Move prev = stack[ply - 1].currentMove;
     Move m;
     while ((m = picker.NextQuiescence(list, ci, ttMove, ply, qdepth, prev)) != 0) {
-        const bool givesCheck = GivesCheck(pos, m, ci);
+        const bool givesCheck = pos.GivesCheck(m, ci);
 
         // Step: delta pruning
         if (!inCheck && !givesCheck && futilityBase > -MateThreshold && !IsAdvancedPawnMove(m) &&
@@ -559,7 +555,7 @@ int Worker::Quiescence(bool pvNode, int alpha, int beta, int qdepth, int ply, PV
             }
         }
         if (!inCheck && SeeSign(pos, m) < 0) continue;
-        if (!IsLegal(pos, m, ci.pinned)) continue;
+        if (!pos.IsLegal(m, ci.pinned)) continue;
 
         MakeMove(m, undo, givesCheck);
         ss.currentMove = m;
@@ -641,10 +637,8 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
     stack[1].positionKey = pos.key;
     nmpMinPly = 0;
     nmpColor = -1;
-    CheckInfo ci;
-    FillCheckInfo(pos, ci);
+    const CheckInfo ci = pos.CheckFacts();
     UndoInfo undo;
-    pos.SaveState(undo);
     int bestScore = NoScore;
     m = 0;
     stack[-1].staticEval = stack[0].staticEval = NoScore;
@@ -658,7 +652,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
         if (listener &&
             (options.minTimeToShowMoveStats < 0 || ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats)))
             listener->OnCurrentMove(iterationDepth, move, n + 1);
-        bool givesCheck = GivesCheck(pos, move, ci);
+        bool givesCheck = pos.GivesCheck(move, ci);
         int ext = givesCheck && ((ci.dcCandidates & SquareBB(FromSquare(move))) || SeeSign(pos, move) >= 0) ? 1 : 0;
         int newDepth = depth + ext - 1;
         searchPly = 0;
@@ -870,7 +864,7 @@ std::vector<Move> LegalPrefix(const Position& root, const PVLine& pv) {
         if (!found) break;
         moves.push_back(found);
         UndoInfo undo;
-        PlayLegalMove(p, found, undo);
+        p.MakeMove(found, undo);
     }
     return moves;
 }

@@ -62,8 +62,7 @@ class PickerTest : public ::testing::Test {
 
     std::vector<Move> DrainQuiescence(Move tt, int depth, Move prev) {
         MoveList list;
-        CheckInfo ci;
-        FillCheckInfo(pos, ci);
+        const CheckInfo ci = pos.CheckFacts();
         ttMove = tt;
         std::vector<Move> moves;
         for (Move m; (m = picker.NextQuiescence(list, ci, ttMove, Ply, depth, prev)) != 0;) moves.push_back(m);
