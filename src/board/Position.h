@@ -92,17 +92,14 @@ class Position : public StateInfo {
     // Whether a generated move is legal given the pinned pieces of the side to move.
     bool IsLegal(Move move, Bitboard pinned) const;
 
-    // Whether a generated move is legal.
-    bool IsLegal(Move move) const { return IsLegal(move, Blockers(sideToMove, sideToMove)); }
-
     // Whether a move gives check, before it is made.
     bool GivesCheck(Move move, const CheckInfo& ci) const;
 
-    // Plays a legal move; givesCheck must tell whether it gives check. undo receives the state
-    // before the move.
+    // Plays a legal move, the search's way: givesCheck false promises that the move gives no check,
+    // which spares looking for checkers. undo receives the state before the move.
     void MakeMove(Move move, UndoInfo& undo, bool givesCheck);
 
-    // Plays a legal move, finding the checkers it gives from the position after it.
+    // Plays a legal move, finding its checkers on the board after it; undo as above.
     void MakeMove(Move move, UndoInfo& undo) { MakeMove(move, undo, true); }
 
     // Takes back the move last made with this undo.
