@@ -30,14 +30,12 @@ Engine& FuzzEngine() {
 void CheckMoves(Position& pos) {
     MoveList list;
     const int n = GenerateLegal(pos, 0, list);
-    CheckInfo ci;
-    FillCheckInfo(pos, ci);
+    const CheckInfo ci = pos.CheckFacts();
     const Position before = pos;
     for (int i = 0; i < n; i++) {
         const Move m = list[i].move;
         UndoInfo undo;
-        pos.SaveState(undo);
-        const bool givesCheck = GivesCheck(pos, m, ci);
+        const bool givesCheck = pos.GivesCheck(m, ci);
         const uint64_t keyAfter = pos.KeyAfter(m);
         pos.MakeMove(m, undo, givesCheck);
         FUZZ_CHECK(pos.IsConsistent());

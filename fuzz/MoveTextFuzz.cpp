@@ -53,10 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(ToLower(s) == ToLower(text) || ToLower(c) == ToLower(text));
         const Position before = pos;
         UndoInfo undo;
-        pos.SaveState(undo);
-        CheckInfo ci;
-        FillCheckInfo(pos, ci);
-        pos.MakeMove(found, undo, GivesCheck(pos, found, ci));
+        pos.MakeMove(found, undo);
         FUZZ_CHECK(pos.IsConsistent());
         pos.UnmakeMove(found, undo);
         FUZZ_CHECK(SamePosition(pos, before));

@@ -76,6 +76,17 @@ inline Bitboard QueenAttacks(Square s, Bitboard occ) {
     return RookAttacks(s, occ) | BishopAttacks(s, occ);
 }
 
+// Attack set of a knight, bishop, rook, queen or king (any other type) on s for occupancy occ.
+inline Bitboard AttacksOfType(int type, Square s, Bitboard occ) {
+    switch (type) {
+        case Knight: return KnightAttacks[s];
+        case Bishop: return BishopAttacks(s, occ);
+        case Rook: return RookAttacks(s, occ);
+        case Queen: return QueenAttacks(s, occ);
+        default: return KingAttacks[s];
+    }
+}
+
 // ---------------------------------------------------------------- procedures
 
 // Loads the magic multipliers and fills the sliding attack tables.

@@ -1,5 +1,5 @@
-// The position: Zobrist keys and piece-square sums kept while moves are made and unmade,
-// FEN set-up with its validation, and FEN output.
+// The position: Zobrist keys and piece-square sums kept while moves are made and unmade, the
+// check facts with the legality and check tests, FEN set-up with its validation, and FEN output.
 
 #include "board/Position.h"
 
@@ -238,21 +238,85 @@ uint64_t Position::KeyAfter(Move move) const {
     return k;
 }
 
-void Position::SaveState(UndoInfo& undo) const {
+Bitboard Position::Blockers(int colour, int kingColour) const {
     const Position& p = *this;
-    undo.epSquare = p.epSquare;
-    undo.castling = p.castling;
-    undo.rule50 = p.rule50;
-    undo.checkers = p.checkers;
-    undo.capturedPiece = p.capturedPiece;
-    undo.key = p.key;
-    undo.pawnKey = p.pawnKey;
-    undo.materialKey = p.materialKey;
-    undo.nonPawnMaterial[White] = p.nonPawnMaterial[White];
-    undo.nonPawnMaterial[Black] = p.nonPawnMaterial[Black];
-    undo.pstMg = p.pstMg;
-    undo.pstEg = p.pstEg;
-    undo.pliesFromNull = p.pliesFromNull;
+    Square king = p.kingSquare[kingColour];
+    Bitboard enemy = p.byColour[kingColour ^ 1];
+    Bitboard sliders = ((BishopPseudoAttacks[king] & (p.pieces[Bishop] | p.pieces[Queen])) |
+                        (RookPseudoAttacks[king] & (p.pieces[Rook] | p.pieces[Queen]))) &
+                       enemy;
+    Bitboard result = 0;
+    while (sliders) {
+        Bitboard between = Between[king][PopLowestBit(sliders)] & p.occupied;
+        if (PopCount(between) <= 1) result |= between & p.byColour[colour];
+    }
+    return result;
+}
+
+CheckInfo Position::CheckFacts() const {
+    const Position& p = *this;
+    CheckInfo ci;
+    int us = p.sideToMove, them = us ^ 1;
+    Square king = p.kingSquare[them];
+    ci.enemyKingSquare = king;
+    ci.dcCandidates = p.Blockers(us, them);
+    ci.pinned = p.Blockers(us, us);
+    ci.checkSquares[0] = 0;
+    ci.checkSquares[Pawn] = PawnAttacks[them][king];
+    ci.checkSquares[Knight] = KnightAttacks[king];
+    ci.checkSquares[Bishop] = BishopAttacks(king, p.occupied);
+    ci.checkSquares[Rook] = RookAttacks(king, p.occupied);
+    ci.checkSquares[Queen] = ci.checkSquares[Bishop] | ci.checkSquares[Rook];
+    ci.checkSquares[King] = 0;
+    return ci;
+}
+
+bool Position::IsLegal(Move move, Bitboard pinned) const {
+    const Position& p = *this;
+    const int us = p.sideToMove, them = us ^ 1;
+    const Square from = FromSquare(move), to = ToSquare(move), ksq = p.kingSquare[us];
+    if (from == ksq) return !(p.AttackersTo(to, p.occupied) & p.byColour[them]);
+    if (IsCapture(move) && !p.board[to]) {
+        Bitboard occ = (p.occupied ^ SquareBB(from) ^ SquareBB(to - PawnPush[us])) | SquareBB(to);
+        const Bitboard enemy = p.byColour[them];
+        return !(BishopAttacks(ksq, occ) & enemy & (p.pieces[Bishop] | p.pieces[Queen])) &&
+               !(RookAttacks(ksq, occ) & enemy & (p.pieces[Rook] | p.pieces[Queen]));
+    }
+    return !(pinned & SquareBB(from)) || (Between[ksq][to] & SquareBB(from)) || (Between[ksq][from] & SquareBB(to));
+}
+
+bool Position::GivesCheck(Move move, const CheckInfo& ci) const {
+    const Position& p = *this;
+    const Square from = FromSquare(move), to = ToSquare(move), enemyKing = ci.enemyKingSquare;
+    const int type = TypeOf(p.board[from]);
+    const Bitboard kingBB = SquareBB(enemyKing);
+
+    // Direct check.
+    if (ci.checkSquares[type] & SquareBB(to)) return true;
+    // Discovered check: the piece leaves the line between an own slider and the enemy king.
+    if ((ci.dcCandidates & SquareBB(from)) && !(Between[from][enemyKing] & SquareBB(to)) &&
+        !(Between[to][enemyKing] & SquareBB(from)))
+        return true;
+
+    if (int promotion = PromotionType(move))
+        return AttacksOfType(promotion, to, p.occupied ^ SquareBB(from)) & kingBB;
+
+    const int us = p.sideToMove;
+    const Bitboard own = p.byColour[us];
+    if (IsCapture(move) && !p.board[to]) {
+        // En passant may open a line through either vacated square.
+        Bitboard occ = (p.occupied ^ SquareBB(from) ^ SquareBB(to - PawnPush[us])) | SquareBB(to);
+        return (BishopAttacks(enemyKing, occ) & own & (p.pieces[Bishop] | p.pieces[Queen])) ||
+               (RookAttacks(enemyKing, occ) & own & (p.pieces[Rook] | p.pieces[Queen]));
+    }
+    if (IsCastling(type, from, to)) {
+        Square rookFrom, rookTo;
+        CastlingRookSquares(from, to, rookFrom, rookTo);
+        if (!(RookPseudoAttacks[rookTo] & kingBB)) return false;
+        Bitboard occ = (p.occupied ^ SquareBB(from) ^ SquareBB(rookFrom)) | SquareBB(to) | SquareBB(rookTo);
+        return RookAttacks(rookTo, occ) & kingBB;
+    }
+    return false;
 }
 
 void Position::MakeMove(Move move, UndoInfo& undo, bool givesCheck) {
@@ -262,6 +326,7 @@ void Position::MakeMove(Move move, UndoInfo& undo, bool givesCheck) {
     const int piece = p.board[from], type = TypeOf(piece);
     int captured = p.board[to];
 
+    undo.state = p;
     undo.captureFlag = IsCapture(move);
     undo.epFlag = undo.captureFlag && !captured;
     undo.castleFlag = IsCastling(type, from, to);
@@ -391,26 +456,15 @@ void Position::UnmakeMove(Move move, const UndoInfo& undo) {
         TogglePiece(p, them, TypeOf(captured), SquareBB(square));
     }
 
-    p.epSquare = undo.epSquare;
-    p.castling = undo.castling;
-    p.rule50 = undo.rule50;
-    p.checkers = undo.checkers;
-    p.capturedPiece = undo.capturedPiece;
-    p.key = undo.key;
-    p.pawnKey = undo.pawnKey;
-    p.materialKey = undo.materialKey;
-    p.nonPawnMaterial[White] = undo.nonPawnMaterial[White];
-    p.nonPawnMaterial[Black] = undo.nonPawnMaterial[Black];
-    p.pstMg = undo.pstMg;
-    p.pstEg = undo.pstEg;
-    p.pliesFromNull = undo.pliesFromNull;
+    static_cast<StateInfo&>(p) = undo.state;
     p.gamePly--;
     assert(IsConsistent());
 }
 
-void Position::MakeNullMove() {
+void Position::MakeNullMove(UndoInfo& undo) {
     Position& p = *this;
     assert(!p.checkers);
+    undo.state = p;
     if (p.epSquare != NoSquare) {
         p.key ^= EpKey[p.epSquare];
         p.epSquare = NoSquare;
@@ -424,9 +478,7 @@ void Position::MakeNullMove() {
 void Position::UnmakeNullMove(const UndoInfo& undo) {
     Position& p = *this;
     p.sideToMove ^= 1;
-    p.epSquare = undo.epSquare;
-    p.key = undo.key;
-    p.pliesFromNull = undo.pliesFromNull;
+    static_cast<StateInfo&>(p) = undo.state;
     assert(IsConsistent());
 }
 

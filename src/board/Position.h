@@ -1,5 +1,6 @@
 #pragma once
-// The position: pieces, keys and running sums; FEN input and output; making and unmaking moves.
+// The position: pieces, keys and running sums; FEN input and output; check facts, legality and
+// gives-check; making and unmaking moves.
 
 #include <cstdint>
 #include <string>
@@ -8,48 +9,54 @@
 #include "board/Bitboards.h"
 #include "board/Move.h"
 
-// What a move changes that cannot be recomputed on the way back.
+// The part of a position a move changes that cannot be recomputed on the way back: saved and
+// restored whole, so a new incremental field is added here and nowhere else. Left uninitialised
+// in an undo record; a new Position clears it.
+struct StateInfo {
+    uint64_t key;                 // main Zobrist key
+    uint64_t pawnKey;             // key of the pawns alone
+    uint64_t materialKey;         // material signature
+    Bitboard checkers;            // enemy pieces giving check to the side to move
+    int32_t epSquare;             // square passed over by the last double step, or -1
+    int32_t castling;             // 1 white king side, 2 white queen side, 4 black king side, 8 black queen side
+    int32_t rule50;               // plies since the last capture or pawn move
+    int32_t capturedPiece;        // code captured by the last move made
+    int32_t nonPawnMaterial[2];   // knights, bishops, rooks and queens of each side
+    int32_t pstMg;                // running piece-square sums
+    int32_t pstEg;
+    int32_t pliesFromNull;        // plies since the last null move or set-up
+};
+
+// What making a move leaves behind for taking it back.
 struct UndoInfo {
+    StateInfo state;  // the position's state before the move
     uint8_t captureFlag;
     uint8_t castleFlag;
     uint8_t epFlag;
-    int32_t epSquare;
-    int32_t castling;
-    int32_t rule50;
-    uint64_t checkers;
-    int32_t capturedPiece;
-    uint64_t key;
-    uint64_t pawnKey;
-    uint64_t materialKey;
-    int32_t nonPawnMaterial[2];
-    int32_t pstMg;
-    int32_t pstEg;
-    int32_t pliesFromNull;
 };
 
-// One chess position. The fields are read directly by move generation and evaluation; they are
-// written only by SetFen, the move and null-move procedures.
-class Position {
+// Check facts of the side to move, worked out once per node.
+struct CheckInfo {
+    Bitboard dcCandidates;     // own pieces whose move may uncover a check
+    Bitboard checkSquares[7];  // [type 1..6] squares from which that piece type would give check
+    Bitboard pinned;           // own pieces pinned to the own king
+    Square enemyKingSquare;
+};
+
+// One position. The fields are read directly by move generation and evaluation; they are written
+// only by SetFen, the move and null-move procedures. The restorable fields (pos.key, pos.checkers,
+// ...) come from StateInfo, so that a move saves and restores them with one assignment.
+class Position : public StateInfo {
   public:
+    Position() : StateInfo() { epSquare = NoSquare; }
+
     int32_t sideToMove = White;       // 0 white, 1 black
     Bitboard pieces[6] = {};          // [type 1..5] pawns..queens of both colours; [0] unused, no king set
     Bitboard byColour[2] = {};        // all pieces of each colour, kings included
     int32_t board[64] = {};           // piece code per square
     int32_t kingSquare[2] = {NoSquare, NoSquare};
     Bitboard occupied = 0;            // byColour[0] | byColour[1]
-    int32_t epSquare = NoSquare;      // square passed over by the last double step, or -1
-    int32_t castling = 0;             // 1 white king side, 2 white queen side, 4 black king side, 8 black queen side
-    int32_t rule50 = 0;               // plies since the last capture or pawn move
     int32_t gamePly = 1;              // 2 x move number (+1 with black to move)
-    Bitboard checkers = 0;            // enemy pieces giving check to the side to move
-    int32_t capturedPiece = 0;        // code captured by the last move made
-    uint64_t key = 0;                 // main Zobrist key
-    uint64_t pawnKey = 0;             // key of the pawns alone
-    uint64_t materialKey = 0;         // material signature
-    int32_t nonPawnMaterial[2] = {};  // knights, bishops, rooks and queens of each side
-    int32_t pstMg = 0;                // running piece-square sums
-    int32_t pstEg = 0;
-    int32_t pliesFromNull = 0;        // plies since the last null move or set-up
 
     // Sets the position from FEN; returns "" or the first validation message, in which case the
     // position is left as it was.
@@ -76,17 +83,30 @@ class Position {
     // Main key of the position after a legal move, without making it.
     uint64_t KeyAfter(Move move) const;
 
-    // Copies the restorable fields into undo.
-    void SaveState(UndoInfo& undo) const;
+    // Pieces of colour that alone stand between an enemy slider and the king of kingColour.
+    Bitboard Blockers(int colour, int kingColour) const;
 
-    // Plays a legal move; givesCheck must tell whether the move gives check.
+    // Check facts of the side to move.
+    CheckInfo CheckFacts() const;
+
+    // Whether a generated move is legal given the pinned pieces of the side to move.
+    bool IsLegal(Move move, Bitboard pinned) const;
+
+    // Whether a move gives check, before it is made.
+    bool GivesCheck(Move move, const CheckInfo& ci) const;
+
+    // Plays a legal move, the search's way: givesCheck false promises that the move gives no check,
+    // which spares looking for checkers. undo receives the state before the move.
     void MakeMove(Move move, UndoInfo& undo, bool givesCheck);
+
+    // Plays a legal move, finding its checkers on the board after it; undo as above.
+    void MakeMove(Move move, UndoInfo& undo) { MakeMove(move, undo, true); }
 
     // Takes back the move last made with this undo.
     void UnmakeMove(Move move, const UndoInfo& undo);
 
-    // Passes the turn; the side to move must not be in check.
-    void MakeNullMove();
+    // Passes the turn; the side to move must not be in check. undo receives the state before.
+    void MakeNullMove(UndoInfo& undo);
 
     // Takes back a null move.
     void UnmakeNullMove(const UndoInfo& undo);

@@ -108,7 +108,7 @@ bool Engine::PlayMove(const std::string& text) {
     Move m = FindMoveText(position, text);
     if (m == 0) return false;
     GameRecordEntry entry{m, {}};
-    PlayLegalMove(position, m, entry.undo);
+    position.MakeMove(m, entry.undo);
     record.push_back(entry);
     return true;
 }
@@ -178,7 +178,7 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
     // Repetitions reach back into the game, as far as its last capture or pawn move.
     std::vector<uint64_t> history;
     const size_t reach = std::min(record.size(), size_t(position.rule50));
-    for (size_t i = record.size() - reach; i < record.size(); i++) history.push_back(record[i].undo.key);
+    for (size_t i = record.size() - reach; i < record.size(); i++) history.push_back(record[i].undo.state.key);
     SearchOptions options{settings.minTimeToShowStats, settings.minTimeToShowMoveStats, settings.multiPV};
     if (UsesLocalTablebases()) {
         options.tbPieces = std::min(settings.syzygyProbeLimit, SyzygyLargest());
@@ -244,7 +244,7 @@ Move Engine::PonderMove(Move best) {
     // Not in the line: the table's move for the position after best, if it is legal there.
     Position after = position;
     UndoInfo undo;
-    PlayLegalMove(after, best, undo);
+    after.MakeMove(best, undo);
     HashEntry entry;
     if (!tt.Probe(after.key, entry) || entry.move == 0) return 0;
     MoveList list;

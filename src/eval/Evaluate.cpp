@@ -127,7 +127,7 @@ void InitColour(const Position& p, EvalInfo& ei) {
     ei.doubleAttacked[Us] = ei.pawnDoubleAttacks[Us] | (KingAttacks[king] & pawnMap);
     for (int kind = Knight; kind <= Queen; kind++) ei.attacked[Us][kind] = 0;
 
-    ei.pinned[Us] = Blockers(p, Us, Us);
+    ei.pinned[Us] = p.Blockers(Us, Us);
     Bitboard lowPawns = pawns & (Backward<Us>(p.occupied) | LowRanks[Us]);
     ei.mobilityArea[Us] = ~(ei.pinned[Us] | lowPawns | SquareBB(king) |
                             (p.pieces[Queen] & p.byColour[Us]));

@@ -1,5 +1,5 @@
 // Move generation by kind (quiets, captures, evasions, quiet checks, all legal moves), and the
-// legality and check tests.
+// test of moves from the hash table and the killer slots.
 
 #include "moves/MoveGen.h"
 
@@ -44,16 +44,6 @@ inline Bitboard Attacks(Square s, Bitboard occ) {
     else if constexpr (Type == Rook) return RookAttacks(s, occ);
     else if constexpr (Type == Queen) return QueenAttacks(s, occ);
     else return KingAttacks[s];
-}
-
-inline Bitboard AttacksOfType(int type, Square s, Bitboard occ) {
-    switch (type) {
-        case Knight: return KnightAttacks[s];
-        case Bishop: return BishopAttacks(s, occ);
-        case Rook: return RookAttacks(s, occ);
-        case Queen: return QueenAttacks(s, occ);
-        default: return KingAttacks[s];
-    }
 }
 
 // Moves from one square to every target, all with the same flags.
@@ -281,35 +271,6 @@ int QuietChecks(const Position& p, int start, Bitboard targets, const CheckInfo&
 
 }  // namespace
 
-Bitboard Blockers(const Position& p, int colour, int kingColour) {
-    Square king = p.kingSquare[kingColour];
-    Bitboard enemy = p.byColour[kingColour ^ 1];
-    Bitboard sliders = ((BishopPseudoAttacks[king] & (p.pieces[Bishop] | p.pieces[Queen])) |
-                        (RookPseudoAttacks[king] & (p.pieces[Rook] | p.pieces[Queen]))) &
-                       enemy;
-    Bitboard result = 0;
-    while (sliders) {
-        Bitboard between = Between[king][PopLowestBit(sliders)] & p.occupied;
-        if (PopCount(between) <= 1) result |= between & p.byColour[colour];
-    }
-    return result;
-}
-
-void FillCheckInfo(const Position& p, CheckInfo& ci) {
-    int us = p.sideToMove, them = us ^ 1;
-    Square king = p.kingSquare[them];
-    ci.enemyKingSquare = king;
-    ci.dcCandidates = Blockers(p, us, them);
-    ci.pinned = Blockers(p, us, us);
-    ci.checkSquares[0] = 0;
-    ci.checkSquares[Pawn] = PawnAttacks[them][king];
-    ci.checkSquares[Knight] = KnightAttacks[king];
-    ci.checkSquares[Bishop] = BishopAttacks(king, p.occupied);
-    ci.checkSquares[Rook] = RookAttacks(king, p.occupied);
-    ci.checkSquares[Queen] = ci.checkSquares[Bishop] | ci.checkSquares[Rook];
-    ci.checkSquares[King] = 0;
-}
-
 int GenerateQuiets(const Position& p, int start, Bitboard targets, MoveEntry* list) {
     return p.sideToMove == White ? Quiets<White>(p, start, targets, list) : Quiets<Black>(p, start, targets, list);
 }
@@ -329,7 +290,7 @@ int GenerateQuietChecks(const Position& p, int start, Bitboard targets, const Ch
 
 int GenerateLegal(const Position& p, int start, MoveEntry* list) {
     const int us = p.sideToMove;
-    const Bitboard pinned = Blockers(p, us, us);
+    const Bitboard pinned = p.Blockers(us, us);
     // Room for every pseudo-legal move, which may outnumber the legal ones.
     MoveEntry pseudo[2 * MaxMoves];
     int count;
@@ -343,61 +304,15 @@ int GenerateLegal(const Position& p, int start, MoveEntry* list) {
     int n = start;
     if (pinned) {
         for (int i = 0; i < count; i++)
-            if (IsLegal(p, pseudo[i].move, pinned)) list[n++].move = pseudo[i].move;
+            if (p.IsLegal(pseudo[i].move, pinned)) list[n++].move = pseudo[i].move;
     } else {
         for (int i = 0; i < count; i++) {
             Move m = pseudo[i].move;
             bool special = FromSquare(m) == ksq || (IsCapture(m) && !p.board[ToSquare(m)]);
-            if (!special || IsLegal(p, m, pinned)) list[n++].move = m;
+            if (!special || p.IsLegal(m, pinned)) list[n++].move = m;
         }
     }
     return n - start;
-}
-
-bool IsLegal(const Position& p, Move move, Bitboard pinned) {
-    const int us = p.sideToMove, them = us ^ 1;
-    const Square from = FromSquare(move), to = ToSquare(move), ksq = p.kingSquare[us];
-    if (from == ksq) return !(p.AttackersTo(to, p.occupied) & p.byColour[them]);
-    if (IsCapture(move) && !p.board[to]) {
-        Bitboard occ = (p.occupied ^ SquareBB(from) ^ SquareBB(to - PawnPush[us])) | SquareBB(to);
-        const Bitboard enemy = p.byColour[them];
-        return !(BishopAttacks(ksq, occ) & enemy & (p.pieces[Bishop] | p.pieces[Queen])) &&
-               !(RookAttacks(ksq, occ) & enemy & (p.pieces[Rook] | p.pieces[Queen]));
-    }
-    return !(pinned & SquareBB(from)) || (Between[ksq][to] & SquareBB(from)) || (Between[ksq][from] & SquareBB(to));
-}
-
-bool GivesCheck(const Position& p, Move move, const CheckInfo& ci) {
-    const Square from = FromSquare(move), to = ToSquare(move), enemyKing = ci.enemyKingSquare;
-    const int type = TypeOf(p.board[from]);
-    const Bitboard kingBB = SquareBB(enemyKing);
-
-    // Direct check.
-    if (ci.checkSquares[type] & SquareBB(to)) return true;
-    // Discovered check: the piece leaves the line between an own slider and the enemy king.
-    if ((ci.dcCandidates & SquareBB(from)) && !(Between[from][enemyKing] & SquareBB(to)) &&
-        !(Between[to][enemyKing] & SquareBB(from)))
-        return true;
-
-    if (int promotion = PromotionType(move))
-        return AttacksOfType(promotion, to, p.occupied ^ SquareBB(from)) & kingBB;
-
-    const int us = p.sideToMove;
-    const Bitboard own = p.byColour[us];
-    if (IsCapture(move) && !p.board[to]) {
-        // En passant may open a line through either vacated square.
-        Bitboard occ = (p.occupied ^ SquareBB(from) ^ SquareBB(to - PawnPush[us])) | SquareBB(to);
-        return (BishopAttacks(enemyKing, occ) & own & (p.pieces[Bishop] | p.pieces[Queen])) ||
-               (RookAttacks(enemyKing, occ) & own & (p.pieces[Rook] | p.pieces[Queen]));
-    }
-    if (IsCastling(type, from, to)) {
-        Square rookFrom, rookTo;
-        CastlingRookSquares(from, to, rookFrom, rookTo);
-        if (!(RookPseudoAttacks[rookTo] & kingBB)) return false;
-        Bitboard occ = (p.occupied ^ SquareBB(from) ^ SquareBB(rookFrom)) | SquareBB(to) | SquareBB(rookTo);
-        return RookAttacks(rookTo, occ) & kingBB;
-    }
-    return false;
 }
 
 bool IsPseudoLegal(const Position& p, Move move) {
@@ -444,11 +359,4 @@ bool IsPseudoLegal(const Position& p, Move move) {
     if (p.checkers & (p.checkers - 1)) return false;
     const Square ksq = p.kingSquare[us], checker = LowestBit(p.checkers);
     return to == checker || (Between[ksq][checker] & SquareBB(to));
-}
-
-void PlayLegalMove(Position& pos, Move move, UndoInfo& undo) {
-    CheckInfo ci;
-    FillCheckInfo(pos, ci);
-    pos.SaveState(undo);
-    pos.MakeMove(move, undo, GivesCheck(pos, move, ci));
 }

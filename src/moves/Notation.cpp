@@ -47,9 +47,6 @@ int FindMove(const MoveEntry* list, const std::vector<std::string>& san, int n, 
 std::vector<std::string> SanForMoves(const Position& pos, const MoveEntry* list, int n) {
     Position p = pos;  // each move is made on a copy to find its check mark
     UndoInfo undo;
-    p.SaveState(undo);
-    CheckInfo ci;
-    FillCheckInfo(p, ci);
     std::vector<SanWork> work(static_cast<size_t>(n));
     for (int i = 0; i < n; i++) {
         Move m = list[i].move;
@@ -70,7 +67,7 @@ std::vector<std::string> SanForMoves(const Position& pos, const MoveEntry* list,
             else if (IsCapture(m)) w.san = SquareName[w.from][0] + w.san;
             if (PromotionType(m)) w.san += std::string("=") + PieceChars[6 + PromotionType(m)];
         }
-        p.MakeMove(m, undo, GivesCheck(p, m, ci));
+        p.MakeMove(m, undo);
         if (p.checkers) {
             MoveList replies;
             w.san += GenerateLegal(p, 0, replies) == 0 ? "#" : "+";

@@ -285,8 +285,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
 
     // Step: static evaluation
     UndoInfo undo;
-    pos.SaveState(undo);
-    PVLine childPV;
+        PVLine childPV;
     childPV.length = 0;
     int staticEval = NoScore, eval = NoScore;
     bool improving = false;
@@ -315,7 +314,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
             (ply >= nmpMinPly || nmpColor != us)) {
             int r = (77 * depth + 737) / 246 + Min((eval - beta) / 192, 3) + Min(2, (eval - beta) / 86);
             int nullDepth = depth - r;
-            pos.MakeNullMove();  // the node's move fields are still clear: the child sees a null move
+            pos.MakeNullMove(undo);  // the node's move fields are still clear: the child sees a null move
             int v = nullDepth > 0
                         ? -AlphaBeta<NonPV>(-beta, -alpha, nullDepth, ply + 1, childPV,
                                             {.noNull = true, .cutNode = !cutNode})
@@ -339,8 +338,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     }
 
     // The check facts, needed from here on; nodes cut off above do without them.
-    CheckInfo ci;
-    FillCheckInfo(pos, ci);
+    const CheckInfo ci = pos.CheckFacts();
 
     if (mayPrune) {
         // Step: ProbCut
@@ -352,9 +350,9 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
             int searched = 0, limit = cutNode ? 4 : 2;
             Move m;
             while (searched < limit && (m = picker.NextProbCut(ttMove, rbeta - staticEval)) != 0) {
-                if (m == excluded || !IsLegal(pos, m, ci.pinned)) continue;
+                if (m == excluded || !pos.IsLegal(m, ci.pinned)) continue;
                 searched++;
-                bool givesCheck = GivesCheck(pos, m, ci);
+                bool givesCheck = pos.GivesCheck(m, ci);
                 MakeMove(m, undo, givesCheck);
                 ss.currentMove = m;
                 ss.contRow = &history.contHistory[pos.board[ToSquare(m)] + 6][ToSquare(m)];
@@ -402,9 +400,9 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     MovePicker picker(pos, history, stack, ply);
     Move m;
     while ((m = picker.Next(ttMove, killer1, killer2, counter, depth, skipQuiets)) != 0) {
-        if (m == excluded || !IsLegal(pos, m, ci.pinned)) continue;
+        if (m == excluded || !pos.IsLegal(m, ci.pinned)) continue;
         moveCount++;
-        const bool givesCheck = GivesCheck(pos, m, ci);
+        const bool givesCheck = pos.GivesCheck(m, ci);
         const bool quiet = IsQuiet(m);
         const int piece = pos.board[FromSquare(m)];
         const Square to = ToSquare(m);
@@ -561,16 +559,14 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
     }
 
     // Step: captures, early quiet checks or evasions
-    CheckInfo ci;
-    FillCheckInfo(pos, ci);
+    const CheckInfo ci = pos.CheckFacts();
     UndoInfo undo;
-    pos.SaveState(undo);
-    MovePicker picker(pos, history, stack, ply);
+        MovePicker picker(pos, history, stack, ply);
     Move best = 0;
     const Move prev = stack[ply - 1].currentMove;
     Move m;
     while ((m = picker.NextQuiescence(ci, ttMove, qdepth, prev)) != 0) {
-        const bool givesCheck = GivesCheck(pos, m, ci);
+        const bool givesCheck = pos.GivesCheck(m, ci);
 
         // Step: delta pruning
         if (!inCheck && !givesCheck && futilityBase > -MateThreshold && !IsAdvancedPawnMove(m) &&
@@ -587,7 +583,7 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
             }
         }
         if (!inCheck && SeeSign(pos, m) < 0) continue;
-        if (!IsLegal(pos, m, ci.pinned)) continue;
+        if (!pos.IsLegal(m, ci.pinned)) continue;
 
         MakeMove(m, undo, givesCheck);
         ss.currentMove = m;
@@ -657,10 +653,8 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
     stack[1].positionKey = pos.key;
     nmpMinPly = 0;
     nmpColor = -1;
-    CheckInfo ci;
-    FillCheckInfo(pos, ci);
+    const CheckInfo ci = pos.CheckFacts();
     UndoInfo undo;
-    pos.SaveState(undo);
     int bestScore = NoScore;
     m = 0;
     stack[-1].staticEval = stack[0].staticEval = NoScore;
@@ -674,7 +668,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
         if (listener &&
             (options.minTimeToShowMoveStats < 0 || ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats)))
             listener->OnCurrentMove(iterationDepth, move, n + 1);
-        bool givesCheck = GivesCheck(pos, move, ci);
+        bool givesCheck = pos.GivesCheck(move, ci);
         int newDepth = depth + CheckExtension(move, ci, givesCheck) - 1;
         searchPly = 0;
         MakeMove(move, undo, givesCheck);
@@ -863,7 +857,7 @@ std::vector<Move> LegalPrefix(const Position& root, const PVLine& pv) {
         if (!found) break;
         moves.push_back(found);
         UndoInfo undo;
-        PlayLegalMove(p, found, undo);
+        p.MakeMove(found, undo);
     }
     return moves;
 }

@@ -135,7 +135,7 @@ bool PickOpening(const DatagenSettings& settings, const std::vector<std::string>
         const int n = GenerateLegal(pos, 0, list);
         if (n == 0) return false;
         UndoInfo undo;
-        PlayLegalMove(pos, list[random.Below(n)].move, undo);
+        pos.MakeMove(list[random.Below(n)].move, undo);
     }
     MoveList list;
     return GenerateLegal(pos, 0, list) > 0;
@@ -217,7 +217,7 @@ class GameThread {
             }
             keys.push_back(pos.key);
             UndoInfo undo;
-            PlayLegalMove(pos, move, undo);
+            pos.MakeMove(move, undo);
         }
         game.finalFen = pos.Fen();
         game.records = int64_t(records.size());

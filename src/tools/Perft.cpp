@@ -21,13 +21,10 @@ const std::string V(1, Box::Vertical);
 // Leaf count below each move of the position, which has its legal moves in list.
 int64_t PerftMoves(Position& pos, const MoveEntry* list, int count, int depth, PerftCache* cache) {
     UndoInfo undo;
-    pos.SaveState(undo);
-    CheckInfo ci;
-    FillCheckInfo(pos, ci);
     int64_t nodes = 0;
     for (int i = 0; i < count; i++) {
         const Move move = list[i].move;
-        pos.MakeMove(move, undo, GivesCheck(pos, move, ci));
+        pos.MakeMove(move, undo);
         nodes += Perft(pos, depth - 1, cache);
         pos.UnmakeMove(move, undo);
     }
@@ -45,8 +42,6 @@ int64_t PerftCachedLeaves(Position& pos, MoveEntry* list, PerftCache& cache) {
         __builtin_prefetch(&cache.At(keys[i]));
     }
     UndoInfo undo;
-    CheckInfo ci;
-    bool prepared = false;
     int64_t nodes = 0;
     MoveList replies;
     for (int i = 0; i < count; i++) {
@@ -55,13 +50,8 @@ int64_t PerftCachedLeaves(Position& pos, MoveEntry* list, PerftCache& cache) {
             nodes += entry.count;
             continue;
         }
-        if (!prepared) {
-            pos.SaveState(undo);
-            FillCheckInfo(pos, ci);
-            prepared = true;
-        }
         const Move move = list[i].move;
-        pos.MakeMove(move, undo, GivesCheck(pos, move, ci));
+        pos.MakeMove(move, undo);
         const int replyCount = GenerateLegal(pos, 0, replies);
         entry = PerftEntry{keys[i], 1, replyCount};
         nodes += replyCount;
@@ -124,12 +114,9 @@ void Divide(Position& pos, int depth, PerftCache* cache) {
     if (depth > 1) {
         total = 0;
         UndoInfo undo;
-        pos.SaveState(undo);
-        CheckInfo ci;
-        FillCheckInfo(pos, ci);
         for (int i = 0; i < count; i++) {
             const Move move = list[i].move;
-            pos.MakeMove(move, undo, GivesCheck(pos, move, ci));
+            pos.MakeMove(move, undo);
             int64_t nodes = Perft(pos, depth - 1, cache);
             pos.UnmakeMove(move, undo);
             WriteRawLine(V + " " + MoveToText(move) + "  " + V + " " + FormatThousands(nodes, 14) + " " + V + " " +

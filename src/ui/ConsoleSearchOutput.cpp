@@ -46,7 +46,7 @@ std::string LineSan(const Position& pos, const std::vector<Move>& moves) {
         else text += i ? " " + san : std::to_string(moveNumber) + "..." + san;
         if (p.sideToMove == Black) moveNumber++;
         UndoInfo undo;
-        PlayLegalMove(p, moves[i], undo);
+        p.MakeMove(moves[i], undo);
     }
     return text;
 }

@@ -19,12 +19,9 @@ void ShowMoveList(Engine& engine) {
         return;
     }
     UndoInfo undo;
-    pos.SaveState(undo);
-    CheckInfo ci;
-    FillCheckInfo(pos, ci);
     for (int i = 0; i < n; i++) {
         Move m = list[i].move;
-        pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+        pos.MakeMove(m, undo);
         list[i].score = -engine.MainWorker().Evaluate(pos);
         pos.UnmakeMove(m, undo);
     }

@@ -180,7 +180,7 @@ TEST(Endgames, CapturingIntoAWonEndingNeverLosesScore) {
                 if (!IsCapture(move) && PromotionType(move) == 0) continue;
                 Position after = pos;
                 UndoInfo undo;
-                PlayLegalMove(after, move, undo);
+                after.MakeMove(move, undo);
                 const bool special = caches.material.Probe(after).evalCode != 0 && !after.checkers;
                 const int score = special ? -Evaluate(after, caches) : 0;
                 if (!special || score < WinMargin) continue;

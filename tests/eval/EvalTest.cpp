@@ -355,7 +355,7 @@ TEST(Evaluate, RandomGamesAreConsistentAndSymmetric) {
             if (count == 0) break;
             Move move = list[rng() % count].move;
             UndoInfo undo;
-            PlayLegalMove(pos, move, undo);
+            pos.MakeMove(move, undo);
             int played = Evaluate(pos, caches);
             std::string fen = pos.Fen();
             fens.push_back(fen);

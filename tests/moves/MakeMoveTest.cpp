@@ -16,16 +16,14 @@ int CheckEveryMove(Position& pos, int depth) {
     int checked = 0;
     const Position before = pos;
     UndoInfo undo;
-    pos.SaveState(undo);
-    CheckInfo ci;
-    FillCheckInfo(pos, ci);
+    const CheckInfo ci = pos.CheckFacts();
     for (Move m : LegalMoves(pos)) {
         const std::string label = pos.Fen() + " " + MoveToText(m);
         const Square to = ToSquare(m);
         int captured = before.board[to];
         if (IsCapture(m) && !captured) captured = before.board[to - PawnPush[before.sideToMove]];
 
-        pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+        pos.MakeMove(m, undo, pos.GivesCheck(m, ci));
         EXPECT_EQ(Difference(pos, FreshFromFen(pos.Fen()), false), "") << "after " << label;
         EXPECT_EQ(pos.gamePly, before.gamePly + 1) << label;
         EXPECT_EQ(pos.pliesFromNull, before.pliesFromNull + 1) << label;
@@ -79,12 +77,10 @@ TEST(MakeMove, DoubleStepAlwaysSetsEnPassantSquare) {
     Position pos;
     SetFen(pos, StartFen);
     UndoInfo undo1, undo2;
-    pos.SaveState(undo1);
     Move e4 = FindMove(pos, "e2e4");
     pos.MakeMove(e4, undo1, false);
     EXPECT_EQ(pos.epSquare, E3);  // although no black pawn can take
     EXPECT_EQ(pos.key, FreshFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").key ^ EpKey[E3]);
-    pos.SaveState(undo2);
     Move nf6 = FindMove(pos, "g8f6");
     pos.MakeMove(nf6, undo2, false);
     EXPECT_EQ(pos.epSquare, NoSquare);
@@ -115,12 +111,9 @@ TEST(MakeMove, CastlingRightsChanges) {
         SetFen(pos, c.fen);
         const int before = pos.castling;
         UndoInfo undo;
-        pos.SaveState(undo);
         Move m = FindMove(pos, c.move);
         ASSERT_NE(m, 0) << c.fen << " " << c.move;
-        CheckInfo ci;
-        FillCheckInfo(pos, ci);
-        pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+        pos.MakeMove(m, undo);
         EXPECT_EQ(pos.castling, c.castling) << c.fen << " " << c.move;
         EXPECT_EQ(Difference(pos, FreshFromFen(pos.Fen()), false), "") << c.fen << " " << c.move;
         pos.UnmakeMove(m, undo);
@@ -145,12 +138,14 @@ TEST(MakeMove, CheckersAfterCheckingMoves) {
         Position pos;
         SetFen(pos, c.fen);
         UndoInfo undo;
-        pos.SaveState(undo);
-        CheckInfo ci;
-        FillCheckInfo(pos, ci);
+        const CheckInfo ci = pos.CheckFacts();
         Move m = FindMove(pos, c.move);
         ASSERT_NE(m, 0) << c.fen << " " << c.move;
-        pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+        // Told whether the move checks, and left to find out.
+        pos.MakeMove(m, undo, pos.GivesCheck(m, ci));
+        EXPECT_EQ(pos.checkers, c.checkers) << c.fen << " " << c.move;
+        pos.UnmakeMove(m, undo);
+        pos.MakeMove(m, undo);
         EXPECT_EQ(pos.checkers, c.checkers) << c.fen << " " << c.move;
         pos.UnmakeMove(m, undo);
     }
@@ -161,8 +156,7 @@ TEST(MakeMove, NullMove) {
     SetFen(pos, "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 4 3");
     const Position before = pos;
     UndoInfo undo;
-    pos.SaveState(undo);
-    pos.MakeNullMove();
+    pos.MakeNullMove(undo);
     EXPECT_EQ(pos.key, before.key ^ SideKey ^ EpKey[D6]);
     EXPECT_EQ(pos.epSquare, NoSquare);
     EXPECT_EQ(pos.sideToMove, Black);
@@ -175,9 +169,8 @@ TEST(MakeMove, NullMove) {
 
     // Without an en-passant square only the side key changes.
     SetFen(pos, StartFen);
-    pos.SaveState(undo);
     uint64_t key = pos.key;
-    pos.MakeNullMove();
+    pos.MakeNullMove(undo);
     EXPECT_EQ(pos.key, key ^ SideKey);
     pos.UnmakeNullMove(undo);
     EXPECT_EQ(pos.key, key);
@@ -189,12 +182,9 @@ TEST(MakeMove, UndoCopyTakesBackLater) {
     SetFen(pos, "r3k2r/1P6/8/8/8/8/6p1/R3K2R w KQkq - 0 1");
     const Position before = pos;
     UndoInfo undo;
-    pos.SaveState(undo);
     Move m = FindMove(pos, "b7a8q");
     ASSERT_NE(m, 0);
-    CheckInfo ci;
-    FillCheckInfo(pos, ci);
-    pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+    pos.MakeMove(m, undo);
     UndoInfo copy = undo;
     undo = UndoInfo{};
     pos.UnmakeMove(m, copy);

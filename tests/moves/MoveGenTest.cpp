@@ -41,11 +41,8 @@ const std::vector<std::string>& VariedPositions() {
             Position pos;
             pos.SetFen(line.fen);
             UndoInfo undo;
-            pos.SaveState(undo);
-            CheckInfo ci;
-            FillCheckInfo(pos, ci);
             for (Move m : LegalMoves(pos)) {
-                pos.MakeMove(m, undo, GivesCheck(pos, m, ci));
+                pos.MakeMove(m, undo);
                 result.push_back(pos.Fen());
                 pos.UnmakeMove(m, undo);
             }
@@ -122,7 +119,7 @@ TEST(MoveGeneration, EnPassantExposingKingIsRejected) {
     SetFen(pos, "8/8/8/K2Pp2r/8/8/8/7k w - e6 0 1");
     Move ep = MakeMoveCode(D5, E6, CaptureFlag);
     EXPECT_TRUE(Contains(Generated(GenerateCaptures, pos, Enemy(pos)), ep));
-    EXPECT_FALSE(IsLegal(pos, ep, Blockers(pos, White, White)));
+    EXPECT_FALSE(pos.IsLegal(ep, pos.Blockers(White, White)));
     EXPECT_FALSE(Contains(LegalMoves(pos), ep));
 
     // The same capture with the rook elsewhere is legal.
@@ -205,9 +202,8 @@ TEST(MoveGeneration, GivesCheckSpecialMoves) {
         SetFen(pos, c.fen);
         Move m = FindMove(pos, c.move);
         ASSERT_NE(m, 0) << c.fen << " " << c.move;
-        CheckInfo ci;
-        FillCheckInfo(pos, ci);
-        EXPECT_EQ(GivesCheck(pos, m, ci), c.check) << c.fen << " " << c.move;
+        const CheckInfo ci = pos.CheckFacts();
+        EXPECT_EQ(pos.GivesCheck(m, ci), c.check) << c.fen << " " << c.move;
     }
 }
 
@@ -299,10 +295,8 @@ TEST(MoveGeneration, CrossChecksOverVariedPositions) {
         positions++;
         const int us = pos.sideToMove;
         std::vector<Move> legal = LegalMoves(pos);
-        CheckInfo ci;
-        FillCheckInfo(pos, ci);
+        const CheckInfo ci = pos.CheckFacts();
         UndoInfo undo;
-        pos.SaveState(undo);
 
         std::vector<Move> quietChecks;
         if (!pos.checkers) {
@@ -312,7 +306,7 @@ TEST(MoveGeneration, CrossChecksOverVariedPositions) {
                 Move m = list[i].move;
                 quietChecks.push_back(m);
                 EXPECT_TRUE(IsQuiet(m)) << fen << " " << MoveToText(m);
-                if (IsLegal(pos, m, ci.pinned)) {
+                if (pos.IsLegal(m, ci.pinned)) {
                     EXPECT_TRUE(IsPseudoLegal(pos, m)) << fen << " " << MoveToText(m);
                 }
             }
@@ -324,7 +318,7 @@ TEST(MoveGeneration, CrossChecksOverVariedPositions) {
 
         for (Move m : legal) {
             EXPECT_TRUE(IsPseudoLegal(pos, m)) << fen << " " << MoveToText(m);
-            bool gives = GivesCheck(pos, m, ci);
+            bool gives = pos.GivesCheck(m, ci);
             uint64_t predicted = pos.KeyAfter(m);
             pos.MakeMove(m, undo, gives);
             Bitboard checkers = pos.AttackersTo(pos.kingSquare[us ^ 1], pos.occupied) & pos.byColour[us];
@@ -353,9 +347,9 @@ TEST(MoveGeneration, PseudoLegalMatchesGenerator) {
         SetFen(pos, fens[n]);
         std::vector<Move> legal = LegalMoves(pos);
         std::set<Move> legalSet(legal.begin(), legal.end());
-        Bitboard pinned = Blockers(pos, pos.sideToMove, pos.sideToMove);
+        Bitboard pinned = pos.Blockers(pos.sideToMove, pos.sideToMove);
         auto check = [&](Move m) {
-            bool accepted = IsPseudoLegal(pos, m) && IsLegal(pos, m, pinned);
+            bool accepted = IsPseudoLegal(pos, m) && pos.IsLegal(m, pinned);
             EXPECT_EQ(accepted, legalSet.count(m) == 1) << fens[n] << " " << MoveToText(m) << " " << m;
         };
         for (Square from = 0; from < 64; from++)

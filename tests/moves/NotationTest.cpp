@@ -100,7 +100,7 @@ TEST(Notation, TakeBackRestoresThePositionBitForBit) {
     ASSERT_TRUE(engine.PlayMove("e4"));
     uint64_t afterE4 = engine.GetPosition().key;
     ASSERT_TRUE(engine.PlayMove("e7e5"));
-    EXPECT_EQ(engine.Record().back().undo.key, afterE4);  // the position before the last move
+    EXPECT_EQ(engine.Record().back().undo.state.key, afterE4);  // the position before the last move
     engine.TakeBack();
     engine.TakeBack();
     EXPECT_EQ(std::memcmp(&before, &engine.GetPosition(), sizeof(Position)), 0);

@@ -86,7 +86,7 @@ TEST(PieceSquareTables, PromotionUpdatesSums) {
         Move m = FindMove(pos, text);
         ASSERT_NE(m, 0) << text;
         UndoInfo undo;
-        PlayLegalMove(pos, m, undo);
+        pos.MakeMove(m, undo);
         const Position fresh = FreshFromFen(pos.Fen());
         EXPECT_EQ(pos.pstMg, fresh.pstMg) << text;
         EXPECT_EQ(pos.pstEg, fresh.pstEg) << text;

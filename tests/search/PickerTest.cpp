@@ -61,8 +61,7 @@ class PickerTest : public ::testing::Test {
 
     std::vector<Move> DrainQuiescence(Move tt, int depth, Move prev) {
         MovePicker picker(pos, history, stack, Ply);
-        CheckInfo ci;
-        FillCheckInfo(pos, ci);
+        const CheckInfo ci = pos.CheckFacts();
         ttMove = tt;
         std::vector<Move> moves;
         for (Move m; (m = picker.NextQuiescence(ci, ttMove, depth, prev)) != 0;) moves.push_back(m);

@@ -22,7 +22,7 @@ bool PvEndsInMate(Position pos, const PVLine& pv) {
         for (int i = 0; i < n; i++) found |= list[i].move == m;
         if (!found) return false;
         UndoInfo undo;
-        PlayLegalMove(pos, m, undo);
+        pos.MakeMove(m, undo);
     }
     MoveList list;
     return pos.checkers != 0 && GenerateLegal(pos, 0, list) == 0;

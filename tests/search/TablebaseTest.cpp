@@ -164,10 +164,7 @@ TEST_F(TablebaseSearch, TableResultsAreBoundedScoresKeptInTheTable) {
     // The child's entry: at most the loss score, relative to the child.
     Position after = root;
     UndoInfo undo;
-    after.SaveState(undo);
-    CheckInfo ci;
-    FillCheckInfo(after, ci);
-    after.MakeMove(pv.moves[1], undo, GivesCheck(after, pv.moves[1], ci));
+    after.MakeMove(pv.moves[1], undo);
     HashEntry entry;
     ASSERT_TRUE(tt.Probe(after.key, entry));
     EXPECT_LE(entry.score, -TbWinScore);

@@ -121,7 +121,7 @@ TEST(PerftTable, DivideListsEveryMoveInGenerationOrder) {
         for (int i = 0; i < count; i++) {
             const Move move = list[i].move;
             UndoInfo undo;
-            PlayLegalMove(pos, move, undo);
+            pos.MakeMove(move, undo);
             const int64_t nodes = Perft(pos, c.depth - 1, nullptr);
             pos.UnmakeMove(move, undo);
             if (c.eachMove) {

@@ -45,7 +45,7 @@ TEST(ConsoleSearchOutput, LinesInSanWithMoveNumbers) {
             ASSERT_NE(m, 0) << text;
             moves.push_back(m);
             UndoInfo undo;
-            PlayLegalMove(walk, m, undo);
+            walk.MakeMove(m, undo);
         }
         EXPECT_EQ(LineSan(pos, moves), c.text) << c.fen;
     }
