@@ -74,7 +74,7 @@ std::string Framed(char left, std::string_view middle, char right) {
 void SetUpConsole(bool consoleMode) {
     IsConsole = Platform::InputIsTerminal();
     if (IsConsole) {
-        WriteTextLine("Norvex 0.6.5\r\n");
+        WriteTextLine("Norvex " NORVEX_VERSION "\r\n");
         if (consoleMode) WriteTextLine("Type ? or HELP to get a list of commands\r\n");
     }
 }
@@ -134,7 +134,9 @@ std::string FormatBuildTime(long long stamp) {
     return text;
 }
 
-std::string BannerText() { return "Norvex 0.6.5\r\n\r\nCompiled at " + FormatBuildTime(BuildTimeStamp); }
+std::string BannerText() {
+    return "Norvex " NORVEX_VERSION "\r\n\r\nCompiled at " + FormatBuildTime(BuildTimeStamp);
+}
 
 void ShowHelpBanner() {
     // clang-format off

@@ -48,7 +48,7 @@ TEST(EngineBinary, UciHandshake) {
     std::string out = RunEngine({}, "uci\nisready\nquit\n");
     auto lines = SplitLines(out);
     ASSERT_EQ(lines.size(), 18u) << out;
-    EXPECT_EQ(lines[0], "id name Norvex 0.6.5");
+    EXPECT_EQ(lines[0], "id name Norvex " NORVEX_VERSION);
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2].rfind("Compiled at ", 0), 0u);
     EXPECT_EQ(lines[2].size(), std::string("Compiled at 20261215 130000").size());

@@ -77,7 +77,7 @@ TEST(Banner, BuildTimeIsShownOneHourLater) {
     // 2026-12-31 23:30:00 UTC rolls over into the next year.
     EXPECT_EQ(FormatBuildTime(1798759800LL), "20270101 003000");
     EXPECT_EQ(FormatBuildTime(0), "19700101 010000");
-    EXPECT_EQ(BannerText(), "Norvex 0.6.5\r\n\r\nCompiled at 20270101 003000");
+    EXPECT_EQ(BannerText(), "Norvex " NORVEX_VERSION "\r\n\r\nCompiled at 20270101 003000");
 }
 
 }  // namespace
