@@ -114,8 +114,8 @@ format:
 	@clang-format -i $(FORMAT_FILES)
 
 format-check:
-	@bad=$$(for f in $(FORMAT_FILES); do \
-		clang-format --dry-run -Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done); \
+	@bad=$$(clang-format --dry-run $(FORMAT_FILES) 2>&1 | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: warning: .*/\1/p' \
+		| sort -u); \
 	if [ -n "$$bad" ]; then echo "Not formatted (make format):"; echo "$$bad"; exit 1; fi
 
 clean:
