@@ -41,10 +41,15 @@ deps:
 
 # Configures the build folder when it was not configured yet or CMake's own files changed since;
 # only then are the required packages checked. `make configure` configures again (CMAKE_FLAGS).
+# A new build folder uses Ninja (a build with nothing to do takes a fraction of a second, against
+# seconds with Make); an existing one keeps the generator it was made with.
 CONFIGURED = $(BUILD)/.configured
 $(CONFIGURED): CMakeLists.txt $(wildcard cmake/*.cmake)
 	@scripts/install-deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+	@generator=""; \
+	if [ ! -f $(BUILD)/CMakeCache.txt ] && [ -z "$${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null; then \
+		generator="-G Ninja"; fi; \
+	cmake -S . -B $(BUILD) $$generator -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
 	@touch $@
 
 configure:
