@@ -195,7 +195,8 @@ TEST(SearchTables, PruningGrowsWithDepth) {
     for (int d = 1; d <= 16; d++) {
         EXPECT_GT(FutilityMargin[d], FutilityMargin[d - 1]) << d;
         for (int improving = 0; improving <= 1; improving++)
-            EXPECT_GT(ReverseFutilityMargin[improving][d], ReverseFutilityMargin[improving][d - 1]) << d;
+            EXPECT_GT(ReverseFutilityMargin[improving][d], ReverseFutilityMargin[improving][d - 1])
+                << d;
     }
     for (int d = 0; d <= 17; d++) {
         EXPECT_GE(MoveCountLimit[0][d], 2) << d;
@@ -234,7 +235,8 @@ TEST(SearchTables, ReductionsGrowWithDepthAndMoveNumber) {
 TEST(SearchTables, DeltaValuesFollowThePieces) {
     EXPECT_EQ(DeltaValue[6], 0);
     EXPECT_EQ(DeltaValue[King + 6], 0);
-    for (int type = Pawn; type <= King; type++) EXPECT_EQ(DeltaValue[6 - type], DeltaValue[6 + type]);
+    for (int type = Pawn; type <= King; type++)
+        EXPECT_EQ(DeltaValue[6 - type], DeltaValue[6 + type]) << type;
     for (int type = Pawn; type < Queen; type++)
         EXPECT_LT(DeltaValue[6 + type], DeltaValue[6 + type + 1]) << type;
 }
