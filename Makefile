@@ -1,67 +1,102 @@
 # Norvex: set-up, build, run and test.
-#   make run    install what is missing, build the release binary and start it
+#   make run    install what is missing, build the engine and start it (with nothing changed it
+#               neither configures, compiles nor links)
 #   make test   install what is missing, build and run every test
-#   make bench  build and run the benchmark
+#   make bench  build the engine and run the benchmark
+#   make EXE=path   build the engine and copy it to path (for distributed testing workers)
+#   make debug  the tests in a debug build (assertions on), without those labelled slow
 #   make sanitize / make tsan   the tests under the address and undefined-behaviour sanitizers /
 #               the thread sanitizer on the multi-threaded searches
+#   make format / make format-check   reformat the sources / list those that are not formatted
 #   make dist   the binaries to hand out, in dist/: Linux and Windows x86-64 at two CPU levels
 #   make dist-check   make dist, then scripts/dist-check on them (the Windows ones under wine)
 
+MAKEFLAGS += --no-print-directory
+
 BUILD ?= build/release
+BUILD_TYPE ?= Release
 CMAKE_FLAGS ?=
+# Extra ctest arguments, e.g. CTEST_FLAGS="-LE slow" to leave out the slow cases.
+CTEST_FLAGS ?=
 
 # The CPU levels of make dist: x86-64-v2 (popcnt, SSE4.2) and x86-64-v3 (AVX2, BMI2).
 DIST_LEVELS ?= x86-64-v2 x86-64-v3
 
-.PHONY: all deps configure build run test bench clean debug sanitize tsan fuzz format dist dist-check
+# The sources clang-format keeps in shape.
+FORMAT_FILES = $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'fuzz/*.cpp' 'fuzz/*.h' \
+	'bench/*.cpp' 'scripts/*.cpp')
 
+.PHONY: all deps configure build engine run test bench clean debug sanitize tsan fuzz format format-check \
+	dist dist-check
+
+ifdef EXE
+all: engine
+	@cp $(BUILD)/norvex $(EXE)
+else
 all: build
+endif
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps
 
-configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+# Configures the build folder when it was not configured yet or CMake's own files changed since;
+# only then are the required packages checked. `make configure` configures again (CMAKE_FLAGS).
+# A new build folder uses Ninja (a build with nothing to do takes a fraction of a second, against
+# seconds with Make); an existing one keeps the generator it was made with.
+CONFIGURED = $(BUILD)/.configured
+$(CONFIGURED): CMakeLists.txt $(wildcard cmake/*.cmake)
+	@scripts/install-deps
+	@generator=""; \
+	if [ ! -f $(BUILD)/CMakeCache.txt ] && [ -z "$${CMAKE_GENERATOR:-}" ] && command -v ninja >/dev/null; then \
+		generator="-G Ninja"; fi; \
+	cmake -S . -B $(BUILD) $$generator -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+	@touch $@
 
-build: configure
+configure:
+	@rm -f $(CONFIGURED)
+	@$(MAKE) --no-print-directory $(CONFIGURED)
+
+# Everything: the engine, the tests and the benchmark programs.
+build: $(CONFIGURED)
 	@cmake --build $(BUILD) -j$$(nproc)
 
-run: build
+# The engine alone.
+engine: $(CONFIGURED)
+	@cmake --build $(BUILD) -j$$(nproc) --target norvex
+
+run: engine
 	@$(BUILD)/norvex
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
+	@cd $(BUILD) && ctest --output-on-failure -j$$(nproc) $(CTEST_FLAGS)
 
-bench: build
+bench: engine
 	@$(BUILD)/norvex bench
 
+# Deep perft and the like (label slow) take minutes unoptimised and are left out here.
 debug:
-	@$(MAKE) test BUILD=build/debug CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug"
+	@$(MAKE) test BUILD=build/debug BUILD_TYPE=Debug CTEST_FLAGS="-LE slow"
 
 sanitize:
-	@scripts/install-deps.sh
-	@cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Sanitize >/dev/null
-	@cmake --build build/sanitize -j$$(nproc)
-	@cd build/sanitize && ctest --output-on-failure -j$$(nproc)
+	@$(MAKE) test BUILD=build/sanitize BUILD_TYPE=Sanitize CTEST_FLAGS="-LE slow"
 
 # The thread sanitizer on the searches with several threads and on the input read during a search.
 tsan:
-	@scripts/install-deps.sh
-	@cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Tsan >/dev/null
+	@$(MAKE) --no-print-directory build/tsan/.configured BUILD=build/tsan BUILD_TYPE=Tsan
 	@cmake --build build/tsan -j$$(nproc) --target norvex norvex_engine_tests norvex_app_tests
 	@cd build/tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./norvex_engine_tests --gtest_filter='Threads.*' \
 		&& TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./norvex_app_tests --gtest_filter='Uci.*'
 
 # The libFuzzer targets (clang), in build/fuzz; scripts/fuzz runs them.
 fuzz:
-	@scripts/install-deps.sh fuzz
+	@scripts/install-deps fuzz
 	@cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_COMPILER=clang++ -DNORVEX_FUZZ=ON \
 		-DNORVEX_TESTS=OFF >/dev/null
 	@cmake --build build/fuzz -j$$(nproc) --target norvex_fuzz
 # Each level in a build folder of its own, without the tests; the Windows ones cross-compiled.
 # Without local Syzygy tables: Debian's Fathom is a shared library that users' systems lack.
 dist:
-	@scripts/install-deps.sh dist
+	@scripts/install-deps dist
 	@mkdir -p dist
 	@set -e; for level in $(DIST_LEVELS); do \
 		for system in linux windows; do \
@@ -70,7 +105,7 @@ dist:
 			if [ $$system = windows ]; then toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake; suffix=.exe; fi; \
 			echo "Building dist/norvex-$$system-$$level$$suffix"; \
 			cmake -S . -B $$dir $$toolchain -DCMAKE_BUILD_TYPE=Release -DNORVEX_ARCH=$$level -DNORVEX_DIST=ON \
-				-DNORVEX_TESTS=OFF -DNORVEX_SYZYGY=OFF --no-warn-unused-cli >/dev/null; \
+				-DNORVEX_TESTS=OFF -DNORVEX_SYZYGY=OFF -DNORVEX_WERROR=OFF --no-warn-unused-cli >/dev/null; \
 			cmake --build $$dir -j$$(nproc) --target norvex >/dev/null; \
 			cp $$dir/norvex$$suffix dist/norvex-$$system-$$level$$suffix; \
 		done; \
@@ -79,8 +114,14 @@ dist:
 dist-check: dist
 	@scripts/dist-check
 
+# clang-format 14, as pinned in .clang-format.
 format:
-	@clang-format -i $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h')
+	@clang-format -i $(FORMAT_FILES)
+
+format-check:
+	@bad=$$(clang-format --dry-run $(FORMAT_FILES) 2>&1 | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: warning: .*/\1/p' \
+		| sort -u); \
+	if [ -n "$$bad" ]; then echo "Not formatted (make format):"; echo "$$bad"; exit 1; fi
 
 clean:
 	@rm -rf build dist

@@ -142,7 +142,9 @@ std::string FormatBuildTime(long long stamp) {
     return text;
 }
 
-std::string BannerText() { return "Norvex 0.6.5\r\n\r\nCompiled at " + FormatBuildTime(BuildTimeStamp); }
+std::string BannerText() {
+    return "Norvex " NORVEX_VERSION "\r\n\r\nCompiled at " + FormatBuildTime(BuildTimeStamp);
+}
 
 void ShowHelpBanner() {
     // clang-format off

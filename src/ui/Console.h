@@ -52,7 +52,7 @@ std::string RuleLine(char left, const std::vector<size_t>& widths, char middle, 
 // Pads to width: positive left-justifies, negative right-justifies.
 std::string PadText(std::string_view text, int width);
 
-// "Norvex 0.6.5", two line breaks and the build time.
+// "Norvex" and the version, two line breaks and the build time.
 std::string BannerText();
 
 // Formats a build time stamp (seconds since 1970 UTC) as shown in the banner, in UTC and saying so.

@@ -86,7 +86,7 @@ TEST(EngineBinary, UciHandshake) {
     auto lines = SplitLines(out);
     // id name, id author, the options, uciok: nothing else in between.
     ASSERT_EQ(lines.size(), 16u) << out;
-    EXPECT_EQ(lines[0], "id name Norvex 0.6.5");
+    EXPECT_EQ(lines[0], "id name Norvex " NORVEX_VERSION);
     EXPECT_EQ(lines[1], "id author Ostrevan");
     EXPECT_EQ(lines[2], "option name Hash type spin default 128 min 1 max 65536");
     EXPECT_EQ(lines[3], "option name Threads type spin default 1 min 1 max 1024");

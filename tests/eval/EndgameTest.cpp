@@ -115,7 +115,7 @@ constexpr int WinMargin = 400;  // two pawns in the endgame
 constexpr int DrawMargin = 200;
 
 // Quiet 3-4-piece positions (not in check, no capture or promotion to play) with their
-// tablebase verdicts for the side to move, taken with fathom by scripts/pick-endgames.
+// tablebase verdicts for the side to move, taken with fathom by scripts/gen/pick-endgames.
 TEST(Endgames, StaticValuesAgreeWithTablebaseVerdicts) {
     Position pos;
     EvalCaches caches;

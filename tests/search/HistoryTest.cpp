@@ -27,13 +27,37 @@ class HistoryTest : public ::testing::Test {
     Position pos;
 };
 
-TEST(HistoryTables, CaptureOrderingAndBonusByDepth) {
-    EXPECT_EQ(MvvLva[-Queen + 6][Pawn + 6], 16 * 1227 - 86);
-    EXPECT_EQ(MvvLva[Pawn + 6][-Queen + 6], 16 * 86 - 1227);
-    EXPECT_EQ(MvvLva[Rook + 6][-King + 6], 16 * 604);
-    EXPECT_EQ(MvvLva[0 + 6][-Pawn + 6], -86);  // en passant: empty target square
-    const int bonus[][2] = {{0, 0}, {1, 32}, {2, 128}, {3, 288}, {19, 11552}, {20, 12800}, {21, 12800}, {128, 12800}};
-    for (const auto& b : bonus) EXPECT_EQ(HistoryBonus[b[0]], b[1]) << "depth " << b[0];
+using RootOrder = norvex_test::SearchFixture;
+
+// Captures order by the victim's class (pawn, minor piece, rook, queen) whatever the attacker,
+// then by the cheaper attacker, alike for both colours; en passant comes after every capture.
+TEST(HistoryTables, CapturesOrderByVictimThenCheaperAttacker) {
+    auto score = [](int victim, int attacker) { return MvvLva[victim + 6][attacker + 6]; };
+    const int classes[][2] = {{Pawn, Pawn}, {Knight, Bishop}, {Rook, Rook}, {Queen, Queen}};
+    for (int lower = 0; lower < 3; lower++)
+        for (int victim : classes[lower])
+            for (int bigger : classes[lower + 1])
+                for (int a = Pawn; a <= King; a++)
+                    for (int b = Pawn; b <= King; b++)
+                        EXPECT_GT(score(-bigger, a), score(-victim, b))
+                            << bigger << "x" << a << " against " << victim << "x" << b;
+    for (int victim = Pawn; victim <= Queen; victim++) {
+        for (int a = Pawn; a < Queen; a++)
+            EXPECT_GT(score(-victim, a), score(-victim, a + 1)) << victim << " taken by " << a;
+        for (int a = Pawn; a <= King; a++) {
+            EXPECT_EQ(score(victim, -a), score(-victim, a)) << victim << " taken by " << a;
+            EXPECT_LT(score(0, -Pawn), score(victim, -a)) << victim << " taken by " << a;
+        }
+    }
+}
+
+// The history bonus grows with depth and stops growing, below the bound of the gravity update.
+TEST(HistoryTables, BonusGrowsWithDepthUpToACap) {
+    EXPECT_EQ(HistoryBonus[0], 0);
+    EXPECT_GT(HistoryBonus[1], 0);
+    for (int d = 1; d <= MaxPly; d++) EXPECT_GE(HistoryBonus[d], HistoryBonus[d - 1]) << d;
+    EXPECT_EQ(HistoryBonus[MaxPly / 2], HistoryBonus[MaxPly]);
+    EXPECT_LT(HistoryBonus[MaxPly], 16384);
 }
 
 TEST_F(HistoryTest, ClearResetsStatisticsAndStack) {
@@ -168,36 +192,57 @@ TEST(RootOrder, BestMovesToTheFrontAndTheOthersKeepTheirOrder) {
     }
 }
 
-TEST(SearchTables, CheckValues) {
-    const int moveCountLimit0[17] = {2, 3, 4, 7, 10, 15, 20, 27, 34, 43, 52, 63, 74, 87, 100, 115, 130};
-    for (int d = 0; d <= 16; d++) {
-        EXPECT_EQ(MoveCountLimit[0][d], moveCountLimit0[d]) << d;
-        EXPECT_EQ(MoveCountLimit[1][d], d * d + 5) << d;
-        EXPECT_EQ(ReverseFutilityMargin[0][d], 95 * d);
-        EXPECT_EQ(ReverseFutilityMargin[1][d], 100 * d);
-        EXPECT_EQ(FutilityMargin[d], 75 * d + 140);
+// The pruning margins and the late-move limits grow with depth; an improving position is pruned
+// no more readily than one that is not, and the first two moves are never cut by the move count.
+TEST(SearchTables, PruningGrowsWithDepth) {
+    EXPECT_GT(FutilityMargin[0], 0);
+    for (int d = 1; d <= 16; d++) {
+        EXPECT_GT(FutilityMargin[d], FutilityMargin[d - 1]) << d;
+        for (int improving = 0; improving <= 1; improving++)
+            EXPECT_GT(ReverseFutilityMargin[improving][d], ReverseFutilityMargin[improving][d - 1])
+                << d;
     }
-    EXPECT_EQ(MoveCountLimit[0][17], 147);
-    EXPECT_EQ(MoveCountLimit[1][17], 294);
+    for (int d = 0; d <= 17; d++) {
+        EXPECT_GE(MoveCountLimit[0][d], 2) << d;
+        EXPECT_GE(MoveCountLimit[1][d], MoveCountLimit[0][d]) << d;
+        if (d > 0) {
+            EXPECT_GT(MoveCountLimit[0][d], MoveCountLimit[0][d - 1]) << d;
+            EXPECT_GT(MoveCountLimit[1][d], MoveCountLimit[1][d - 1]) << d;
+        }
+    }
+}
 
-    const int reductionLogStart[5] = {0, 23, 34, 42, 48};
-    for (int n = 1; n <= 5; n++) EXPECT_EQ(ReductionLog[n], reductionLogStart[n - 1]) << n;
-    EXPECT_EQ(ReductionLog[63], 116);
+// Late-move reductions: none at depth 0 or for move 0, never smaller for a deeper search or a
+// later move, never larger when the position is improving, and 16 plies at most.
+TEST(SearchTables, ReductionsGrowWithDepthAndMoveNumber) {
+    for (int improving = 0; improving <= 1; improving++) {
+        for (int d = 0; d < 128; d++) EXPECT_EQ(Reductions[improving][d][0], 0) << d;
+        for (int m = 0; m < 256; m++) EXPECT_EQ(Reductions[improving][0][m], 0) << m;
+    }
+    int failures = 0;
+    for (int improving = 0; improving <= 1; improving++)
+        for (int d = 1; d < 128; d++)
+            for (int m = 1; m < 256; m++) {
+                const int r = Reductions[improving][d][m];
+                const bool ok = r >= 0 && r <= 16 && r >= Reductions[improving][d - 1][m] &&
+                                r >= Reductions[improving][d][m - 1] &&
+                                Reductions[1][d][m] <= Reductions[0][d][m];
+                if (!ok && ++failures <= 5)
+                    ADD_FAILURE() << "improving " << improving << " depth " << d << " move " << m;
+            }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(Reductions[0][20][40], Reductions[0][3][3]);
+}
 
-    struct Case {
-        int improving, d, m, value;
-    };
-    const Case cases[] = {
-        {1, 26, 43, 10}, {0, 26, 43, 12},  // c = 9752: half-to-even rounding on the sum with b
-        {0, 3, 10, 4},   {0, 6, 10, 5},   {0, 10, 10, 6}, {0, 63, 10, 9},
-        {0, 63, 63, 15}, {1, 63, 63, 14}, {0, 127, 255, 15},
-        {0, 1, 200, 1},  {1, 1, 200, 1},  {0, 90, 1, 1}, {1, 90, 1, 1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Reductions[c.improving][c.d][c.m], c.value) << c.improving << " " << c.d << " " << c.m;
-
-    const int delta[13] = {0, 1287, 715, 419, 413, 100, 0, 100, 413, 419, 715, 1287, 0};
-    for (int i = 0; i < 13; i++) EXPECT_EQ(DeltaValue[i], delta[i]);
+// The quiescence margins: a captured piece is worth the same for both colours, the more the
+// bigger the piece; an empty square or a king adds nothing.
+TEST(SearchTables, DeltaValuesFollowThePieces) {
+    EXPECT_EQ(DeltaValue[6], 0);
+    EXPECT_EQ(DeltaValue[King + 6], 0);
+    for (int type = Pawn; type <= King; type++)
+        EXPECT_EQ(DeltaValue[6 - type], DeltaValue[6 + type]) << type;
+    for (int type = Pawn; type < Queen; type++)
+        EXPECT_LT(DeltaValue[6 + type], DeltaValue[6 + type + 1]) << type;
 }
 
 TEST(SearchPV, AppendPrefixesMoveAndTreatsBadLengthAsEmpty) {

@@ -1,9 +1,9 @@
 // Search signature: node counts of fixed-depth searches, which change with any change of search,
 // move ordering, move generation or evaluation.
 //
-// The expected counts live in tests/data/search_signature.txt, one "nodes depth fen" line per position.
-// After an intended change, re-record them with
-//     NORVEX_RECORD_SIGNATURE=1 build/release/norvex_tests --gtest_filter='SearchSignature.*'
+// The expected counts live in tests/data/search_signature.txt, one "nodes depth fen" line per
+// position. After an intended change, re-record them with
+//     NORVEX_RECORD_SIGNATURE=1 build/release/norvex_search_tests --gtest_filter='SearchSignature.*'
 // and commit the rewritten file together with the change.
 
 #include <gtest/gtest.h>

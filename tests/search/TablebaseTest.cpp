@@ -35,7 +35,7 @@ class Tablebases : public ::testing::Test {
 
 TEST_F(Tablebases, WdlMatchesTheVerdictsOfFathom) {
     // Random 3-4-piece positions and a few with en passant, with fathom's verdicts
-    // (scripts/gen_tb_wdl.py wrote them).
+    // (scripts/gen/gen-tb-wdl wrote them).
     const std::map<std::string, int> values = {
         {"Loss", TbLoss}, {"BlessedLoss", TbBlessedLoss}, {"Draw", TbDraw}, {"CursedWin", TbCursedWin}, {"Win", TbWin}};
     std::ifstream file(std::string(NORVEX_TEST_DATA) + "/syzygy_wdl.txt");

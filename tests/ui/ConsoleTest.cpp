@@ -76,7 +76,7 @@ TEST(TablePrinter, TitleOnlyTableHasNoBottomLine) {
 TEST(Banner, BuildTimeIsShownInUtcAndSaysSo) {
     EXPECT_EQ(FormatBuildTime(1798759800LL), "2026-12-31 23:30:00 UTC");
     EXPECT_EQ(FormatBuildTime(0), "1970-01-01 00:00:00 UTC");
-    EXPECT_EQ(BannerText(), "Norvex 0.6.5\r\n\r\nCompiled at 2026-12-31 23:30:00 UTC");
+    EXPECT_EQ(BannerText(), "Norvex " NORVEX_VERSION "\r\n\r\nCompiled at 2026-12-31 23:30:00 UTC");
 }
 
 }  // namespace

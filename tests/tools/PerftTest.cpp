@@ -30,13 +30,18 @@ int64_t CachedPerft(Position& pos, int depth) {
 
 class PerftCount : public ::testing::TestWithParam<PerftCase> {};
 
+// The case's name without its spaces.
+std::string CaseName(const ::testing::TestParamInfo<PerftCase>& param) {
+    std::string name;
+    for (const char* p = param.param.name; *p; p++)
+        if (*p != ' ') name.push_back(*p);
+    return name;
+}
+
 }  // namespace
 
 TEST_P(PerftCount, MatchesKnownCount) {
     const PerftCase& c = GetParam();
-#ifndef NDEBUG
-    if (c.nodes > 20000000) GTEST_SKIP() << "deep perft runs in optimised builds only";
-#endif
     Position pos;
     SetFen(pos, c.fen);
     EXPECT_EQ(CachedPerft(pos, c.depth), c.nodes) << c.fen;
@@ -46,20 +51,26 @@ INSTANTIATE_TEST_SUITE_P(
     KnownPositions, PerftCount,
     ::testing::Values(
         PerftCase{"Start", StartFen, 5, 4865609},
-        PerftCase{"Kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 5, 193690690},
         PerftCase{"Rook endgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 6, 11030083},
-        PerftCase{"Promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 5, 15833292},
-        PerftCase{"PromotionsMirrored", "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", 5,
-                  15833292},
-        PerftCase{"Middlegame", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 5, 89941194},
-        PerftCase{"Italian", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 5,
+        PerftCase{"Promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+                  5, 15833292},
+        PerftCase{"PromotionsMirrored",
+                  "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", 5, 15833292}),
+    CaseName);
+
+// Counts of 90 to 200 million nodes: seconds each in an optimised build, many minutes in a debug
+// or sanitizer build, which leave out the label slow that the prefix Slow/ gives them.
+INSTANTIATE_TEST_SUITE_P(
+    Slow, PerftCount,
+    ::testing::Values(
+        PerftCase{"Kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 5,
+                  193690690},
+        PerftCase{"Middlegame", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 5,
+                  89941194},
+        PerftCase{"Italian",
+                  "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 5,
                   164075551}),
-    [](const ::testing::TestParamInfo<PerftCase>& param) {
-        std::string name;
-        for (const char* p = param.param.name; *p; p++)
-            if (*p != ' ') name.push_back(*p);
-        return name;
-    });
+    CaseName);
 
 // Without the cache every leaf is generated: the plain recursion must agree.
 TEST(Perft, WithoutCache) {

@@ -3,7 +3,7 @@
 // 64-bit words each, square a1 first. Deterministic: a fixed seed, so every run
 // writes the same files. Squares a1 and b1 keep the engine's original multipliers.
 //
-//   g++ -O2 -std=c++20 -o /tmp/find_magics scripts/find_magics.cpp && /tmp/find_magics data
+// scripts/gen/find-magics compiles and runs it: scripts/gen/find-magics [folder, default data]
 #include <cstdint>
 #include <cstdio>
 #include <string>
