@@ -47,7 +47,7 @@ TEST(EngineBinary, QuitAndEndOfInputEndTheProgramSilently) {
 TEST(EngineBinary, UciHandshake) {
     std::string out = RunEngine({}, "uci\nisready\nquit\n");
     auto lines = SplitLines(out);
-    ASSERT_EQ(lines.size(), 18u) << out;
+    ASSERT_EQ(lines.size(), 20u) << out;
     EXPECT_EQ(lines[0], "id name Norvex 0.6.5");
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2].rfind("Compiled at ", 0), 0u);
@@ -65,8 +65,10 @@ TEST(EngineBinary, UciHandshake) {
     EXPECT_EQ(lines[13], "option name SyzygyProbeDepth type spin default 1 min 1 max 100");
     EXPECT_EQ(lines[14], "option name SyzygyProbeLimit type spin default 7 min 0 max 7");
     EXPECT_EQ(lines[15], "option name Syzygy50MoveRule type check default true");
-    EXPECT_EQ(lines[16], "uciok");
-    EXPECT_EQ(lines[17], "readyok");
+    EXPECT_EQ(lines[16], "option name EvalFile type string default <embedded>");
+    EXPECT_EQ(lines[17], "option name UseNNUE type check default false");
+    EXPECT_EQ(lines[18], "uciok");
+    EXPECT_EQ(lines[19], "readyok");
     EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 
