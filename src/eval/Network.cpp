@@ -274,9 +274,11 @@ NetworkStack::Entry& NetworkStack::Next() {
 
 void NetworkStack::AdoptRoot(const Position& pos) {
     Entry& root = *entries[0];
-    if (top == 0 && root.key != pos.key) {
+    if (top == 0 && (root.key != pos.key || !root.computed)) {
+        RefreshAccumulator(*network, pos, root.acc);
+        refreshes++;
         root.key = pos.key;
-        root.computed = false;
+        root.computed = true;
     }
 }
 

@@ -137,7 +137,7 @@ class NetworkStack {
     // The entry above the top, grown when needed.
     Entry& Next();
 
-    // At the bottom of the stack, makes pos the position the first entry stands for.
+    // At the bottom of the stack, makes pos the position the first entry stands for (refreshed).
     void AdoptRoot(const Position& pos);
 
     std::shared_ptr<const NetWeights> network;
