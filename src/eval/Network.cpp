@@ -18,8 +18,8 @@ namespace {
 
 // A little-endian value at offset.
 uint32_t U32At(const uint8_t* bytes, std::size_t offset) {
-    return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
-           uint32_t(bytes[offset + 3]) << 24;
+    return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 |
+           uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
 }
 int16_t I16At(const uint8_t* bytes, std::size_t offset) {
     return int16_t(uint16_t(bytes[offset] | bytes[offset + 1] << 8));
@@ -45,8 +45,10 @@ void AddSub(const int16_t* in, int16_t* out, const int16_t* add, const int16_t* 
 #if defined(__AVX2__)
     for (; i + 16 <= n; i += 16) {
         __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        if (add) v = _mm256_add_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(add + i)));
-        if (sub) v = _mm256_sub_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sub + i)));
+        if (add)
+            v = _mm256_add_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(add + i)));
+        if (sub)
+            v = _mm256_sub_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sub + i)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
     }
 #elif defined(__SSE2__)
@@ -76,7 +78,8 @@ int64_t ScreluDot(const int16_t* acc, const int16_t* weights, int n) {
             const __m128i c16 = half ? _mm256_extracti128_si256(c, 1) : _mm256_castsi256_si128(c);
             const __m128i w16 = half ? _mm256_extracti128_si256(w, 1) : _mm256_castsi256_si128(w);
             const __m256i c32 = _mm256_cvtepi16_epi32(c16);
-            const __m256i p = _mm256_mullo_epi32(_mm256_mullo_epi32(c32, _mm256_cvtepi16_epi32(w16)), c32);
+            const __m256i p =
+                _mm256_mullo_epi32(_mm256_mullo_epi32(c32, _mm256_cvtepi16_epi32(w16)), c32);
             total = _mm256_add_epi64(total, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(p)));
             total = _mm256_add_epi64(total, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(p, 1)));
         }
@@ -112,28 +115,34 @@ int64_t ScreluDot(const int16_t* acc, const int16_t* weights, int n) {
 
 // The weight rows of a piece on s in both views.
 const int16_t* Row(const NetWeights& net, int view, int code, Square s) {
-    return net.featureWeights.data() + std::size_t(NetFeature(view, code, s)) * std::size_t(net.hidden);
+    return net.featureWeights.data() +
+           std::size_t(NetFeature(view, code, s)) * std::size_t(net.hidden);
 }
 
 }  // namespace
 
 std::string ReadNetwork(NetWeights& net, const uint8_t* bytes, std::size_t size) {
-    if (size < NetHeaderSize || std::memcmp(bytes, "NVXN", 4) != 0) return "not a Norvex net file (no NVXN header)";
+    if (size < NetHeaderSize || std::memcmp(bytes, "NVXN", 4) != 0)
+        return "not a Norvex net file (no NVXN header)";
     if (U32At(bytes, 4) != NetVersion)
-        return "net file version " + std::to_string(U32At(bytes, 4)) + ", this engine reads version 1";
+        return "net file version " + std::to_string(U32At(bytes, 4)) +
+               ", this engine reads version 1";
     const uint32_t hidden = U32At(bytes, 8);
     if (hidden == 0 || hidden > NetMaxHidden || hidden % 16 != 0)
-        return "hidden width " + std::to_string(hidden) + " not supported (a multiple of 16 up to " +
-               std::to_string(NetMaxHidden) + ")";
-    if (U32At(bytes, 12) != NetInputs) return "the net has " + std::to_string(U32At(bytes, 12)) + " inputs, not 768";
+        return "hidden width " + std::to_string(hidden) +
+               " not supported (a multiple of 16 up to " + std::to_string(NetMaxHidden) + ")";
+    if (U32At(bytes, 12) != NetInputs)
+        return "the net has " + std::to_string(U32At(bytes, 12)) + " inputs, not 768";
     if (int32_t(U32At(bytes, 16)) != NetQuantA || int32_t(U32At(bytes, 20)) != NetQuantB)
         return "the net's quantisation is not QA 255, QB 64";
     const int32_t scale = int32_t(U32At(bytes, 24));
-    if (scale <= 0 || scale > 10000) return "the net's scale " + std::to_string(scale) + " is out of range";
+    if (scale <= 0 || scale > 10000)
+        return "the net's scale " + std::to_string(scale) + " is out of range";
     const std::size_t h = hidden, expected = NetHeaderSize + 2 * (NetInputs * h + h + 2 * h) + 4;
     if (size != expected)
-        return "the file holds " + std::to_string(size) + " bytes, a net of width " + std::to_string(h) + " has " +
-               std::to_string(expected) + (size < expected ? " (truncated)" : "");
+        return "the file holds " + std::to_string(size) + " bytes, a net of width " +
+               std::to_string(h) + " has " + std::to_string(expected) +
+               (size < expected ? " (truncated)" : "");
     if (Fnv1a(bytes + NetHeaderSize, size - NetHeaderSize) != U32At(bytes, 28))
         return "checksum mismatch: the file is corrupt";
     NetWeights loaded;
@@ -154,7 +163,8 @@ std::string ReadNetwork(NetWeights& net, const uint8_t* bytes, std::size_t size)
 std::string LoadNetworkFile(NetWeights& net, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot open " + path;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
     std::string message = ReadNetwork(net, bytes.data(), bytes.size());
     return message.empty() ? "" : path + ": " + message;
 }
@@ -174,10 +184,12 @@ std::shared_ptr<const NetWeights> EmbeddedNetwork() {
 
 void RefreshAccumulator(const NetWeights& net, const Position& pos, Accumulator& acc) {
     for (int view = White; view <= Black; view++) {
-        std::memcpy(acc.values[view], net.featureBiases.data(), sizeof(int16_t) * std::size_t(net.hidden));
+        std::memcpy(acc.values[view], net.featureBiases.data(),
+                    sizeof(int16_t) * std::size_t(net.hidden));
         for (Bitboard b = pos.occupied; b; b &= b - 1) {
             const Square s = Square(LowestBit(b));
-            AddSub(acc.values[view], acc.values[view], Row(net, view, pos.board[s], s), nullptr, net.hidden);
+            AddSub(acc.values[view], acc.values[view], Row(net, view, pos.board[s], s), nullptr,
+                   net.hidden);
         }
     }
 }
@@ -192,9 +204,11 @@ void RemovePiece(const NetWeights& net, Accumulator& acc, int code, Square s) {
         AddSub(acc.values[view], acc.values[view], nullptr, Row(net, view, code, s), net.hidden);
 }
 
-void MovePiece(const NetWeights& net, const Accumulator& acc, Accumulator& out, int code, Square from, Square to) {
+void MovePiece(const NetWeights& net, const Accumulator& acc, Accumulator& out, int code,
+               Square from, Square to) {
     for (int view = White; view <= Black; view++)
-        AddSub(acc.values[view], out.values[view], Row(net, view, code, to), Row(net, view, code, from), net.hidden);
+        AddSub(acc.values[view], out.values[view], Row(net, view, code, to),
+               Row(net, view, code, from), net.hidden);
 }
 
 int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm) {
@@ -209,7 +223,8 @@ NetDelta MoveDelta(const Position& before, Move move) {
     const Square from = FromSquare(move), to = ToSquare(move);
     const int piece = before.board[from], us = before.sideToMove;
     if (IsCapture(move)) {
-        const Square square = before.board[to] ? to : to - PawnPush[us];  // en passant: the pawn passed
+        const Square square =
+            before.board[to] ? to : to - PawnPush[us];  // en passant: the pawn passed
         d.removedCode[d.removedCount] = before.board[square];
         d.removedSquare[d.removedCount++] = square;
     }
@@ -230,12 +245,14 @@ NetDelta MoveDelta(const Position& before, Move move) {
     return d;
 }
 
-void ApplyDelta(const NetWeights& net, const Accumulator& acc, Accumulator& out, const NetDelta& d) {
+void ApplyDelta(const NetWeights& net, const Accumulator& acc, Accumulator& out,
+                const NetDelta& d) {
     // The common case, one piece moving: one pass over each view; then the rest in place.
     const int h = net.hidden;
     if (d.addedCount == 0) {  // a null move
         for (int view = White; view <= Black; view++)
-            if (&out != &acc) std::memcpy(out.values[view], acc.values[view], sizeof(int16_t) * std::size_t(h));
+            if (&out != &acc)
+                std::memcpy(out.values[view], acc.values[view], sizeof(int16_t) * std::size_t(h));
         return;
     }
     const int last = d.removedCount - 1;  // the moving piece is the last removed except in castling
@@ -248,7 +265,8 @@ void ApplyDelta(const NetWeights& net, const Accumulator& acc, Accumulator& out,
                 AddSub(out.values[view], out.values[view], nullptr,
                        Row(net, view, d.removedCode[k], d.removedSquare[k]), h);
         for (int k = 1; k < d.addedCount; k++)
-            AddSub(out.values[view], out.values[view], Row(net, view, d.addedCode[k], d.addedSquare[k]), nullptr, h);
+            AddSub(out.values[view], out.values[view],
+                   Row(net, view, d.addedCode[k], d.addedSquare[k]), nullptr, h);
     }
 }
 
@@ -324,7 +342,8 @@ const Accumulator& NetworkStack::Current(const Position& pos) {
         if (top == 0) {
             entry.key = pos.key;
             entry.computed = true;
-        } else target.computed = false;
+        } else
+            target.computed = false;
         return target.acc;
     }
     if (entry.computed) return entry.acc;

@@ -18,7 +18,8 @@ constexpr uint32_t NetVersion = 1;
 constexpr int NetHeaderSize = 32;
 
 // The weights of a net file (docs/training-data.md): feature weights [768][hidden] feature-major,
-// feature biases [hidden], output weights [2 x hidden] (the side to move's half first), output bias.
+// feature biases [hidden], output weights [2 x hidden] (the side to move's half first), output
+// bias.
 struct NetWeights {
     int hidden = 0;
     int scale = 400;  // centipawns per unit of the float output
@@ -61,8 +62,8 @@ void AddPiece(const NetWeights& net, Accumulator& acc, int code, Square s);
 void RemovePiece(const NetWeights& net, Accumulator& acc, int code, Square s);
 
 // Moves a piece from..to: out = acc without it on from, with it on to (out may be acc).
-void MovePiece(const NetWeights& net, const Accumulator& acc, Accumulator& out, int code, Square from,
-               Square to);
+void MovePiece(const NetWeights& net, const Accumulator& acc, Accumulator& out, int code,
+               Square from, Square to);
 
 // The net's output in its integer units (y x QA x QB) for the side to move stm.
 int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm);
@@ -84,7 +85,8 @@ struct NetDelta {
 NetDelta MoveDelta(const Position& before, Move move);
 
 // Applies delta to acc, writing out (out may be acc).
-void ApplyDelta(const NetWeights& net, const Accumulator& acc, Accumulator& out, const NetDelta& delta);
+void ApplyDelta(const NetWeights& net, const Accumulator& acc, Accumulator& out,
+                const NetDelta& delta);
 
 // The accumulators of one searcher, one per ply, pushed and popped with the moves. An entry is
 // brought up to date only when a position at its ply is evaluated (from the nearest entry below
@@ -129,8 +131,8 @@ class NetworkStack {
   private:
     struct Entry {
         Accumulator acc;
-        NetDelta delta;      // what the move from the entry below changed
-        uint64_t key = 0;    // key of the position this entry stands for
+        NetDelta delta;    // what the move from the entry below changed
+        uint64_t key = 0;  // key of the position this entry stands for
         bool computed = false;
     };
 

@@ -37,7 +37,8 @@ const char* const GameStarts[] = {
 // Whether two accumulators agree over the net's width.
 bool SameAccumulator(const NetWeights& net, const Accumulator& a, const Accumulator& b) {
     for (int view = White; view <= Black; view++)
-        if (std::memcmp(a.values[view], b.values[view], sizeof(int16_t) * size_t(net.hidden)) != 0) return false;
+        if (std::memcmp(a.values[view], b.values[view], sizeof(int16_t) * size_t(net.hidden)) != 0)
+            return false;
     return true;
 }
 
@@ -45,8 +46,8 @@ bool SameAccumulator(const NetWeights& net, const Accumulator& a, const Accumula
 int ReferenceEvaluation(const std::vector<uint8_t>& file, const Position& pos) {
     auto i16 = [&](size_t at) { return int(int16_t(uint16_t(file[at] | file[at + 1] << 8))); };
     auto i32 = [&](size_t at) {
-        return int32_t(uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
-                       uint32_t(file[at + 3]) << 24);
+        return int32_t(uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 |
+                       uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 3]) << 24);
     };
     const int hidden = i32(8), qa = i32(16), qb = i32(20), scale = i32(24);
     const size_t biases = 32 + 2 * size_t(768 * hidden), outputs = biases + 2 * size_t(hidden);
@@ -56,7 +57,10 @@ int ReferenceEvaluation(const std::vector<uint8_t>& file, const Position& pos) {
         for (int i = 0; i < hidden; i++) {
             int acc = i16(biases + 2 * size_t(i));
             for (Square s = 0; s < 64; s++)
-                if (pos.board[s]) acc += i16(32 + 2 * (size_t(NetFeature(view, pos.board[s], s)) * size_t(hidden) + size_t(i)));
+                if (pos.board[s])
+                    acc +=
+                        i16(32 + 2 * (size_t(NetFeature(view, pos.board[s], s)) * size_t(hidden) +
+                                      size_t(i)));
             const int64_t c = std::clamp(acc, 0, qa);
             sum += c * c * i16(outputs + 2 * (size_t(half * hidden + i)));
         }
@@ -106,8 +110,10 @@ TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
                     for (int k = int(random() % 3); k >= 0 && !line.empty(); k--) {
                         const Played p = line.back();
                         line.pop_back();
-                        if (p.move) pos.UnmakeMove(p.move, p.undo);
-                        else pos.UnmakeNullMove(p.undo);
+                        if (p.move)
+                            pos.UnmakeMove(p.move, p.undo);
+                        else
+                            pos.UnmakeNullMove(p.undo);
                         stack.Pop();
                     }
                 } else if (!pos.checkers && random() % 10 == 0) {
@@ -122,8 +128,9 @@ TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
                     Move move = list[random() % unsigned(count)].move;
                     for (int i = 0; i < count; i++) {
                         const Move m = list[i].move;
-                        if ((IsCapture(m) || PromotionType(m) || IsCastling(TypeOf(pos.board[FromSquare(m)]),
-                                                                            FromSquare(m), ToSquare(m))) &&
+                        if ((IsCapture(m) || PromotionType(m) ||
+                             IsCastling(TypeOf(pos.board[FromSquare(m)]), FromSquare(m),
+                                        ToSquare(m))) &&
                             random() % 3 == 0)
                             move = m;
                     }
@@ -141,7 +148,8 @@ TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
                 // Evaluate at some plies only, so that updates run over chains of moves.
                 if (random() % 3 != 0) continue;
                 RefreshAccumulator(*net, pos, fresh);
-                ASSERT_TRUE(SameAccumulator(*net, stack.Current(pos), fresh)) << fen << " ply " << ply;
+                ASSERT_TRUE(SameAccumulator(*net, stack.Current(pos), fresh))
+                    << fen << " ply " << ply;
                 ASSERT_EQ(stack.Evaluate(pos), NetworkEvaluation(*net, fresh, pos.sideToMove));
                 checked++;
             }
@@ -204,7 +212,8 @@ TEST(Network, OutputMatchesTheIntegerReferenceAndTheTrainersFloatNet) {
         Network<float> trainerNet;
         trainerNet.Initialise(width, uint64_t(width));
         // Larger output weights than the initial ones, so that evaluations reach hundreds of cp.
-        for (size_t i = trainerNet.OutputWeights(); i <= trainerNet.OutputBias(); i++) trainerNet.params[i] *= 40;
+        for (size_t i = trainerNet.OutputWeights(); i <= trainerNet.OutputBias(); i++)
+            trainerNet.params[i] *= 40;
         trainerNet.ClampWeights();
         const std::vector<uint8_t> file = QuantisedNet(trainerNet, 400);
         NetWeights net;
@@ -225,10 +234,15 @@ TEST(Network, OutputMatchesTheIntegerReferenceAndTheTrainersFloatNet) {
                 for (int i = 0; i < width; i++) {
                     double h = trainerNet.params[trainerNet.FeatureBiases() + size_t(i)];
                     for (int k = 0; k < f.count; k++)
-                        h += trainerNet.params[size_t(half == 0 ? f.stm[k] : f.nstm[k]) * size_t(width) + size_t(i)];
+                        h += trainerNet
+                                 .params[size_t(half == 0 ? f.stm[k] : f.nstm[k]) * size_t(width) +
+                                         size_t(i)];
                     const double a = std::clamp(h, 0.0, 1.0);
-                    const double w = trainerNet.params[trainerNet.OutputWeights() + size_t(half * width + i)];
-                    bound += a * a * 0.5 / QuantB + (std::abs(w) + 0.5 / QuantB) * (2 * a * hiddenError + hiddenError * hiddenError);
+                    const double w =
+                        trainerNet.params[trainerNet.OutputWeights() + size_t(half * width + i)];
+                    bound += a * a * 0.5 / QuantB +
+                             (std::abs(w) + 0.5 / QuantB) *
+                                 (2 * a * hiddenError + hiddenError * hiddenError);
                 }
             bound = 400 * (bound + 1.0 / QuantA) + 1;
             const double floatCp = 400.0 * trainerNet.Forward(f);
@@ -249,7 +263,7 @@ TEST(Network, CorruptOrTruncatedFilesAreRefusedAndTheNetStays) {
     const NetWeights before = net;
     struct Case {
         const char* what;
-        size_t offset;     // byte changed (when value >= 0)
+        size_t offset;  // byte changed (when value >= 0)
         int value;
         size_t keep;       // bytes kept (0 = all)
         const char* says;  // part of the message
@@ -286,10 +300,12 @@ TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
     TempFolder folder;
     Network<float> trainerNet;
     trainerNet.Initialise(32, 9);
-    for (size_t i = trainerNet.OutputWeights(); i <= trainerNet.OutputBias(); i++) trainerNet.params[i] *= 40;
+    for (size_t i = trainerNet.OutputWeights(); i <= trainerNet.OutputBias(); i++)
+        trainerNet.params[i] *= 40;
     const std::vector<uint8_t> file = QuantisedNet(trainerNet, 400);
     const std::string good = folder.path + "/good.nnue", bad = folder.path + "/bad.nnue";
-    std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::ofstream(good, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     std::ofstream(bad, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), 1000);
 
     Engine engine;
@@ -302,7 +318,8 @@ TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
     EXPECT_EQ(SetOption(engine, "UseNNUE", "true"), "");
     Accumulator acc;
     RefreshAccumulator(*EmbeddedNetwork(), engine.GetPosition(), acc);
-    const int embedded = NetworkEvaluation(*EmbeddedNetwork(), acc, engine.GetPosition().sideToMove);
+    const int embedded =
+        NetworkEvaluation(*EmbeddedNetwork(), acc, engine.GetPosition().sideToMove);
     EXPECT_EQ(engine.StaticEval(), embedded);
 
     EXPECT_NE(SetOption(engine, "EvalFile", good).find("info string"), std::string::npos);
