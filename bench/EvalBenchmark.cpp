@@ -1,4 +1,5 @@
-// Evaluation speed: Evaluate over the 879 middlegame positions of tests/data/ecm.epd.
+// Evaluation speed: Evaluate over the 879 middlegame positions of tests/data/ecm.epd, and the
+// embedded network's evaluation from scratch and after an incremental update.
 // Run: build/release/norvex_eval_bench (items_per_second = evaluations per second).
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,8 @@
 
 #include "app/Startup.h"
 #include "eval/Evaluate.h"
+#include "eval/Network.h"
+#include "moves/MoveGen.h"
 
 namespace {
 
@@ -57,6 +60,54 @@ BENCHMARK(EvaluateWarm);
 // Every call misses both hash tables: each holds a single entry, which the next position replaces.
 void EvaluateCold(benchmark::State& state) { EvaluateAll(state, 1, 1); }
 BENCHMARK(EvaluateCold);
+
+// The network from scratch: both accumulators refreshed, then the output.
+void NetworkRefresh(benchmark::State& state) {
+    const std::vector<Position>& positions = Positions();
+    const std::shared_ptr<const NetWeights> net = EmbeddedNetwork();
+    Accumulator acc;
+    size_t i = 0;
+    for (auto _ : state) {
+        RefreshAccumulator(*net, positions[i], acc);
+        benchmark::DoNotOptimize(NetworkEvaluation(*net, acc, positions[i].sideToMove));
+        if (++i == positions.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(NetworkRefresh);
+
+// The network as a search uses it: each legal move of a position pushed and made, the
+// accumulator updated from the position before and the output computed, then taken back; the
+// positions in turn (each one's first refresh, 1 in about 40 evaluations, is counted too).
+void NetworkIncremental(benchmark::State& state) {
+    std::vector<Position> positions = Positions();
+    std::vector<std::vector<Move>> moves;
+    for (const Position& pos : positions) {
+        MoveList list;
+        const int count = GenerateLegal(pos, 0, list);
+        moves.emplace_back();
+        for (int k = 0; k < count; k++) moves.back().push_back(list[k].move);
+    }
+    NetworkStack stack;
+    stack.SetNetwork(EmbeddedNetwork());
+    size_t i = 0, k = 0;
+    for (auto _ : state) {
+        while (k == moves[i].size()) {
+            k = 0;
+            if (++i == positions.size()) i = 0;
+        }
+        Position& pos = positions[i];
+        const Move move = moves[i][k++];
+        UndoInfo undo;
+        stack.Push(pos, move);
+        pos.MakeMove(move, undo);
+        benchmark::DoNotOptimize(stack.Evaluate(pos));
+        pos.UnmakeMove(move, undo);
+        stack.Pop();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(NetworkIncremental);
 
 }  // namespace
 

@@ -38,6 +38,7 @@ void Engine::SetThreads(int count) {
         w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
     }
     for (auto& w : workers) w->SetTeam(count > 1 ? &workers : nullptr);
+    ApplyNetwork();
     settings.threads = count;
     poolClosing = false;
     for (size_t i = 1; i < workers.size(); i++) helpers.emplace_back([this, i, n = searchNumber] { HelperLoop(i, n); });
@@ -145,6 +146,13 @@ std::string Engine::Configure(const std::string& line) {
         settings.materialHashEntries != before.materialHashEntries)
         for (auto& w : workers) w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
     if (settings.threads != before.threads) SetThreads(settings.threads);
+    if (settings.evalFile != before.evalFile) {
+        const std::string path = settings.evalFile;
+        settings.evalFile = before.evalFile;
+        const std::string netMessage = SetEvalFile(path);
+        if (!netMessage.empty()) message += (message.empty() ? "" : "\n") + netMessage;
+    }
+    if (settings.useNnue != before.useNnue) ApplyNetwork();
     if (settings.syzygyPath != before.syzygyPath) {
         const std::string tablesMessage = SetSyzygyPath(settings.syzygyPath);
         if (!tablesMessage.empty()) message += (message.empty() ? "" : "\n") + tablesMessage;
@@ -156,6 +164,34 @@ std::string Engine::SetSyzygyPath(const std::string& path) {
     const std::string text = Trim(path);
     settings.syzygyPath = text == "<empty>" ? "" : text;
     return LoadSyzygy(settings.syzygyPath);
+}
+
+std::string Engine::SetEvalFile(const std::string& path) {
+    const std::string text = Trim(path);
+    if (text.empty() || text == EmbeddedNetName) {
+        network = EmbeddedNetwork();
+        settings.evalFile = EmbeddedNetName;
+        ApplyNetwork();
+        return "";
+    }
+    auto net = std::make_shared<NetWeights>();
+    const std::string message = LoadNetworkFile(*net, text);
+    if (!message.empty())
+        return "info string EvalFile refused: " + message + "; the net of " + settings.evalFile + " stays";
+    network = std::move(net);
+    settings.evalFile = text;
+    ApplyNetwork();
+    return "info string EvalFile " + text + ": net with " + std::to_string(network->hidden) + " hidden units read";
+}
+
+void Engine::SetUseNnue(bool use) {
+    settings.useNnue = use;
+    ApplyNetwork();
+}
+
+void Engine::ApplyNetwork() {
+    if (settings.useNnue && !network) network = EmbeddedNetwork();
+    for (auto& w : workers) w->UseNetwork(settings.useNnue ? network : nullptr);
 }
 
 bool Engine::UsesLocalTablebases() const {

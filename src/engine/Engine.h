@@ -69,6 +69,14 @@ class Engine {
     // Only while no search runs.
     std::string SetSyzygyPath(const std::string& path);
 
+    // Reads the net of a file ("" or "<embedded>": the net inside the executable), which the
+    // network evaluation uses from now on. Returns the "info string" line on the net read or why
+    // the file was refused (then the previous net stays). Only while no search runs.
+    std::string SetEvalFile(const std::string& path);
+
+    // Evaluates with the net (true) or with the hand-written evaluation (false), from now on.
+    void SetUseNnue(bool use);
+
     // Whether this engine's searches use local tablebases: its path's tables are the ones loaded.
     bool UsesLocalTablebases() const;
 
@@ -128,6 +136,10 @@ class Engine {
     // Ends and joins the helper threads.
     void JoinHelpers();
 
+    // Hands the net to every worker when UseNNUE is on (reading the embedded one if none is
+    // read yet), else none.
+    void ApplyNetwork();
+
     Position position;
     std::vector<GameRecordEntry> record;
     TablebaseBackOff onlineBackOff;  // pauses of the online tablebase after failed requests
@@ -137,6 +149,7 @@ class Engine {
     std::condition_variable released;
     bool armed = false;
     std::vector<std::unique_ptr<Worker>> workers;  // the main worker first
+    std::shared_ptr<const NetWeights> network;        // the net of EvalFile; nullptr until needed
 
     // The helper threads, one per worker after the first, and their hand-over.
     std::vector<std::thread> helpers;

@@ -62,6 +62,12 @@ const Option Options[] = {
     {"Syzygy50MoveRule", Kind::Check, 0, 1,
      [](const Engine& e) { return int64_t(e.settings.syzygy50MoveRule); },
      [](Engine& e, int64_t v) { return e.settings.syzygy50MoveRule = v != 0, Done(); }},
+    {"EvalFile", Kind::String, 0, 0, nullptr, nullptr,
+     [](const Engine& e) { return e.settings.evalFile; },
+     [](Engine& e, const std::string& v) { return e.SetEvalFile(v); }},
+    {"UseNNUE", Kind::Check, 0, 1,
+     [](const Engine& e) { return int64_t(e.settings.useNnue); },
+     [](Engine& e, int64_t v) { return e.SetUseNnue(v != 0), Done(); }},
 };
 // clang-format on
 

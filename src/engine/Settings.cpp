@@ -55,6 +55,11 @@ std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLin
         if (inRange(1, 100)) settings.syzygyProbeDepth = int(number);
     } else if (key == "SYZYGY_PROBE_LIMIT") {
         if (inRange(0, 7)) settings.syzygyProbeLimit = int(number);
+    } else if (key == "EVAL_FILE") {
+        if (!text.empty()) settings.evalFile = text;
+    } else if (key == "USE_NNUE") {
+        if (value == "true") settings.useNnue = true;
+        else if (value == "false") settings.useNnue = false;
     } else if (key == "SYZYGY_50_MOVE_RULE") {
         if (value == "true") settings.syzygy50MoveRule = true;
         else if (value == "false") settings.syzygy50MoveRule = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "eval/Material.h"
+#include "eval/Network.h"
 #include "eval/Pawns.h"
 
 // Settings; built-in defaults, then Norvex.ini, then UCI options.
@@ -26,6 +27,8 @@ struct Settings {
     int syzygyProbeDepth = 1;          // SYZYGY_PROBE_DEPTH: least remaining depth of a search probe, 1..100
     int syzygyProbeLimit = 7;          // SYZYGY_PROBE_LIMIT: most pieces of a probed position, 0..7
     bool syzygy50MoveRule = true;      // SYZYGY_50_MOVE_RULE: cursed wins and blessed losses are draws
+    std::string evalFile = EmbeddedNetName;  // EVAL_FILE: the net file, "<embedded>" = the built-in net
+    bool useNnue = false;              // USE_NNUE: evaluate with the net instead of the hand-written terms
 };
 
 // Largest power of two not above value (value >= 1).

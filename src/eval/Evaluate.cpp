@@ -460,7 +460,20 @@ void InitEvaluation() {
     }
 }
 
-int Evaluate(const Position& pos, EvalCaches& caches) { return EvaluatePosition<false>(pos, caches, nullptr); }
+int Evaluate(const Position& pos, EvalCaches& caches) {
+    if (caches.network.Active()) {
+        if (caches.endgameOverride) {
+            const MaterialHashEntry& me = caches.material.Probe(pos);
+            if (me.evalCode != 0) return EvaluateSpecialEndgame(pos, me.evalCode, me.eg);
+        }
+        return caches.network.Evaluate(pos);
+    }
+    return EvaluatePosition<false>(pos, caches, nullptr);
+}
+
+int EvaluateHandWritten(const Position& pos, EvalCaches& caches) {
+    return EvaluatePosition<false>(pos, caches, nullptr);
+}
 
 int EvaluateWithTrace(const Position& pos, EvalCaches& caches, EvalTrace& trace) {
     return EvaluatePosition<true>(pos, caches, &trace);

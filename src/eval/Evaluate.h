@@ -1,16 +1,21 @@
 #pragma once
-// Static evaluation of a position, with the pawn and material caches it reads.
+// Static evaluation of a position, with the pawn and material caches it reads and the choice
+// between the hand-written evaluation and the network.
 
 #include <cstdint>
 
 #include "board/Position.h"
 #include "eval/Material.h"
+#include "eval/Network.h"
 #include "eval/Pawns.h"
 
-// The pawn and material hashes of one searcher.
+// The pawn and material hashes of one searcher, and its network accumulators: while network has
+// a net (UseNNUE), Evaluate asks the net, else the hand-written evaluation answers.
 struct EvalCaches {
     PawnTable pawns;
     MaterialTable material;
+    NetworkStack network;
+    bool endgameOverride = false;  // with the net: the special-endgame evaluators answer where they apply
 
     // Sizes both tables (entry counts, powers of two) and empties them.
     void Resize(int pawnEntries, int materialEntries) {
@@ -62,8 +67,12 @@ int EndgameScaleFactor(const Position& pos, int eg, int scaleWhite, int scaleBla
 // Builds the mobility tables.
 void InitEvaluation();
 
-// Static score of the position for the side to move.
+// Static score of the position for the side to move: the network's when caches.network has a net,
+// else the hand-written evaluation's.
 int Evaluate(const Position& pos, EvalCaches& caches);
+
+// The hand-written evaluation alone, whatever caches.network holds.
+int EvaluateHandWritten(const Position& pos, EvalCaches& caches);
 
 // Evaluate, also filling trace with the terms.
 int EvaluateWithTrace(const Position& pos, EvalCaches& caches, EvalTrace& trace);

@@ -135,6 +135,9 @@ class Worker {
     // Sizes the pawn and material caches (entry counts, powers of two).
     void ResizeCaches(int pawnEntries, int materialEntries) { caches.Resize(pawnEntries, materialEntries); }
 
+    // Evaluates with this net from now on (null: the hand-written evaluation).
+    void UseNetwork(std::shared_ptr<const NetWeights> net) { caches.network.SetNetwork(std::move(net)); }
+
     // Sets up a search of root with these limits: counters, clock, poll interval, the root moves
     // (those of searchMoves only, if any of them is legal). gameHistory holds the keys of the game's
     // positions before root, the last one just before it; repetitions of them count as draws. The

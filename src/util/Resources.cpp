@@ -22,3 +22,13 @@ void LoadResource(const char* name, void* buffer, std::size_t size) {
     std::fprintf(stderr, "Norvex: data block %s missing or of the wrong size\n", name);
     std::exit(1);
 }
+
+const unsigned char* ResourceData(const char* name, std::size_t& size) {
+    for (const EmbeddedBlock* b = EmbeddedBlocks; b->name; b++)
+        if (std::strcmp(b->name, name) == 0) {
+            size = b->size;
+            return b->data;
+        }
+    std::fprintf(stderr, "Norvex: data block %s missing\n", name);
+    std::exit(1);
+}

@@ -85,7 +85,7 @@ TEST(EngineBinary, UciHandshake) {
     std::string out = RunEngine({}, "uci\nisready\nquit\n");
     auto lines = SplitLines(out);
     // id name, id author, the options, uciok: nothing else in between.
-    ASSERT_EQ(lines.size(), 16u) << out;
+    ASSERT_EQ(lines.size(), 18u) << out;
     EXPECT_EQ(lines[0], "id name Norvex " NORVEX_VERSION);
     EXPECT_EQ(lines[1], "id author Ostrevan");
     EXPECT_EQ(lines[2], "option name Hash type spin default 128 min 1 max 65536");
@@ -100,8 +100,10 @@ TEST(EngineBinary, UciHandshake) {
     EXPECT_EQ(lines[11], "option name SyzygyProbeDepth type spin default 1 min 1 max 100");
     EXPECT_EQ(lines[12], "option name SyzygyProbeLimit type spin default 7 min 0 max 7");
     EXPECT_EQ(lines[13], "option name Syzygy50MoveRule type check default true");
-    EXPECT_EQ(lines[14], "uciok");
-    EXPECT_EQ(lines[15], "readyok");
+    EXPECT_EQ(lines[14], "option name EvalFile type string default <embedded>");
+    EXPECT_EQ(lines[15], "option name UseNNUE type check default false");
+    EXPECT_EQ(lines[16], "uciok");
+    EXPECT_EQ(lines[17], "readyok");
     EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 

@@ -1,0 +1,368 @@
+// The network evaluation: reading net files, the accumulators, their updates and the output.
+
+#include "eval/Network.h"
+
+#include <cassert>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "board/Zobrist.h"
+#include "util/Resources.h"
+
+#if defined(__AVX2__) || defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// A little-endian value at offset.
+uint32_t U32At(const uint8_t* bytes, std::size_t offset) {
+    return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 |
+           uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
+}
+int16_t I16At(const uint8_t* bytes, std::size_t offset) {
+    return int16_t(uint16_t(bytes[offset] | bytes[offset + 1] << 8));
+}
+
+// FNV-1a (32 bits), the checksum of a net file's payload.
+uint32_t Fnv1a(const uint8_t* bytes, std::size_t size) {
+    uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+// Reads count int16 values from offset.
+std::vector<int16_t> I16Array(const uint8_t* bytes, std::size_t offset, std::size_t count) {
+    std::vector<int16_t> values(count);
+    for (std::size_t i = 0; i < count; i++) values[i] = I16At(bytes, offset + 2 * i);
+    return values;
+}
+
+// out[i] = in[i] + add[i] - sub[i] over n values (add or sub may be nullptr).
+void AddSub(const int16_t* in, int16_t* out, const int16_t* add, const int16_t* sub, int n) {
+    int i = 0;
+#if defined(__AVX2__)
+    for (; i + 16 <= n; i += 16) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        if (add)
+            v = _mm256_add_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(add + i)));
+        if (sub)
+            v = _mm256_sub_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sub + i)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
+    }
+#elif defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (add) v = _mm_add_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i)));
+        if (sub) v = _mm_sub_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sub + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    }
+#endif
+    for (; i < n; i++) out[i] = int16_t(in[i] + (add ? add[i] : 0) - (sub ? sub[i] : 0));
+}
+
+// Sum over n of clamp(acc[i], 0, QA)^2 x weights[i], exactly (64 bits).
+int64_t ScreluDot(const int16_t* acc, const int16_t* weights, int n) {
+    int64_t sum = 0;
+    int i = 0;
+#if defined(__AVX2__)
+    // clamp^2 x weight stays within int32 (65025 x 32767 < 2^31); the sums are kept in 64 bits.
+    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(NetQuantA);
+    __m256i total = _mm256_setzero_si256();
+    for (; i + 16 <= n; i += 16) {
+        __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + i));
+        c = _mm256_min_epi16(_mm256_max_epi16(c, zero), top);
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+        for (int half = 0; half < 2; half++) {
+            const __m128i c16 = half ? _mm256_extracti128_si256(c, 1) : _mm256_castsi256_si128(c);
+            const __m128i w16 = half ? _mm256_extracti128_si256(w, 1) : _mm256_castsi256_si128(w);
+            const __m256i c32 = _mm256_cvtepi16_epi32(c16);
+            const __m256i p =
+                _mm256_mullo_epi32(_mm256_mullo_epi32(c32, _mm256_cvtepi16_epi32(w16)), c32);
+            total = _mm256_add_epi64(total, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(p)));
+            total = _mm256_add_epi64(total, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(p, 1)));
+        }
+    }
+    alignas(32) int64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), total);
+    sum = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+#elif defined(__SSE4_1__)
+    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(NetQuantA);
+    __m128i total = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i));
+        c = _mm_min_epi16(_mm_max_epi16(c, zero), top);
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i));
+        for (int half = 0; half < 2; half++) {
+            const __m128i c32 = _mm_cvtepi16_epi32(half ? _mm_srli_si128(c, 8) : c);
+            const __m128i w32 = _mm_cvtepi16_epi32(half ? _mm_srli_si128(w, 8) : w);
+            const __m128i p = _mm_mullo_epi32(_mm_mullo_epi32(c32, w32), c32);
+            total = _mm_add_epi64(total, _mm_cvtepi32_epi64(p));
+            total = _mm_add_epi64(total, _mm_cvtepi32_epi64(_mm_srli_si128(p, 8)));
+        }
+    }
+    alignas(16) int64_t lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), total);
+    sum = lanes[0] + lanes[1];
+#endif
+    for (; i < n; i++) {
+        const int64_t c = acc[i] < 0 ? 0 : acc[i] > NetQuantA ? NetQuantA : acc[i];
+        sum += c * c * weights[i];
+    }
+    return sum;
+}
+
+// The weight rows of a piece on s in both views.
+const int16_t* Row(const NetWeights& net, int view, int code, Square s) {
+    return net.featureWeights.data() +
+           std::size_t(NetFeature(view, code, s)) * std::size_t(net.hidden);
+}
+
+}  // namespace
+
+std::string ReadNetwork(NetWeights& net, const uint8_t* bytes, std::size_t size) {
+    if (size < NetHeaderSize || std::memcmp(bytes, "NVXN", 4) != 0)
+        return "not a Norvex net file (no NVXN header)";
+    if (U32At(bytes, 4) != NetVersion)
+        return "net file version " + std::to_string(U32At(bytes, 4)) +
+               ", this engine reads version 1";
+    const uint32_t hidden = U32At(bytes, 8);
+    if (hidden == 0 || hidden > NetMaxHidden || hidden % 16 != 0)
+        return "hidden width " + std::to_string(hidden) +
+               " not supported (a multiple of 16 up to " + std::to_string(NetMaxHidden) + ")";
+    if (U32At(bytes, 12) != NetInputs)
+        return "the net has " + std::to_string(U32At(bytes, 12)) + " inputs, not 768";
+    if (int32_t(U32At(bytes, 16)) != NetQuantA || int32_t(U32At(bytes, 20)) != NetQuantB)
+        return "the net's quantisation is not QA 255, QB 64";
+    const int32_t scale = int32_t(U32At(bytes, 24));
+    if (scale <= 0 || scale > 10000)
+        return "the net's scale " + std::to_string(scale) + " is out of range";
+    const std::size_t h = hidden, expected = NetHeaderSize + 2 * (NetInputs * h + h + 2 * h) + 4;
+    if (size != expected)
+        return "the file holds " + std::to_string(size) + " bytes, a net of width " +
+               std::to_string(h) + " has " + std::to_string(expected) +
+               (size < expected ? " (truncated)" : "");
+    if (Fnv1a(bytes + NetHeaderSize, size - NetHeaderSize) != U32At(bytes, 28))
+        return "checksum mismatch: the file is corrupt";
+    NetWeights loaded;
+    loaded.hidden = int(hidden);
+    loaded.scale = scale;
+    std::size_t at = NetHeaderSize;
+    loaded.featureWeights = I16Array(bytes, at, NetInputs * h);
+    at += 2 * NetInputs * h;
+    loaded.featureBiases = I16Array(bytes, at, h);
+    at += 2 * h;
+    loaded.outputWeights = I16Array(bytes, at, 2 * h);
+    at += 4 * h;
+    loaded.outputBias = int32_t(U32At(bytes, at));
+    net = std::move(loaded);
+    return "";
+}
+
+std::string LoadNetworkFile(NetWeights& net, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot open " + path;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    std::string message = ReadNetwork(net, bytes.data(), bytes.size());
+    return message.empty() ? "" : path + ": " + message;
+}
+
+std::shared_ptr<const NetWeights> EmbeddedNetwork() {
+    static const std::shared_ptr<const NetWeights> embedded = [] {
+        std::size_t size = 0;
+        const unsigned char* bytes = ResourceData("NET", size);
+        auto net = std::make_shared<NetWeights>();
+        const std::string message = ReadNetwork(*net, bytes, size);
+        assert(message.empty());
+        (void)message;
+        return std::shared_ptr<const NetWeights>(net);
+    }();
+    return embedded;
+}
+
+void RefreshAccumulator(const NetWeights& net, const Position& pos, Accumulator& acc) {
+    for (int view = White; view <= Black; view++) {
+        std::memcpy(acc.values[view], net.featureBiases.data(),
+                    sizeof(int16_t) * std::size_t(net.hidden));
+        for (Bitboard b = pos.occupied; b; b &= b - 1) {
+            const Square s = Square(LowestBit(b));
+            AddSub(acc.values[view], acc.values[view], Row(net, view, pos.board[s], s), nullptr,
+                   net.hidden);
+        }
+    }
+}
+
+void AddPiece(const NetWeights& net, Accumulator& acc, int code, Square s) {
+    for (int view = White; view <= Black; view++)
+        AddSub(acc.values[view], acc.values[view], Row(net, view, code, s), nullptr, net.hidden);
+}
+
+void RemovePiece(const NetWeights& net, Accumulator& acc, int code, Square s) {
+    for (int view = White; view <= Black; view++)
+        AddSub(acc.values[view], acc.values[view], nullptr, Row(net, view, code, s), net.hidden);
+}
+
+void MovePiece(const NetWeights& net, const Accumulator& acc, Accumulator& out, int code,
+               Square from, Square to) {
+    for (int view = White; view <= Black; view++)
+        AddSub(acc.values[view], out.values[view], Row(net, view, code, to),
+               Row(net, view, code, from), net.hidden);
+}
+
+int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm) {
+    const int h = net.hidden;
+    const int64_t sum = ScreluDot(acc.values[stm], net.outputWeights.data(), h) +
+                        ScreluDot(acc.values[stm ^ 1], net.outputWeights.data() + h, h);
+    return int32_t(sum / NetQuantA + net.outputBias);
+}
+
+NetDelta MoveDelta(const Position& before, Move move) {
+    NetDelta d;
+    const Square from = FromSquare(move), to = ToSquare(move);
+    const int piece = before.board[from], us = before.sideToMove;
+    if (IsCapture(move)) {
+        const Square square =
+            before.board[to] ? to : to - PawnPush[us];  // en passant: the pawn passed
+        d.removedCode[d.removedCount] = before.board[square];
+        d.removedSquare[d.removedCount++] = square;
+    }
+    d.removedCode[d.removedCount] = piece;
+    d.removedSquare[d.removedCount++] = from;
+    const int promotion = PromotionType(move);
+    d.addedCode[d.addedCount] = promotion ? (us == White ? promotion : -promotion) : piece;
+    d.addedSquare[d.addedCount++] = to;
+    if (IsCastling(TypeOf(piece), from, to)) {
+        Square rookFrom, rookTo;
+        CastlingRookSquares(from, to, rookFrom, rookTo);
+        const int rook = us == White ? Rook : -Rook;
+        d.removedCode[d.removedCount] = rook;
+        d.removedSquare[d.removedCount++] = rookFrom;
+        d.addedCode[d.addedCount] = rook;
+        d.addedSquare[d.addedCount++] = rookTo;
+    }
+    return d;
+}
+
+void ApplyDelta(const NetWeights& net, const Accumulator& acc, Accumulator& out,
+                const NetDelta& d) {
+    // The common case, one piece moving: one pass over each view; then the rest in place.
+    const int h = net.hidden;
+    if (d.addedCount == 0) {  // a null move
+        for (int view = White; view <= Black; view++)
+            if (&out != &acc)
+                std::memcpy(out.values[view], acc.values[view], sizeof(int16_t) * std::size_t(h));
+        return;
+    }
+    const int last = d.removedCount - 1;  // the moving piece is the last removed except in castling
+    const int mover = d.addedCount == 2 ? 0 : last;
+    for (int view = White; view <= Black; view++) {
+        AddSub(acc.values[view], out.values[view], Row(net, view, d.addedCode[0], d.addedSquare[0]),
+               Row(net, view, d.removedCode[mover], d.removedSquare[mover]), h);
+        for (int k = 0; k < d.removedCount; k++)
+            if (k != mover)
+                AddSub(out.values[view], out.values[view], nullptr,
+                       Row(net, view, d.removedCode[k], d.removedSquare[k]), h);
+        for (int k = 1; k < d.addedCount; k++)
+            AddSub(out.values[view], out.values[view],
+                   Row(net, view, d.addedCode[k], d.addedSquare[k]), nullptr, h);
+    }
+}
+
+void NetworkStack::SetNetwork(std::shared_ptr<const NetWeights> net) {
+    network = std::move(net);
+    if (network && entries.empty())
+        for (int i = 0; i < 8; i++) entries.push_back(std::make_unique<Entry>());
+    Reset();
+}
+
+void NetworkStack::Reset() {
+    top = 0;
+    if (!entries.empty()) {
+        entries[0]->computed = false;
+        entries[0]->key = 0;
+    }
+}
+
+NetworkStack::Entry& NetworkStack::Next() {
+    if (std::size_t(top + 1) >= entries.size()) entries.push_back(std::make_unique<Entry>());
+    return *entries[std::size_t(top + 1)];
+}
+
+void NetworkStack::AdoptRoot(const Position& pos) {
+    Entry& root = *entries[0];
+    if (top == 0 && (root.key != pos.key || !root.computed)) {
+        RefreshAccumulator(*network, pos, root.acc);
+        refreshes++;
+        root.key = pos.key;
+        root.computed = true;
+    }
+}
+
+void NetworkStack::Push(const Position& before, Move move) {
+    if (!network) return;
+    AdoptRoot(before);
+    Entry& next = Next();
+    next.delta = MoveDelta(before, move);
+    next.key = before.KeyAfter(move);
+    // A chain that does not start from the entry below is refreshed when evaluated.
+    next.computed = false;
+    if (entries[std::size_t(top)]->key != before.key) next.key = 0;
+    top++;
+}
+
+void NetworkStack::PushNull(const Position& before) {
+    if (!network) return;
+    AdoptRoot(before);
+    Entry& next = Next();
+    const Entry& below = *entries[std::size_t(top)];
+    next.delta = NetDelta{};
+    next.key = before.key ^ SideKey ^ (before.epSquare != NoSquare ? EpKey[before.epSquare] : 0);
+    next.computed = false;
+    if (below.key != before.key) next.key = 0;
+    top++;
+}
+
+void NetworkStack::Pop() {
+    if (!network) return;
+    assert(top > 0);
+    if (top > 0) top--;
+}
+
+const Accumulator& NetworkStack::Current(const Position& pos) {
+    assert(network);
+    Entry& entry = *entries[std::size_t(top)];
+    if (entry.key != pos.key || pos.key == 0) {
+        // Not the position this entry stands for: a root not yet seen, a position away from the
+        // stack, or a broken chain. The root entry takes it; others are computed aside.
+        Entry& target = top == 0 ? entry : Next();
+        RefreshAccumulator(*network, pos, target.acc);
+        refreshes++;
+        if (top == 0) {
+            entry.key = pos.key;
+            entry.computed = true;
+        } else
+            target.computed = false;
+        return target.acc;
+    }
+    if (entry.computed) return entry.acc;
+    int base = top;
+    while (base > 0 && !entries[std::size_t(base)]->computed) base--;
+    if (!entries[std::size_t(base)]->computed) {
+        RefreshAccumulator(*network, pos, entry.acc);
+        refreshes++;
+        entry.computed = true;
+        return entry.acc;
+    }
+    for (int i = base + 1; i <= top; i++) {
+        Entry& e = *entries[std::size_t(i)];
+        ApplyDelta(*network, entries[std::size_t(i - 1)]->acc, e.acc, e.delta);
+        e.computed = true;
+    }
+    return entry.acc;
+}
+
+int NetworkStack::Evaluate(const Position& pos) {
+    return NetworkEvaluation(*network, Current(pos), pos.sideToMove);
+}

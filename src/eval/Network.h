@@ -1,0 +1,149 @@
+#pragma once
+// The network evaluation: the quantised weights read from a net file, the accumulators (one int16
+// vector per side's view) with their full refresh and incremental updates, and the output.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/Position.h"
+
+constexpr int NetInputs = 768;
+constexpr int NetMaxHidden = 1024;  // widest hidden layer a net file may have (a multiple of 16)
+constexpr int NetQuantA = 255;      // the accumulators' unit: 1.0 = QA
+constexpr int NetQuantB = 64;       // the output weights' unit
+constexpr uint32_t NetVersion = 1;
+constexpr int NetHeaderSize = 32;
+
+// The weights of a net file (docs/training-data.md): feature weights [768][hidden] feature-major,
+// feature biases [hidden], output weights [2 x hidden] (the side to move's half first), output
+// bias.
+struct NetWeights {
+    int hidden = 0;
+    int scale = 400;  // centipawns per unit of the float output
+    std::vector<int16_t> featureWeights;
+    std::vector<int16_t> featureBiases;
+    std::vector<int16_t> outputWeights;
+    int32_t outputBias = 0;
+};
+
+// The EvalFile value naming the net carried inside the executable.
+inline constexpr const char* EmbeddedNetName = "<embedded>";
+
+// Reads a net from the bytes of a net file into net; returns "" or why the bytes are refused, in
+// which case net is left as it was.
+std::string ReadNetwork(NetWeights& net, const uint8_t* bytes, std::size_t size);
+
+// Reads a net file; returns "" or why it was refused (net then unchanged).
+std::string LoadNetworkFile(NetWeights& net, const std::string& path);
+
+// The net carried inside the executable (data/norvex-default.nnue), read on first use.
+std::shared_ptr<const NetWeights> EmbeddedNetwork();
+
+// The input of a piece (code -6..6, not 0) on square s seen from view (White or Black): the
+// viewer's own pieces first, ranks mirrored for Black.
+inline int NetFeature(int view, int code, Square s) {
+    const int colour = code < 0 ? Black : White;
+    return 384 * (colour != view) + 64 * (TypeOf(code) - 1) + (view == White ? s : s ^ 56);
+}
+
+// Hidden sums of both views: values[White] and values[Black], the first hidden entries used.
+struct Accumulator {
+    alignas(32) int16_t values[2][NetMaxHidden];
+};
+
+// Sets acc to the sums of every piece of pos.
+void RefreshAccumulator(const NetWeights& net, const Position& pos, Accumulator& acc);
+
+// Adds or removes the inputs of one piece (code -6..6, not 0) on square s, in both views.
+void AddPiece(const NetWeights& net, Accumulator& acc, int code, Square s);
+void RemovePiece(const NetWeights& net, Accumulator& acc, int code, Square s);
+
+// Moves a piece from..to: out = acc without it on from, with it on to (out may be acc).
+void MovePiece(const NetWeights& net, const Accumulator& acc, Accumulator& out, int code,
+               Square from, Square to);
+
+// The net's output in its integer units (y x QA x QB) for the side to move stm.
+int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm);
+
+// The evaluation in centipawns for the side to move stm.
+inline int NetworkEvaluation(const NetWeights& net, const Accumulator& acc, int stm) {
+    return int(int64_t(NetworkOutput(net, acc, stm)) * net.scale / (NetQuantA * NetQuantB));
+}
+
+// The pieces a move takes off and puts on the board: at most two of each (castling, a capture
+// with promotion).
+struct NetDelta {
+    int removedCount = 0, addedCount = 0;
+    int removedCode[2], addedCode[2];
+    Square removedSquare[2], addedSquare[2];
+};
+
+// What the legal move does to the pieces of before (the position before it is made).
+NetDelta MoveDelta(const Position& before, Move move);
+
+// Applies delta to acc, writing out (out may be acc).
+void ApplyDelta(const NetWeights& net, const Accumulator& acc, Accumulator& out,
+                const NetDelta& delta);
+
+// The accumulators of one searcher, one per ply, pushed and popped with the moves. An entry is
+// brought up to date only when a position at its ply is evaluated (from the nearest entry below
+// that is), and each entry carries the key of the position it stands for, so that evaluating any
+// other position refreshes it from scratch rather than answer wrongly.
+class NetworkStack {
+  public:
+    // Uses net from now on (nullptr: none, the hand-written evaluation is used); empties the stack.
+    void SetNetwork(std::shared_ptr<const NetWeights> net);
+
+    // The net in use, or nullptr.
+    const NetWeights* Net() const { return network.get(); }
+
+    // Whether a net is in use.
+    bool Active() const { return network != nullptr; }
+
+    // Empties the stack: the next evaluation refreshes from scratch.
+    void Reset();
+
+    // Before before.MakeMove(move, ...): records what the legal move changes.
+    void Push(const Position& before, Move move);
+
+    // Before before.MakeNullMove(undo): the pieces stay.
+    void PushNull(const Position& before);
+
+    // After an unmake: back to the entry of the position before the move.
+    void Pop();
+
+    // Entries pushed above the first.
+    int Depth() const { return top; }
+
+    // Full refreshes made so far (the rest were incremental updates).
+    int64_t Refreshes() const { return refreshes; }
+
+    // The evaluation of pos in centipawns for its side to move; pos must be the position the top
+    // entry stands for, or any other (then the top is refreshed from scratch).
+    int Evaluate(const Position& pos);
+
+    // The top entry's accumulator, brought up to date for pos as Evaluate does.
+    const Accumulator& Current(const Position& pos);
+
+  private:
+    struct Entry {
+        Accumulator acc;
+        NetDelta delta;    // what the move from the entry below changed
+        uint64_t key = 0;  // key of the position this entry stands for
+        bool computed = false;
+    };
+
+    // The entry above the top, grown when needed.
+    Entry& Next();
+
+    // At the bottom of the stack, makes pos the position the first entry stands for (refreshed).
+    void AdoptRoot(const Position& pos);
+
+    std::shared_ptr<const NetWeights> network;
+    std::vector<std::unique_ptr<Entry>> entries;
+    int top = 0;
+    int64_t refreshes = 0;
+};

@@ -1,0 +1,359 @@
+// The network evaluation: incremental accumulators against a full refresh along random games,
+// the integer output against the trainer's float net and an integer reference, refused net files,
+// and the engine's UseNNUE / EvalFile switch.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Network.h"  // the trainer's float net
+#include "engine/Engine.h"
+#include "engine/Options.h"
+#include "eval/EvalTestSupport.h"
+#include "eval/Evaluate.h"
+#include "eval/Network.h"
+#include "moves/MoveGen.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using evaltest::Set;
+
+// Positions with castling rights, en passant, promotions and captures close at hand.
+const char* const GameStarts[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/1P4P1/8/3pP3/8/8/1p4p1/R3K2R w KQkq d6 0 1",
+    "8/2P1k3/8/1pP5/8/8/5Kp1/8 w - b6 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+};
+
+// Whether two accumulators agree over the net's width.
+bool SameAccumulator(const NetWeights& net, const Accumulator& a, const Accumulator& b) {
+    for (int view = White; view <= Black; view++)
+        if (std::memcmp(a.values[view], b.values[view], sizeof(int16_t) * size_t(net.hidden)) != 0)
+            return false;
+    return true;
+}
+
+// The evaluation of the documented integer reference, straight from the file's bytes.
+int ReferenceEvaluation(const std::vector<uint8_t>& file, const Position& pos) {
+    auto i16 = [&](size_t at) { return int(int16_t(uint16_t(file[at] | file[at + 1] << 8))); };
+    auto i32 = [&](size_t at) {
+        return int32_t(uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 |
+                       uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 3]) << 24);
+    };
+    const int hidden = i32(8), qa = i32(16), qb = i32(20), scale = i32(24);
+    const size_t biases = 32 + 2 * size_t(768 * hidden), outputs = biases + 2 * size_t(hidden);
+    int64_t sum = 0;
+    for (int half = 0; half < 2; half++) {
+        const int view = half == 0 ? pos.sideToMove : 1 - pos.sideToMove;
+        for (int i = 0; i < hidden; i++) {
+            int acc = i16(biases + 2 * size_t(i));
+            for (Square s = 0; s < 64; s++)
+                if (pos.board[s])
+                    acc +=
+                        i16(32 + 2 * (size_t(NetFeature(view, pos.board[s], s)) * size_t(hidden) +
+                                      size_t(i)));
+            const int64_t c = std::clamp(acc, 0, qa);
+            sum += c * c * i16(outputs + 2 * (size_t(half * hidden + i)));
+        }
+    }
+    const int64_t out = sum / qa + i32(outputs + 4 * size_t(hidden));
+    return int(out * scale / (int64_t(qa) * qb));
+}
+
+// The trainer's features of a position: the side to move's view first.
+FeatureSet FeaturesOf(const Position& pos) {
+    FeatureSet f;
+    for (Square s = 0; s < 64; s++)
+        if (pos.board[s]) {
+            f.stm[f.count] = FeatureIndex(pos.sideToMove, pos.board[s], s);
+            f.nstm[f.count++] = FeatureIndex(1 - pos.sideToMove, pos.board[s], s);
+        }
+    return f;
+}
+
+// Random legal games from each start, with null moves and take-backs, checking the stack's
+// accumulator against a full refresh wherever the game stops to evaluate.
+TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
+    const std::shared_ptr<const NetWeights> net = EmbeddedNetwork();
+    NetworkStack stack;
+    stack.SetNetwork(net);
+    std::mt19937 random(7);
+    int captures = 0, promotions = 0, castles = 0, enPassants = 0, nulls = 0, checked = 0;
+    Accumulator fresh;
+    for (const char* fen : GameStarts) {
+        for (int game = 0; game < 12; game++) {
+            Position pos;
+            Set(pos, fen);
+            stack.Reset();
+            const int64_t refreshesBefore = stack.Refreshes();
+            struct Played {
+                Move move;  // 0 = null move
+                UndoInfo undo;
+            };
+            std::vector<Played> line;
+            for (int ply = 0; ply < 120; ply++) {
+                MoveList list;
+                const int count = GenerateLegal(pos, 0, list);
+                const bool takeBack = !line.empty() && random() % 8 == 0;
+                if (count == 0 || takeBack) {
+                    if (line.empty()) break;
+                    // Take back one to three moves.
+                    for (int k = int(random() % 3); k >= 0 && !line.empty(); k--) {
+                        const Played p = line.back();
+                        line.pop_back();
+                        if (p.move)
+                            pos.UnmakeMove(p.move, p.undo);
+                        else
+                            pos.UnmakeNullMove(p.undo);
+                        stack.Pop();
+                    }
+                } else if (!pos.checkers && random() % 10 == 0) {
+                    Played p{0, {}};
+                    stack.PushNull(pos);
+                    pos.MakeNullMove(p.undo);
+                    line.push_back(p);
+                    nulls++;
+                } else {
+                    // Captures, promotions and castling more often than their share.
+                    Move move = list[random() % unsigned(count)].move;
+                    for (int i = 0; i < count; i++) {
+                        const Move m = list[i].move;
+                        if ((IsCapture(m) || PromotionType(m) ||
+                             IsCastling(TypeOf(pos.board[FromSquare(m)]), FromSquare(m),
+                                        ToSquare(m))) &&
+                            random() % 3 == 0)
+                            move = m;
+                    }
+                    const Square from = FromSquare(move), to = ToSquare(move);
+                    captures += IsCapture(move);
+                    promotions += PromotionType(move) != 0;
+                    castles += IsCastling(TypeOf(pos.board[from]), from, to);
+                    enPassants += IsCapture(move) && pos.board[to] == 0;
+                    Played p{move, {}};
+                    stack.Push(pos, move);
+                    pos.MakeMove(move, p.undo);
+                    line.push_back(p);
+                }
+                ASSERT_EQ(stack.Depth(), int(line.size()));
+                // Evaluate at some plies only, so that updates run over chains of moves.
+                if (random() % 3 != 0) continue;
+                RefreshAccumulator(*net, pos, fresh);
+                ASSERT_TRUE(SameAccumulator(*net, stack.Current(pos), fresh))
+                    << fen << " ply " << ply;
+                ASSERT_EQ(stack.Evaluate(pos), NetworkEvaluation(*net, fresh, pos.sideToMove));
+                checked++;
+            }
+            // The root's refresh was the only one: everything else followed the moves.
+            EXPECT_EQ(stack.Refreshes() - refreshesBefore, 1) << fen;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_GT(captures, 100);
+    EXPECT_GT(promotions, 10);
+    EXPECT_GT(castles, 10);
+    EXPECT_GE(enPassants, 3);
+    EXPECT_GT(nulls, 50);
+}
+
+TEST(Network, APositionAwayFromTheStackIsRefreshedNotMistaken) {
+    const std::shared_ptr<const NetWeights> net = EmbeddedNetwork();
+    NetworkStack stack;
+    stack.SetNetwork(net);
+    Position pos, other;
+    Set(pos, GameStarts[1]);
+    Set(other, GameStarts[2]);
+    Accumulator fresh;
+    UndoInfo undo;
+    const Move move = MakeMoveCode(E2, A6, CaptureFlag);
+    stack.Push(pos, move);
+    pos.MakeMove(move, undo);
+    // Another position evaluated at this ply, then the stacked one: each gets its own sums.
+    RefreshAccumulator(*net, other, fresh);
+    EXPECT_TRUE(SameAccumulator(*net, stack.Current(other), fresh));
+    RefreshAccumulator(*net, pos, fresh);
+    EXPECT_TRUE(SameAccumulator(*net, stack.Current(pos), fresh));
+    // A move pushed from a position that is not the top's: refreshed, not updated from the top.
+    const Move enPassant = MakeMoveCode(E5, D6, CaptureFlag);
+    stack.Push(other, enPassant);
+    other.MakeMove(enPassant, undo);
+    RefreshAccumulator(*net, other, fresh);
+    EXPECT_TRUE(SameAccumulator(*net, stack.Current(other), fresh));
+}
+
+// Nets exported by the trainer from random float weights: the engine's output equals the
+// documented integer reference exactly, and the float net's within the bound the weights'
+// rounding allows (the trainer's own test holds its reference to the same bound).
+TEST(Network, OutputMatchesTheIntegerReferenceAndTheTrainersFloatNet) {
+    std::vector<Position> positions;
+    std::mt19937 random(3);
+    for (const char* fen : GameStarts) {
+        Position pos;
+        Set(pos, fen);
+        for (int ply = 0; ply < 40; ply++) {
+            positions.push_back(pos);
+            MoveList list;
+            const int count = GenerateLegal(pos, 0, list);
+            if (count == 0) break;
+            UndoInfo undo;
+            pos.MakeMove(list[random() % unsigned(count)].move, undo);
+        }
+    }
+    for (const int width : {16, 64, 256}) {
+        Network<float> trainerNet;
+        trainerNet.Initialise(width, uint64_t(width));
+        // Larger output weights than the initial ones, so that evaluations reach hundreds of cp.
+        for (size_t i = trainerNet.OutputWeights(); i <= trainerNet.OutputBias(); i++)
+            trainerNet.params[i] *= 40;
+        trainerNet.ClampWeights();
+        const std::vector<uint8_t> file = QuantisedNet(trainerNet, 400);
+        NetWeights net;
+        ASSERT_EQ(ReadNetwork(net, file.data(), file.size()), "");
+        double worst = 0, spread = 0;
+        for (const Position& pos : positions) {
+            Accumulator acc;
+            RefreshAccumulator(net, pos, acc);
+            const int engineCp = NetworkEvaluation(net, acc, pos.sideToMove);
+            ASSERT_EQ(engineCp, ReferenceEvaluation(file, pos)) << pos.Fen();
+            // The bound the rounding allows: each weight moves by at most half a unit, so a hidden
+            // sum by (pieces + 1) / 2 units of QA, and the output by what that does to SCReLU
+            // times the output weight, plus the divisions' truncation.
+            const FeatureSet f = FeaturesOf(pos);
+            const double hiddenError = (f.count + 1) * 0.5 / QuantA;
+            double bound = 0;
+            for (int half = 0; half < 2; half++)
+                for (int i = 0; i < width; i++) {
+                    double h = trainerNet.params[trainerNet.FeatureBiases() + size_t(i)];
+                    for (int k = 0; k < f.count; k++)
+                        h += trainerNet
+                                 .params[size_t(half == 0 ? f.stm[k] : f.nstm[k]) * size_t(width) +
+                                         size_t(i)];
+                    const double a = std::clamp(h, 0.0, 1.0);
+                    const double w =
+                        trainerNet.params[trainerNet.OutputWeights() + size_t(half * width + i)];
+                    bound += a * a * 0.5 / QuantB +
+                             (std::abs(w) + 0.5 / QuantB) *
+                                 (2 * a * hiddenError + hiddenError * hiddenError);
+                }
+            bound = 400 * (bound + 1.0 / QuantA) + 1;
+            const double floatCp = 400.0 * trainerNet.Forward(f);
+            EXPECT_LE(std::abs(floatCp - engineCp), bound) << pos.Fen() << " width " << width;
+            worst = std::max(worst, std::abs(floatCp - engineCp));
+            spread = std::max(spread, std::abs(floatCp));
+        }
+        EXPECT_GT(spread, 100.0) << "width " << width;
+    }
+}
+
+TEST(Network, CorruptOrTruncatedFilesAreRefusedAndTheNetStays) {
+    Network<float> trainerNet;
+    trainerNet.Initialise(32, 5);
+    const std::vector<uint8_t> good = QuantisedNet(trainerNet, 400);
+    NetWeights net;
+    ASSERT_EQ(ReadNetwork(net, good.data(), good.size()), "");
+    const NetWeights before = net;
+    struct Case {
+        const char* what;
+        size_t offset;  // byte changed (when value >= 0)
+        int value;
+        size_t keep;       // bytes kept (0 = all)
+        const char* says;  // part of the message
+    };
+    const Case cases[] = {
+        {"truncated", 0, -1, 2000, "truncated"},
+        {"header only", 0, -1, 32, "truncated"},
+        {"empty", 0, -1, 1, "NVXN"},
+        {"magic", 0, 'X', 0, "NVXN"},
+        {"version", 4, 2, 0, "version"},
+        {"width", 8, 17, 0, "width"},
+        {"inputs", 12, 1, 0, "inputs"},
+        {"weight flipped", 500, 0x5A, 0, "checksum"},
+        {"output bias", good.size() - 1, 0x7F, 0, "checksum"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        if (c.value >= 0) bad[c.offset] = uint8_t(c.value);
+        if (c.keep) bad.resize(c.keep);
+        NetWeights other = net;
+        const std::string message = ReadNetwork(other, bad.data(), bad.size());
+        EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
+        EXPECT_EQ(other.hidden, before.hidden) << c.what;
+        EXPECT_EQ(other.featureWeights, before.featureWeights) << c.what;
+        EXPECT_EQ(other.outputWeights, before.outputWeights) << c.what;
+    }
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    EXPECT_NE(ReadNetwork(net, longer.data(), longer.size()), "");
+}
+
+// UseNNUE off: the hand-written evaluation exactly; on: the net's. A bad EvalFile leaves the net.
+TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
+    TempFolder folder;
+    Network<float> trainerNet;
+    trainerNet.Initialise(32, 9);
+    for (size_t i = trainerNet.OutputWeights(); i <= trainerNet.OutputBias(); i++)
+        trainerNet.params[i] *= 40;
+    const std::vector<uint8_t> file = QuantisedNet(trainerNet, 400);
+    const std::string good = folder.path + "/good.nnue", bad = folder.path + "/bad.nnue";
+    std::ofstream(good, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::ofstream(bad, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), 1000);
+
+    Engine engine;
+    ASSERT_TRUE(engine.SetPosition(GameStarts[1]));
+    EvalCaches caches;
+    caches.Resize(1024, 1024);
+    const int handWritten = Evaluate(engine.GetPosition(), caches);
+    EXPECT_EQ(engine.StaticEval(), handWritten);
+
+    EXPECT_EQ(SetOption(engine, "UseNNUE", "true"), "");
+    Accumulator acc;
+    RefreshAccumulator(*EmbeddedNetwork(), engine.GetPosition(), acc);
+    const int embedded =
+        NetworkEvaluation(*EmbeddedNetwork(), acc, engine.GetPosition().sideToMove);
+    EXPECT_EQ(engine.StaticEval(), embedded);
+
+    EXPECT_NE(SetOption(engine, "EvalFile", good).find("info string"), std::string::npos);
+    const int fromFile = ReferenceEvaluation(file, engine.GetPosition());
+    EXPECT_EQ(engine.StaticEval(), fromFile);
+    for (const std::string& path : {bad, folder.path + "/missing.nnue"}) {
+        const std::string message = SetOption(engine, "EvalFile", path);
+        EXPECT_EQ(message.rfind("info string EvalFile refused: ", 0), 0u) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        EXPECT_EQ(engine.settings.evalFile, good);
+        EXPECT_EQ(engine.StaticEval(), fromFile);
+    }
+    // The ini keys, and back to the embedded net and to the hand-written evaluation.
+    EXPECT_EQ(engine.Configure("EVAL_FILE=<embedded>"), "");
+    EXPECT_EQ(engine.StaticEval(), embedded);
+    EXPECT_EQ(engine.Configure("USE_NNUE=false"), "");
+    EXPECT_EQ(engine.StaticEval(), handWritten);
+    EXPECT_EQ(engine.Configure("USE_NNUE=true"), "");
+    EXPECT_EQ(engine.StaticEval(), embedded);
+    EXPECT_EQ(engine.Configure("EVAL_FILE=" + bad).rfind("info string EvalFile refused", 0), 0u);
+    EXPECT_EQ(engine.settings.evalFile, "<embedded>");
+    EXPECT_EQ(engine.StaticEval(), embedded);
+
+    // The special-endgame evaluators answer over the net only when asked to.
+    Position kbnk;
+    Set(kbnk, "8/8/8/4k3/8/8/8/KBN5 w - - 0 1");
+    caches.network.SetNetwork(EmbeddedNetwork());
+    const int netKbnk = Evaluate(kbnk, caches);
+    RefreshAccumulator(*EmbeddedNetwork(), kbnk, acc);
+    EXPECT_EQ(netKbnk, NetworkEvaluation(*EmbeddedNetwork(), acc, White));
+    caches.endgameOverride = true;
+    caches.network.SetNetwork(nullptr);
+    const int special = Evaluate(kbnk, caches);
+    caches.network.SetNetwork(EmbeddedNetwork());
+    EXPECT_EQ(Evaluate(kbnk, caches), special);
+}
+
+}  // namespace
