@@ -134,7 +134,7 @@ TablebaseAnswer ParseTablebaseReply(const std::string& body) {
 
 bool ProbeTablebaseAtRoot(Worker& worker, const Settings& settings, SearchListener& listener) {
     if (worker.RootMoveList().Count() == 0 || !settings.onlineSyzygy) return false;
-    if (worker.Time().TimeLimit() <= int64_t(settings.syzygyMinTimeLeft) * 1000) return false;
+    if (worker.Time().SoftTime() <= int64_t(settings.syzygyMinTimeLeft) * 1000) return false;
     const Position& root = worker.RootPosition();
     if (PopCount(root.occupied) > MaxProbePieces) return false;
     worker.RestartClock();
