@@ -78,16 +78,14 @@ SearchLimits ParseGoCommand(const std::string& words, const Position& pos, const
 
     const int us = pos.sideToMove;
     if (moveTimeGiven) {
-        limits.clockTime = limits.timeLimit = limits.extendedTime = int(std::max<int64_t>(moveTime, 0));
+        limits.clockTime = limits.softTime = limits.hardTime = int(std::max<int64_t>(moveTime, 0));
     } else if (clockGiven && !limits.infinite) {
         limits.clockTime = int(time[us]);
         AllocateTimeBudget(limits, int(time[us]), int(inc[us]), int(movesToGo), pos.gamePly, settings.moveOverhead);
     }
-    if (moveTimeGiven || (clockGiven && !limits.infinite)) {
-        if (limits.timeLimit < settings.moveOverhead) limits.timeLimit = 0;
-        limits.extendedTime = std::min(limits.extendedTime, limits.timeLimit);
-        limits.stableTime = limits.timeLimit;
-    }
+    // A budget below the move overhead: play after the first iteration.
+    if ((moveTimeGiven || (clockGiven && !limits.infinite)) && limits.hardTime < settings.moveOverhead)
+        limits.softTime = limits.hardTime = 0;
     // "go" alone searches until told to stop.
     if (tokens.empty()) limits.infinite = true;
     return limits;

@@ -161,7 +161,7 @@ void TablebaseBackOff::Record(const std::string& url, bool failed, int64_t nowMs
 bool ProbeTablebaseAtRoot(Worker& worker, const Settings& settings, TablebaseBackOff& backOff,
                           SearchListener& listener) {
     if (worker.RootMoveList().Count() == 0 || !settings.onlineSyzygy) return false;
-    if (worker.Time().TimeLimit() <= int64_t(settings.syzygyMinTimeLeft) * 1000) return false;
+    if (worker.Time().SoftTime() <= int64_t(settings.syzygyMinTimeLeft) * 1000) return false;
     const Position& root = worker.RootPosition();
     if (PopCount(root.occupied) > MaxProbePieces) return false;
     if (!backOff.MayAsk(settings.syzygyUrl, SteadyMs())) return false;

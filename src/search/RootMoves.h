@@ -5,10 +5,11 @@
 
 #include "moves/MoveGen.h"
 
-// One root move and its ordering score.
+// One root move, its ordering score and the nodes searched under it in the current iteration.
 struct RootMove {
     Move move = 0;
     int32_t score = 0;
+    int64_t nodes = 0;
 };
 
 // The root moves in use, in search order.
@@ -18,7 +19,12 @@ class RootMoves {
     void Generate(const Position& pos) {
         MoveList list;
         count = GenerateLegal(pos, 0, list);
-        for (int i = 0; i < count; i++) moves[i] = {list[i].move, 0};
+        for (int i = 0; i < count; i++) moves[i] = {list[i].move, 0, 0};
+    }
+
+    // Starts a new iteration's node counts.
+    void ClearNodes() {
+        for (int i = 0; i < count; i++) moves[i].nodes = 0;
     }
 
     int Count() const { return count; }

@@ -5,11 +5,21 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The soft budget's scale by the iterations the best move has held: [iterations 0..6].
+constexpr double StabilityScale[7] = {1.50, 1.25, 1.10, 1.00, 0.92, 0.86, 0.80};
+
+// Scores beyond this (won endings, table wins, mates) do not scale the budget.
+constexpr int OrdinaryScoreBound = 3000;
+
+}  // namespace
+
 SearchLimits FixedTimeLimits(int ms) {
     SearchLimits limits;
     limits.depthLimit = MaxSearchDepth;
     limits.nodeLimit = NoNodeLimit;
-    limits.timeLimit = limits.extendedTime = limits.stableTime = ms;
+    limits.softTime = limits.hardTime = ms;
     limits.clockTime = ms;
     return limits;
 }
@@ -27,25 +37,40 @@ void AllocateTimeBudget(SearchLimits& limits, int time, int inc, int movesToGo, 
         ratio = std::min(0.2 * time / double(g), std::sqrt(ply + 3) / 250 + 0.008);
         factor = std::min(ply / 12 + 4, 7.0);
     }
-    limits.timeLimit = int(std::nearbyint(ratio * double(g)));
-    double cap = 0.8 * time - ov;
-    limits.extendedTime = factor * limits.timeLimit > cap ? int(std::nearbyint(cap))
-                                                          : int(std::nearbyint(factor * limits.timeLimit));
+    const double cap = std::max(0.8 * time - ov, 0.0);
+    const double soft = std::min(ratio * double(g), cap);
+    limits.softTime = int(std::nearbyint(soft));
+    limits.hardTime = int(std::nearbyint(std::max(std::min(factor * soft, cap), soft)));
 }
 
 void TimeManager::Start(const SearchLimits& limits) {
-    timeLimit = limits.timeLimit;
-    extendedTime = limits.extendedTime;
-    stableTime = limits.stableTime;
+    softTime = limits.softTime;
+    hardTime = limits.hardTime;
+    scaledSoftTime = softTime;
     ponder = limits.ponder;
     budgetStartMs = 0;
+    lastBestMove = 0;
+    stability = 0;
+    lastScore = 0;
     clock.Restart();
 }
 
-bool TimeManager::OnIterationDone(bool bestMoveChanged) {
-    timeLimit = bestMoveChanged ? extendedTime : stableTime;
-    // With a settled best move, an iteration is not started when it would likely not finish.
-    return timeLimit != extendedTime && BudgetMs() > 0.7 * timeLimit;
+bool TimeManager::OnIterationDone(const IterationResult& result) {
+    stability = result.bestMove == lastBestMove ? std::min(stability + 1, 6) : 0;
+    double scale = StabilityScale[stability];
+    // A best move that takes most of the nodes is clear; one that takes few has rivals.
+    if (result.nodes > 0) {
+        const double share = double(result.bestMoveNodes) / double(result.nodes);
+        scale *= std::clamp(0.4 + 1.6 * (1.0 - share), 0.5, 2.0);
+    }
+    // A falling score asks for more time, a rising one for a little less.
+    if (result.depth > 1 && std::abs(result.score) < OrdinaryScoreBound &&
+        std::abs(lastScore) < OrdinaryScoreBound)
+        scale *= std::clamp(1.0 + 0.008 * (lastScore - result.score), 0.85, 1.6);
+    lastBestMove = result.bestMove;
+    lastScore = result.score;
+    scaledSoftTime = std::min(softTime * scale, double(hardTime));
+    return !ponder && double(BudgetMs()) >= scaledSoftTime;
 }
 
 bool TimeManager::ShouldStop(bool pondering) {
@@ -53,5 +78,5 @@ bool TimeManager::ShouldStop(bool pondering) {
         ponder = false;
         budgetStartMs = int64_t(ElapsedMs());
     }
-    return !ponder && (timeLimit < 0 || BudgetMs() >= uint64_t(timeLimit));
+    return !ponder && (hardTime < 0 || BudgetMs() >= uint64_t(hardTime));
 }

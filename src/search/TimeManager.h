@@ -10,9 +10,8 @@
 
 // Limits of one search (times in milliseconds).
 struct SearchLimits {
-    int32_t timeLimit = 0;     // budget in force; the poll stops the search when reached (or at once if negative)
-    int32_t extendedTime = 0;  // budget while the best move is unsettled
-    int32_t stableTime = 0;    // budget after an iteration that kept its best move
+    int32_t softTime = 0;      // no new iteration starts past this budget, scaled by how settled the search is
+    int32_t hardTime = 0;      // the poll stops the search when reached (at once if negative)
     int64_t nodeLimit = 0;     // NoNodeLimit = no limit
     int32_t depthLimit = 0;    // last iteration to start, 1..127
     int32_t clockTime = 0;     // mover's clock or move time; recorded only
@@ -25,46 +24,50 @@ struct SearchLimits {
 constexpr int64_t NoNodeLimit = 2147483647;
 constexpr int MaxSearchDepth = 127;
 
-// Limits of a search for a fixed time: every budget (and the recorded clock) ms, no depth or
+// Limits of a search for a fixed time: both budgets (and the recorded clock) ms, no depth or
 // node limit.
 SearchLimits FixedTimeLimits(int ms);
 
-// Sets timeLimit and extendedTime from the mover's clock, increment and moves to go (0 = the
-// rest of the game), at the given game ply and with moveOverhead milliseconds lost per move.
+// Sets the soft and hard budgets from the mover's clock, increment and moves to go (0 = the rest
+// of the game), at the given game ply and with moveOverhead milliseconds lost per move.
 void AllocateTimeBudget(SearchLimits& limits, int time, int inc, int movesToGo, int gamePly, int moveOverhead);
 
-// The time policy of one search: which budget is in force and when the search stops. It keeps the
-// search's clock; the budgets come from the limits, and the search tells it what happens.
+// What the search tells the time manager after a whole iteration.
+struct IterationResult {
+    int depth = 0;
+    Move bestMove = 0;
+    int score = 0;             // of the best move, internal units
+    int64_t bestMoveNodes = 0;  // nodes searched under the best move in this iteration
+    int64_t nodes = 0;          // nodes searched under all root moves in this iteration
+};
+
+// The time policy of one search: the hard budget ends the search wherever it is; past the soft
+// budget, scaled after each iteration by how settled the search is, no new iteration starts. It
+// keeps the search's clock; the budgets come from the limits.
 class TimeManager {
   public:
     // A new search with the budgets and the ponder flag of limits; the clock starts.
     void Start(const SearchLimits& limits);
 
-    // Sets every budget to ms (0 plays at once: a root with one move left).
-    void SetBudgets(int32_t ms) { timeLimit = extendedTime = stableTime = ms; }
+    // Sets both budgets to ms (0 plays at once: a root with one move left).
+    void SetBudgets(int32_t ms) { softTime = hardTime = ms; }
 
-    // A helper's copy of the main search's budgets; the helper's own clock and budget start stay
-    // as they are.
+    // A helper's copy of the main search's budgets.
     void FollowBudgets(const TimeManager& main) {
-        timeLimit = main.timeLimit;
-        extendedTime = main.extendedTime;
-        stableTime = main.stableTime;
+        softTime = main.softTime;
+        hardTime = main.hardTime;
         ponder = main.ponder;
     }
 
     // Restarts the clock (after work before the search that should not count, such as a probe).
     void RestartClock() { clock.Restart(); }
 
-    // The best move is unsettled (the aspiration window failed, or a later root move beat the
-    // first one): the extended budget is in force.
-    void OnBestMoveUnsettled() { timeLimit = extendedTime; }
+    // After a whole iteration: true when no new iteration should start. The soft budget grows
+    // while the best move changes, takes a small share of the nodes or its score falls, and
+    // shrinks while it holds.
+    bool OnIterationDone(const IterationResult& result);
 
-    // After a whole iteration: the budget for the next one (the stable budget when the iteration
-    // kept its best move, else the extended one); true when the search should stop rather than
-    // start the next iteration.
-    bool OnIterationDone(bool bestMoveChanged);
-
-    // At a poll: the ponder hit (pondering false) starts the budget; true when the budget is
+    // At a poll: the ponder hit (pondering false) starts the budget; true when the hard budget is
     // used up.
     bool ShouldStop(bool pondering);
 
@@ -74,16 +77,19 @@ class TimeManager {
     // Milliseconds of the budget used: since the start, or since the ponder hit; 0 while pondering.
     uint64_t BudgetMs() const { return ponder ? 0 : ElapsedMs() - uint64_t(budgetStartMs); }
 
-    // The budget in force, and the two it switches between (milliseconds).
-    int32_t TimeLimit() const { return timeLimit; }
-    int32_t ExtendedTime() const { return extendedTime; }
-    int32_t StableTime() const { return stableTime; }
+    // The two budgets (milliseconds), and the soft one as scaled by the last iteration.
+    int32_t SoftTime() const { return softTime; }
+    int32_t HardTime() const { return hardTime; }
+    double ScaledSoftTime() const { return scaledSoftTime; }
 
   private:
     Stopwatch clock;
-    int32_t timeLimit = 0;       // the budget in force; negative: stop at once
-    int32_t extendedTime = 0;    // while the best move is unsettled
-    int32_t stableTime = 0;      // after an iteration that kept its best move
-    bool ponder = false;         // the budget waits for the ponder hit
-    int64_t budgetStartMs = 0;   // when the budget started (the ponder hit), since the start
+    int32_t softTime = 0;         // no new iteration past this, scaled
+    int32_t hardTime = 0;         // the search stops here; negative: at once
+    double scaledSoftTime = 0;    // the soft budget as the last iteration scaled it
+    bool ponder = false;          // the budget waits for the ponder hit
+    int64_t budgetStartMs = 0;    // when the budget started (the ponder hit), since the start
+    Move lastBestMove = 0;        // the best move of the last iteration
+    int stability = 0;            // iterations in a row that kept it
+    int lastScore = 0;            // its score
 };

@@ -671,6 +671,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
         bool givesCheck = pos.GivesCheck(move, ci);
         int newDepth = depth + CheckExtension(move, ci, givesCheck) - 1;
         searchPly = 0;
+        const int64_t nodesBefore = Nodes();
         MakeMove(move, undo, givesCheck);
         stack[1].currentMove = move;
         stack[1].moveNumber = n + 1;
@@ -694,12 +695,12 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
                 score =
                     -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, 2, childPV, {.cutNode = true});
                 if (score > alpha) {
-                    timeManager.OnBestMoveUnsettled();
                     score = -AlphaBeta<PV>(-beta, -alpha, newDepth, 2, childPV);
                 }
             }
         }
         UnmakeMove(move, undo);
+        rootMoves[i].nodes += Nodes() - nodesBefore;
         if (Stopped()) break;
         if (n == 0 || score > alpha) {
             // Only the first line's search decides the best move; later lines just report.
@@ -770,7 +771,6 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
         } else {
             return true;
         }
-        timeManager.OnBestMoveUnsettled();
         delta += delta / 4 + 5;
     }
 }
@@ -796,10 +796,10 @@ void Worker::IterativeDeepening() {
     std::vector<PVLine> pvs(static_cast<size_t>(lines));
     lineScores.clear();
     linePVs.clear();
-    Move prevBest = 0;
     while (iterationDepth < limits.depthLimit) {
         iterationDepth++;
         firstIteration = iterationDepth == 1;
+        rootMoves.ClearNodes();
         // Each line searches the root moves after the lines before it, in its own window. With
         // several lines a stop is seen before each line too.
         for (int line = 0; line < lines; line++) {
@@ -825,9 +825,12 @@ void Worker::IterativeDeepening() {
         for (int line = 0; line < lines; line++)
             PrintInfo(scores[size_t(line)], pvs[size_t(line)], InfoExact, oneLine ? 0 : line + 1);
 
-        const bool bestMoveChanged = bestMove != prevBest;
-        prevBest = bestMove;
-        if (timeManager.OnIterationDone(bestMoveChanged)) return;
+        // Helpers search until the main worker stops them.
+        if (!helper) {
+            IterationResult result{iterationDepth, bestMove, scores[0], rootMoves[0].nodes, 0};
+            for (const RootMove& r : rootMoves) result.nodes += r.nodes;
+            if (timeManager.OnIterationDone(result)) return;
+        }
         if (MateLimitReached(scores[0])) return;
         if (oneLine && ShortMateFound(scores[0])) return;
     }

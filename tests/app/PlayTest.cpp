@@ -63,7 +63,7 @@ void PlayGame(const std::string& fen, int timeMs, int incMs) {
         std::string go = "go wtime " + std::to_string(clock[0]) + " btime " + std::to_string(clock[1]) +
                          " winc " + std::to_string(incMs) + " binc " + std::to_string(incMs);
         // The budget the engine gives itself for this move, computed in this process.
-        const int budget = ParseGoCommand(go.substr(3), pos, game.settings).timeLimit;
+        const int budget = ParseGoCommand(go.substr(3), pos, game.settings).hardTime;
 
         engine.Send("position fen " + fen + (moves.empty() ? "" : " moves" + moves));
         int64_t start = NowMs();

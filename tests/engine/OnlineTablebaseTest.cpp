@@ -50,7 +50,7 @@ class Tablebase : public ::testing::Test {
         engine.settings.syzygyUrl = server.Url("/standard?fen=");
     }
 
-    // One search of fen to depth 2 with all three budgets at timeLimit; the raw output.
+    // One search of fen to depth 2 with both budgets at timeLimit; the raw output.
     std::string Search(const char* fen, int timeLimit) {
         engine.NewGame();
         std::string error;
@@ -58,7 +58,7 @@ class Tablebase : public ::testing::Test {
         SearchLimits limits;
         limits.depthLimit = 2;
         limits.nodeLimit = NoNodeLimit;
-        limits.timeLimit = limits.extendedTime = limits.stableTime = timeLimit;
+        limits.softTime = limits.hardTime = timeLimit;
         server.ClearRequests();
         UciOutput output(engine);
         return Captured([&] { engine.Search(limits, output); });
@@ -202,9 +202,8 @@ TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
             EXPECT_EQ(moves, c.kept);
             EXPECT_TRUE(worker.TablebaseDraw());
         }
-        EXPECT_EQ(worker.Time().TimeLimit(), c.budget);
-        EXPECT_EQ(worker.Time().ExtendedTime(), c.budget);
-        EXPECT_EQ(worker.Time().StableTime(), c.budget);
+        EXPECT_EQ(worker.Time().SoftTime(), c.budget);
+        EXPECT_EQ(worker.Time().HardTime(), c.budget);
         const auto lines = SplitLines(out);
         ASSERT_GE(lines.size(), 2u) << out;
         const std::string played = lines.back().substr(9, 4);
