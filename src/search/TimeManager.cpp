@@ -69,7 +69,8 @@ bool TimeManager::OnIterationDone(const IterationResult& result) {
         scale *= std::clamp(1.0 + 0.008 * (lastScore - result.score), 0.85, 1.6);
     lastBestMove = result.bestMove;
     lastScore = result.score;
-    scaledSoftTime = std::min(softTime * scale, double(hardTime));
+    // A fixed time per move (both budgets alike) is used whole.
+    scaledSoftTime = softTime >= hardTime ? hardTime : std::min(softTime * scale, double(hardTime));
     return !ponder && double(BudgetMs()) >= scaledSoftTime;
 }
 

@@ -64,7 +64,7 @@ class TimeManager {
 
     // After a whole iteration: true when no new iteration should start. The soft budget grows
     // while the best move changes, takes a small share of the nodes or its score falls, and
-    // shrinks while it holds.
+    // shrinks while it holds; a fixed time per move (both budgets alike) is not scaled.
     bool OnIterationDone(const IterationResult& result);
 
     // At a poll: the ponder hit (pondering false) starts the budget; true when the hard budget is

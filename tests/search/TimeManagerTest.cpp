@@ -58,6 +58,15 @@ TEST(TimeManager, SoftBudgetFollowsHowSettledTheSearchIs) {
     EXPECT_LE(all, 8000);
 }
 
+TEST(TimeManager, FixedTimePerMoveIsUsedWhole) {
+    SearchLimits limits;
+    limits.softTime = limits.hardTime = 1000;
+    TimeManager tm;
+    tm.Start(limits);
+    for (int depth = 1; depth <= 8; depth++) EXPECT_FALSE(tm.OnIterationDone(Iteration(depth, MoveA, 0, 99)));
+    EXPECT_DOUBLE_EQ(tm.ScaledSoftTime(), 1000);
+}
+
 TEST(TimeManager, StopsOnlyPastTheBudgetsAndNeverWhilePondering) {
     SearchLimits limits;
     TimeManager tm;
