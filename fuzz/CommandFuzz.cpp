@@ -26,10 +26,11 @@ constexpr const char* NodeCap = "nodes 300";
 
 // The command words, with their short forms, as the dispatcher knows them.
 constexpr const char* Commands[] = {
-    "isready", "setoption", "ucinewgame", "position", "go",       "quit",  "q",         "perftsuite", "pe",  "perft",
-    "p",       "divide",    "d",          "bench",    "be",       "board", "b",         "kiwi",       "k",   "setboard",
-    "s",       "uci",       "list",       "l",        "valsuite", "v",     "testsuite", "t",          "new", "n",
-    "unmake",  "u",         "fen",        "f",        "move",     "m",     "help",      "h",          "?"};
+    "isready",  "setoption", "ucinewgame", "position", "go",   "quit",  "q",      "perftsuite",
+    "pe",       "perft",     "p",          "divide",   "d",    "bench", "be",     "board",
+    "b",        "kiwi",      "k",          "setboard", "s",    "uci",   "list",   "l",
+    "valsuite", "v",         "testsuite",  "t",        "new",  "n",     "unmake", "u",
+    "fen",      "f",         "move",       "m",        "help", "h",     "?"};
 
 bool IsCommand(const std::string& word) {
     for (const char* c : Commands)
@@ -49,8 +50,8 @@ std::string Bounded(const std::string& line) {
     const std::string first = ExtractToken(rest, ' ');
     const std::string word = ToLower(first);
     std::vector<std::string> words = SplitTokens(rest, ' ');
-    if (word == "perftsuite" || word == "pe" || word == "testsuite" || word == "t" || word == "valsuite" ||
-        word == "v" || word == "bench" || word == "be")
+    if (word == "perftsuite" || word == "pe" || word == "testsuite" || word == "t" ||
+        word == "valsuite" || word == "v" || word == "bench" || word == "be")
         return "";
     if (word == "go") {
         std::vector<std::string> kept;
@@ -60,7 +61,8 @@ std::string Bounded(const std::string& line) {
         return Join(first, kept);
     }
     if (word == "perft" || word == "p" || word == "divide" || word == "d") {
-        if (!words.empty() && ParseInt(words[0], 0) > MaxPerftDepth) words[0] = std::to_string(MaxPerftDepth);
+        if (!words.empty() && ParseInt(words[0], 0) > MaxPerftDepth)
+            words[0] = std::to_string(MaxPerftDepth);
         return Join(first, words);
     }
     if (word == "move" || word == "m") return first + " 0";
@@ -75,9 +77,11 @@ std::string Bounded(const std::string& line) {
             }
             name += (name.empty() ? "" : " ") + words[i];
         }
-        if (!words.empty() && ToLower(words[0]) == "name" && ToLower(name) == "hash" && valueAt + 1 < words.size()) {
+        if (!words.empty() && ToLower(words[0]) == "name" && ToLower(name) == "hash" &&
+            valueAt + 1 < words.size()) {
             std::string value;
-            for (size_t i = valueAt + 1; i < words.size(); i++) value += (value.empty() ? "" : " ") + words[i];
+            for (size_t i = valueAt + 1; i < words.size(); i++)
+                value += (value.empty() ? "" : " ") + words[i];
             if (ParseInteger(ToLower(Trim(value)), 0) > MaxHashMb) {
                 words.resize(valueAt + 1);
                 words.push_back(std::to_string(MaxHashMb));
@@ -106,10 +110,13 @@ Settings StartSettings() {
 bool SameSettings(const Settings& a, const Settings& b) {
     return a.hashSizeMb == b.hashSizeMb && a.syzygyMinTimeLeft == b.syzygyMinTimeLeft &&
            a.onlineSyzygy == b.onlineSyzygy && a.moveOverhead == b.moveOverhead &&
-           a.pawnHashEntries == b.pawnHashEntries && a.materialHashEntries == b.materialHashEntries &&
+           a.pawnHashEntries == b.pawnHashEntries &&
+           a.materialHashEntries == b.materialHashEntries &&
            a.defaultMoveTime == b.defaultMoveTime && a.syzygyUrl == b.syzygyUrl &&
-           a.minTimeToShowStats == b.minTimeToShowStats && a.minTimeToShowMoveStats == b.minTimeToShowMoveStats &&
-           a.testsuiteIterations == b.testsuiteIterations && a.multiPV == b.multiPV && a.ponder == b.ponder;
+           a.minTimeToShowStats == b.minTimeToShowStats &&
+           a.minTimeToShowMoveStats == b.minTimeToShowMoveStats &&
+           a.testsuiteIterations == b.testsuiteIterations && a.multiPV == b.multiPV &&
+           a.ponder == b.ponder;
 }
 
 // The recorded moves take back one by one to consistent positions.

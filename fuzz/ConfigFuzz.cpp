@@ -22,7 +22,8 @@ void CheckRanges(const Settings& s) {
     FUZZ_CHECK(PowerOfTwo(s.hashSizeMb) && s.hashSizeMb <= 65536);
     FUZZ_CHECK(s.syzygyMinTimeLeft >= 1 && s.syzygyMinTimeLeft <= 3600);
     FUZZ_CHECK(s.moveOverhead >= 0 && s.moveOverhead <= 5000);
-    FUZZ_CHECK(PowerOfTwo(s.pawnHashEntries) && s.pawnHashEntries >= 1024 && s.pawnHashEntries <= 1024 * 1024);
+    FUZZ_CHECK(PowerOfTwo(s.pawnHashEntries) && s.pawnHashEntries >= 1024 &&
+               s.pawnHashEntries <= 1024 * 1024);
     FUZZ_CHECK(PowerOfTwo(s.materialHashEntries) && s.materialHashEntries >= 1024 &&
                s.materialHashEntries <= 1024 * 1024);
     FUZZ_CHECK(s.defaultMoveTime >= 0 && s.defaultMoveTime <= 3600);
@@ -35,10 +36,13 @@ void CheckRanges(const Settings& s) {
 int Changes(const Settings& a, const Settings& b) {
     return (a.hashSizeMb != b.hashSizeMb) + (a.syzygyMinTimeLeft != b.syzygyMinTimeLeft) +
            (a.onlineSyzygy != b.onlineSyzygy) + (a.moveOverhead != b.moveOverhead) +
-           (a.pawnHashEntries != b.pawnHashEntries) + (a.materialHashEntries != b.materialHashEntries) +
+           (a.pawnHashEntries != b.pawnHashEntries) +
+           (a.materialHashEntries != b.materialHashEntries) +
            (a.defaultMoveTime != b.defaultMoveTime) + (a.syzygyUrl != b.syzygyUrl) +
-           (a.minTimeToShowStats != b.minTimeToShowStats) + (a.minTimeToShowMoveStats != b.minTimeToShowMoveStats) +
-           (a.testsuiteIterations != b.testsuiteIterations) + (a.multiPV != b.multiPV) + (a.ponder != b.ponder);
+           (a.minTimeToShowStats != b.minTimeToShowStats) +
+           (a.minTimeToShowMoveStats != b.minTimeToShowMoveStats) +
+           (a.testsuiteIterations != b.testsuiteIterations) + (a.multiPV != b.multiPV) +
+           (a.ponder != b.ponder);
 }
 
 // Whether every setting that differs has its empty value: 0, or no text.
@@ -46,10 +50,12 @@ bool OnlyEmptied(const Settings& a, const Settings& b) {
     return (a.moveOverhead == b.moveOverhead || a.moveOverhead == 0) &&
            (a.defaultMoveTime == b.defaultMoveTime || a.defaultMoveTime == 0) &&
            (a.minTimeToShowStats == b.minTimeToShowStats || a.minTimeToShowStats == 0) &&
-           (a.minTimeToShowMoveStats == b.minTimeToShowMoveStats || a.minTimeToShowMoveStats == 0) &&
+           (a.minTimeToShowMoveStats == b.minTimeToShowMoveStats ||
+            a.minTimeToShowMoveStats == 0) &&
            (a.syzygyUrl == b.syzygyUrl || a.syzygyUrl.empty()) && a.hashSizeMb == b.hashSizeMb &&
            a.syzygyMinTimeLeft == b.syzygyMinTimeLeft && a.onlineSyzygy == b.onlineSyzygy &&
-           a.pawnHashEntries == b.pawnHashEntries && a.materialHashEntries == b.materialHashEntries &&
+           a.pawnHashEntries == b.pawnHashEntries &&
+           a.materialHashEntries == b.materialHashEntries &&
            a.testsuiteIterations == b.testsuiteIterations;
 }
 
@@ -93,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string message = ApplyConfigurationLine(settings, line);
         CheckRanges(settings);
         FUZZ_CHECK(Changes(settings, before) <= 1);
-        if (!message.empty()) FUZZ_CHECK(Changes(settings, before) == 0 || OnlyEmptied(settings, before));
+        if (!message.empty())
+            FUZZ_CHECK(Changes(settings, before) == 0 || OnlyEmptied(settings, before));
         if (settings.hashSizeMb > MaxHashMb || settings.pawnHashEntries > MaxCacheEntries ||
             settings.materialHashEntries > MaxCacheEntries) {
             settings = before;  // too large for a fuzz run: the engine does not get this line

@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t expected[MaxPerftDepth] = {};
     const int depths = ReadExpectedCounts(line, MaxPerftDepth, expected);
     FUZZ_CHECK(depths >= 0 && depths <= MaxPerftDepth);
-    for (int d = 0; d < MaxPerftDepth; d++) FUZZ_CHECK(d < depths ? expected[d] > 0 : expected[d] == 0);
+    for (int d = 0; d < MaxPerftDepth; d++)
+        FUZZ_CHECK(d < depths ? expected[d] > 0 : expected[d] == 0);
     const std::string fen = PerftSuiteFen(line);
     SetPositionReported(engine, fen);
     Position pos = engine.GetPosition();

@@ -33,7 +33,8 @@ std::vector<std::string> InputLines(const std::string& text, size_t maxLines) {
     size_t start = 0;
     while (start <= text.size() && lines.size() < maxLines) {
         const size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        lines.push_back(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -45,13 +46,15 @@ bool SamePosition(const Position& a, const Position& b) {
         if (a.board[s] != b.board[s]) return false;
     for (int t = 0; t < 6; t++)
         if (a.pieces[t] != b.pieces[t]) return false;
-    return a.sideToMove == b.sideToMove && a.byColour[0] == b.byColour[0] && a.byColour[1] == b.byColour[1] &&
-           a.kingSquare[0] == b.kingSquare[0] && a.kingSquare[1] == b.kingSquare[1] && a.occupied == b.occupied &&
-           a.epSquare == b.epSquare && a.castling == b.castling && a.rule50 == b.rule50 && a.gamePly == b.gamePly &&
-           a.checkers == b.checkers && a.capturedPiece == b.capturedPiece && a.key == b.key && a.pawnKey == b.pawnKey &&
+    return a.sideToMove == b.sideToMove && a.byColour[0] == b.byColour[0] &&
+           a.byColour[1] == b.byColour[1] && a.kingSquare[0] == b.kingSquare[0] &&
+           a.kingSquare[1] == b.kingSquare[1] && a.occupied == b.occupied &&
+           a.epSquare == b.epSquare && a.castling == b.castling && a.rule50 == b.rule50 &&
+           a.gamePly == b.gamePly && a.checkers == b.checkers &&
+           a.capturedPiece == b.capturedPiece && a.key == b.key && a.pawnKey == b.pawnKey &&
            a.materialKey == b.materialKey && a.nonPawnMaterial[0] == b.nonPawnMaterial[0] &&
-           a.nonPawnMaterial[1] == b.nonPawnMaterial[1] && a.pstMg == b.pstMg && a.pstEg == b.pstEg &&
-           a.pliesFromNull == b.pliesFromNull;
+           a.nonPawnMaterial[1] == b.nonPawnMaterial[1] && a.pstMg == b.pstMg &&
+           a.pstEg == b.pstEg && a.pliesFromNull == b.pliesFromNull;
 }
 
 void FuzzFailure(const char* rule, const char* file, int line) {

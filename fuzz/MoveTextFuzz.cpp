@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> coordinates;
     for (int i = 0; i < n; i++) coordinates.push_back(MoveToText(list[i].move));
     bool exact = false;
-    for (int i = 0; i < n; i++) exact = exact || san[size_t(i)] == text || coordinates[size_t(i)] == text;
+    for (int i = 0; i < n; i++)
+        exact = exact || san[size_t(i)] == text || coordinates[size_t(i)] == text;
 
     const Move found = FindMoveText(pos, text);
     if (found != 0) {
@@ -70,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int j = 0; j < n; j++) FUZZ_CHECK(san[size_t(i)] != coordinates[size_t(j)]);
     }
     if (n > 0) {
-        const int i = int(size % size_t(n));  // one move per input: the whole list would repeat the work
+        const int i =
+            int(size % size_t(n));  // one move per input: the whole list would repeat the work
         FUZZ_CHECK(FindMoveText(pos, san[size_t(i)]) == list[i].move);
         FUZZ_CHECK(FindMoveText(pos, coordinates[size_t(i)]) == list[i].move);
     }

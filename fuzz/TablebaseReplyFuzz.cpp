@@ -23,7 +23,9 @@ class CountingListener : public QuietListener {
     std::vector<SearchInfo> infos;
 };
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 }  // namespace
 
@@ -63,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     worker->Prepare(root, {}, limits, SearchOptions{});
     const RootMoves before = worker->RootMoveList();
     auto isRootMove = [&](Move m) {
-        return std::any_of(before.begin(), before.end(), [m](const RootMove& r) { return r.move == m; });
+        return std::any_of(before.begin(), before.end(),
+                           [m](const RootMove& r) { return r.move == m; });
     };
 
     CountingListener listener;

@@ -49,7 +49,8 @@ static U64 Mask(int s, bool rook) {
     return Slide(s, 0, BishopDirs) & ~edgeFiles & ~edgeRanks;
 }
 
-static bool Works(U64 magic, int shift, const std::vector<U64>& occs, const std::vector<U64>& attacks) {
+static bool Works(U64 magic, int shift, const std::vector<U64>& occs,
+                  const std::vector<U64>& attacks) {
     std::vector<U64> table(size_t(1) << (64 - shift), 0);
     std::vector<bool> used(table.size(), false);
     for (size_t i = 0; i < occs.size(); i++) {
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
             }
             U64 magic;
             do magic = Sparse();
-            while (__builtin_popcountll((mask * magic) >> 56) < 6 || !Works(magic, shift, occs, attacks));
+            while (__builtin_popcountll((mask * magic) >> 56) < 6 ||
+                   !Works(magic, shift, occs, attacks));
             magics[s] = magic;
         }
         std::string path = dir + (rook ? "/R12.bin" : "/R13.bin");

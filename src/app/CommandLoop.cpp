@@ -10,8 +10,8 @@
 #include "tools/EpdSuites.h"
 #include "tools/Perft.h"
 #include "ui/BoardView.h"
-#include "ui/ConsoleSearchOutput.h"
 #include "ui/Console.h"
+#include "ui/ConsoleSearchOutput.h"
 #include "ui/Input.h"
 #include "ui/MoveList.h"
 #include "ui/Table.h"
@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr const char* KiwipeteFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+constexpr const char* KiwipeteFen =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
 
 // The help: the commands in a table that fits a 24-row terminal, the go options, or the banner.
 void Help(std::string rest) {
@@ -75,8 +76,10 @@ int DepthArgument(std::string& rest) { return ParseInt(ExtractToken(rest, ' '), 
 
 // One line about input that was not taken: plain text at the console, an info string under UCI.
 void Complain(const std::string& text) {
-    if (IsConsole) WriteTextLine(text);
-    else WriteRawLine("info string " + text);
+    if (IsConsole)
+        WriteTextLine(text);
+    else
+        WriteRawLine("info string " + text);
 }
 
 // Whether a word has the form of a move in coordinates (e2e4, e7e8q) or in SAN (Nf3, exd5, O-O).
@@ -84,13 +87,16 @@ bool LooksLikeMove(const std::string& word) {
     auto file = [](char c) { return c >= 'a' && c <= 'h'; };
     auto rank = [](char c) { return c >= '1' && c <= '8'; };
     std::string w = word;
-    while (!w.empty() && (w.back() == '+' || w.back() == '#' || w.back() == '!' || w.back() == '?')) w.pop_back();
+    while (!w.empty() && (w.back() == '+' || w.back() == '#' || w.back() == '!' || w.back() == '?'))
+        w.pop_back();
     if (w == "O-O" || w == "O-O-O" || w == "0-0" || w == "0-0-0") return true;
-    if ((w.size() == 4 || w.size() == 5) && file(w[0]) && rank(w[1]) && file(w[2]) && rank(w[3])) return true;
+    if ((w.size() == 4 || w.size() == 5) && file(w[0]) && rank(w[1]) && file(w[2]) && rank(w[3]))
+        return true;
     if (w.size() >= 2 && w[w.size() - 2] == '=') w.resize(w.size() - 2);  // a promotion piece
     if (w.size() < 2 || !file(w[w.size() - 2]) || !rank(w.back())) return false;
     for (size_t i = 0; i + 2 < w.size(); i++)
-        if (!(file(w[i]) || rank(w[i]) || w[i] == 'x' || (i == 0 && std::string("KQRBN").find(w[i]) != std::string::npos)))
+        if (!(file(w[i]) || rank(w[i]) || w[i] == 'x' ||
+              (i == 0 && std::string("KQRBN").find(w[i]) != std::string::npos)))
             return false;
     return true;
 }
@@ -143,7 +149,8 @@ void CommandLoop::SetUpPosition(std::string rest) {
             rest = rest.substr(at + 1);
         }
     } else {
-        WriteRawLine("info string position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"");
+        WriteRawLine(
+            "info string position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"");
         return;
     }
     // A refused FEN keeps the game as it was, and the moves that follow it are not played.
@@ -157,7 +164,8 @@ void CommandLoop::SetUpPosition(std::string rest) {
     for (size_t i = 1; i < words.size(); i++) {
         const std::string& move = words[i];
         if (!engine.PlayMove(move)) {
-            WriteRawLine("info string illegal or unknown move " + move + "; the moves after it are ignored");
+            WriteRawLine("info string illegal or unknown move " + move +
+                         "; the moves after it are ignored");
             break;
         }
     }
@@ -167,8 +175,10 @@ bool CommandLoop::ForPerson() const { return IsConsole && !uciMode; }
 
 void CommandLoop::Go(const std::string& rest) {
     std::string passedOver;
-    const SearchLimits limits = ParseGoCommand(rest, engine.GetPosition(), engine.settings, &passedOver);
-    if (!passedOver.empty()) Complain("go: passed over '" + passedOver + "' (help go for the options)");
+    const SearchLimits limits =
+        ParseGoCommand(rest, engine.GetPosition(), engine.settings, &passedOver);
+    if (!passedOver.empty())
+        Complain("go: passed over '" + passedOver + "' (help go for the options)");
     UciOutput uci(engine);
     ConsoleSearchOutput console(engine, false);
     SearchWithInput(engine, limits, ForPerson() ? static_cast<SearchListener&>(console) : uci);
@@ -179,21 +189,23 @@ void CommandLoop::ThinkAndPlay(const std::string& rest) {
     if (!rest.empty()) {
         const int seconds = ParseInt(rest, -1);
         if (seconds < 0 || seconds > 3600)
-            return Complain("m[ove] takes the thinking time in whole seconds, 0..3600, not '" + rest + "'");
+            return Complain("m[ove] takes the thinking time in whole seconds, 0..3600, not '" +
+                            rest + "'");
         settings.defaultMoveTime = seconds;
     }
     UciOutput uci(engine);
     ConsoleSearchOutput console(engine, true);
     SearchWithInput(engine,
-                    FixedTimeLimits(int(std::clamp<int64_t>(int64_t(settings.defaultMoveTime) * 1000, -2147483647,
-                                                            2147483647))),
+                    FixedTimeLimits(int(std::clamp<int64_t>(
+                        int64_t(settings.defaultMoveTime) * 1000, -2147483647, 2147483647))),
                     ForPerson() ? static_cast<SearchListener&>(console) : uci);
     engine.PlayMove(MoveToText(engine.MainWorker().BestMove()));
     ShowBoard(engine);
 }
 
 void CommandLoop::Identify() {
-    uciMode = true;  // a GUI (or a person who asked for it) reads the searches as UCI lines from now on
+    uciMode =
+        true;  // a GUI (or a person who asked for it) reads the searches as UCI lines from now on
     // The name is the banner's first line; the build time stays in the console banner.
     const std::string banner = BannerText();
     WriteRawLine("id name " + banner.substr(0, banner.find_first_of("\r\n")));
@@ -203,14 +215,22 @@ void CommandLoop::Identify() {
 }
 
 const Command CommandTable::Commands[] = {
-    {"isready", nullptr, [](CommandLoop&, Engine&, std::string&) { return WriteRawLine("readyok"), true; }},
-    {"setoption", nullptr, [](CommandLoop& loop, Engine&, std::string& rest) { return loop.SetOption(rest), true; }},
-    {"ucinewgame", nullptr, [](CommandLoop&, Engine& engine, std::string&) { return NewGameReported(engine), true; }},
+    {"isready", nullptr,
+     [](CommandLoop&, Engine&, std::string&) { return WriteRawLine("readyok"), true; }},
+    {"setoption", nullptr,
+     [](CommandLoop& loop, Engine&, std::string& rest) { return loop.SetOption(rest), true; }},
+    {"ucinewgame", nullptr,
+     [](CommandLoop&, Engine& engine, std::string&) { return NewGameReported(engine), true; }},
     {"position", nullptr,
      [](CommandLoop& loop, Engine&, std::string& rest) { return loop.SetUpPosition(rest), true; }},
-    {"go", nullptr, [](CommandLoop& loop, Engine&, std::string& rest) { return loop.Go(rest), true; }},
-    {"quit", "q", [](CommandLoop&, Engine&, std::string&) { return true; }},  // the loop ends on a line that is exactly quit
-    {"perftsuite", "pe", [](CommandLoop&, Engine& engine, std::string&) { return PerftSuite(engine), true; }},
+    {"go", nullptr,
+     [](CommandLoop& loop, Engine&, std::string& rest) { return loop.Go(rest), true; }},
+    {"quit", "q",
+     [](CommandLoop&, Engine&, std::string&) {
+         return true;
+     }},  // the loop ends on a line that is exactly quit
+    {"perftsuite", "pe",
+     [](CommandLoop&, Engine& engine, std::string&) { return PerftSuite(engine), true; }},
     {"perft", "p",
      [](CommandLoop&, Engine& engine, std::string& rest) {
          return PerftCommand(engine.GetPosition(), DepthArgument(rest), false), true;
@@ -219,8 +239,10 @@ const Command CommandTable::Commands[] = {
      [](CommandLoop&, Engine& engine, std::string& rest) {
          return PerftCommand(engine.GetPosition(), DepthArgument(rest), true), true;
      }},
-    {"bench", "be", [](CommandLoop&, Engine& engine, std::string&) { return RunBenchmark(engine), true; }},
-    {"board", "b", [](CommandLoop&, Engine& engine, std::string&) { return ShowBoard(engine), true; }},
+    {"bench", "be",
+     [](CommandLoop&, Engine& engine, std::string&) { return RunBenchmark(engine), true; }},
+    {"board", "b",
+     [](CommandLoop&, Engine& engine, std::string&) { return ShowBoard(engine), true; }},
     {"kiwi", "k",
      [](CommandLoop&, Engine& engine, std::string&) {
          SetPositionReported(engine, KiwipeteFen);
@@ -230,14 +252,20 @@ const Command CommandTable::Commands[] = {
      }},
     {"setboard", "s",
      [](CommandLoop&, Engine& engine, std::string& rest) {
-         if (Trim(rest).empty()) Complain("setboard needs a FEN: s[etboard] <fen>");
-         else if (SetPositionReported(engine, rest)) ShowBoard(engine);
+         if (Trim(rest).empty())
+             Complain("setboard needs a FEN: s[etboard] <fen>");
+         else if (SetPositionReported(engine, rest))
+             ShowBoard(engine);
          return true;
      }},
-    {"uci", nullptr, [](CommandLoop& loop, Engine&, std::string&) { return loop.Identify(), true; }},
-    {"list", "l", [](CommandLoop&, Engine& engine, std::string&) { return ShowMoveList(engine), true; }},
-    {"valsuite", "v", [](CommandLoop&, Engine& engine, std::string&) { return RunEvalSuite(engine), true; }},
-    {"testsuite", "t", [](CommandLoop&, Engine& engine, std::string&) { return RunTestSuite(engine), true; }},
+    {"uci", nullptr,
+     [](CommandLoop& loop, Engine&, std::string&) { return loop.Identify(), true; }},
+    {"list", "l",
+     [](CommandLoop&, Engine& engine, std::string&) { return ShowMoveList(engine), true; }},
+    {"valsuite", "v",
+     [](CommandLoop&, Engine& engine, std::string&) { return RunEvalSuite(engine), true; }},
+    {"testsuite", "t",
+     [](CommandLoop&, Engine& engine, std::string&) { return RunTestSuite(engine), true; }},
     {"new", "n",
      [](CommandLoop&, Engine& engine, std::string&) {
          NewGameReported(engine);
@@ -246,8 +274,10 @@ const Command CommandTable::Commands[] = {
      }},
     {"unmake", "u",
      [](CommandLoop&, Engine& engine, std::string&) {
-         if (engine.TakeBack()) ShowBoard(engine);
-         else Complain("No move to take back.");
+         if (engine.TakeBack())
+             ShowBoard(engine);
+         else
+             Complain("No move to take back.");
          return true;
      }},
     {"fen", "f",
@@ -257,7 +287,8 @@ const Command CommandTable::Commands[] = {
          table.Print();
          return true;
      }},
-    {"move", "m", [](CommandLoop& loop, Engine&, std::string& rest) { return loop.ThinkAndPlay(rest), true; }},
+    {"move", "m",
+     [](CommandLoop& loop, Engine&, std::string& rest) { return loop.ThinkAndPlay(rest), true; }},
     {"help", "h", [](CommandLoop&, Engine&, std::string& rest) { return Help(rest), true; }},
     {"?", nullptr, [](CommandLoop&, Engine&, std::string& rest) { return Help(rest), true; }},
 };
@@ -268,7 +299,8 @@ void CommandLoop::Dispatch(const std::string& line) {
     if (first.empty()) return;
     std::string word = ToLower(first);
     for (const Command& c : CommandTable::Commands)
-        if ((word == c.name || (c.shortName && word == c.shortName)) && c.run(*this, engine, rest)) return;
+        if ((word == c.name || (c.shortName && word == c.shortName)) && c.run(*this, engine, rest))
+            return;
     // Anything else is tried as a move, in its case as typed.
     if (engine.PlayMove(first)) {
         if (IsConsole) ShowBoard(engine);
@@ -276,7 +308,8 @@ void CommandLoop::Dispatch(const std::string& line) {
     }
     if (IsQuietUciWord(word)) return;
     if (LooksLikeMove(first)) {
-        Complain("Illegal move '" + first + "' in this position." + (IsConsole ? " Type list for the legal moves." : ""));
+        Complain("Illegal move '" + first + "' in this position." +
+                 (IsConsole ? " Type list for the legal moves." : ""));
         return;
     }
     Complain("Unknown command '" + first + "'." + (IsConsole ? " Type help for the list." : ""));

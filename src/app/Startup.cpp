@@ -39,8 +39,10 @@ void WriteUsage(const char* programPath, bool asked) {
                              "          v[iew] <fen>\n"
                              "          -h, --help, help, ?   this text\n"
                              "Without a command, Norvex starts in console/UCI mode.\n";
-    if (asked) WriteRaw(text);
-    else std::fputs(text.c_str(), stderr);
+    if (asked)
+        WriteRaw(text);
+    else
+        std::fputs(text.c_str(), stderr);
 }
 
 // A command-line error: one line on standard error; returns the exit code 2.
@@ -135,13 +137,17 @@ int StartUp(int argc, const char* const* argv) {
             const char* const names[2] = {"the hash size (MB)", "the number of threads"};
             int64_t values[2] = {engine.settings.hashSizeMb, engine.settings.threads};
             if (argc > 4) {
-                return ArgumentError("bench takes at most two arguments: the hash size in MB and the number of threads");
+                return ArgumentError(
+                    "bench takes at most two arguments: the hash size in MB and the number of "
+                    "threads");
             }
             for (int i = 0; i + 2 < argc; i++) {
                 values[i] = ParseInteger(argv[i + 2], 0);
                 if (values[i] < limits[i][0] || values[i] > limits[i][1]) {
-                    return ArgumentError(std::string("bench: ") + names[i] + " must be " + std::to_string(limits[i][0]) +
-                                         ".." + std::to_string(limits[i][1]) + ", not \"" + argv[i + 2] + "\"");
+                    return ArgumentError(std::string("bench: ") + names[i] + " must be " +
+                                         std::to_string(limits[i][0]) + ".." +
+                                         std::to_string(limits[i][1]) + ", not \"" + argv[i + 2] +
+                                         "\"");
                 }
             }
             engine.settings.hashSizeMb = FloorPowerOfTwo(int(values[0]));
@@ -159,7 +165,8 @@ int StartUp(int argc, const char* const* argv) {
         }
         case StartMode::Think: {
             int64_t seconds = 0;
-            if (!ReadArgument(argv[2], "go: the thinking time in seconds", 1, 2147483, seconds)) return 2;
+            if (!ReadArgument(argv[2], "go: the thinking time in seconds", 1, 2147483, seconds))
+                return 2;
             NewGameReported(engine);
             std::string fen = argc > 3 ? JoinArguments(argc, argv, 3) : std::string(StartFen);
             if (!SetCommandLineFen(engine, fen)) return 2;
@@ -174,7 +181,8 @@ int StartUp(int argc, const char* const* argv) {
             break;
         case StartMode::Datagen: {
             DatagenSettings settings;
-            const std::string error = ParseDatagenArguments(std::vector<std::string>(argv + 2, argv + argc), settings);
+            const std::string error =
+                ParseDatagenArguments(std::vector<std::string>(argv + 2, argv + argc), settings);
             if (!error.empty()) {
                 WriteTextLine(error);
                 return 2;

@@ -72,10 +72,12 @@ void InitMagics() {
     for (Square s = 0; s < 64; s++) {
         RookPseudoAttacks[s] = SlowRookAttacks(s, 0);
         BishopPseudoAttacks[s] = SlowBishopAttacks(s, 0);
-        RookMask[s] = ((RankMask[s >> 3] & ~EdgeFiles) | (FileMask[s & 7] & ~EdgeRanks)) & ~SquareBB(s);
+        RookMask[s] =
+            ((RankMask[s >> 3] & ~EdgeFiles) | (FileMask[s & 7] & ~EdgeRanks)) & ~SquareBB(s);
         FillAttackTable(s, RookMask[s], RookMagic[s], 52, RookAttackTable[s], SlowRookAttacks);
         BishopMask[s] = BishopPseudoAttacks[s] & ~EdgeFiles & ~EdgeRanks;
-        FillAttackTable(s, BishopMask[s], BishopMagic[s], 55, BishopAttackTable[s], SlowBishopAttacks);
+        FillAttackTable(s, BishopMask[s], BishopMagic[s], 55, BishopAttackTable[s],
+                        SlowBishopAttacks);
     }
 }
 
@@ -89,7 +91,8 @@ void InitBitboards() {
                 int tf = f + df, tr = r + dr;
                 if (tf < 0 || tf > 7 || tr < 0 || tr > 7) continue;
                 Bitboard target = SquareBB(tr * 8 + tf);
-                if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1 && (df || dr)) KingAttacks[s] |= target;
+                if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1 && (df || dr))
+                    KingAttacks[s] |= target;
                 if ((df == 1 || df == -1) && dr == 1) PawnAttacks[White][s] |= target;
                 if ((df == 1 || df == -1) && dr == -1) PawnAttacks[Black][s] |= target;
             }
@@ -124,10 +127,14 @@ void InitBitboards() {
             if (!((RookPseudoAttacks[a] | BishopPseudoAttacks[a]) & SquareBB(b))) continue;
             int diff = b - a, step;
             int ad = diff < 0 ? -diff : diff;
-            if (ad >= 2 && ad <= 7) step = diff < 0 ? -1 : 1;
-            else if (ad % 8 == 0) step = diff < 0 ? -8 : 8;
-            else if (ad % 9 == 0) step = diff < 0 ? -9 : 9;
-            else step = diff < 0 ? -7 : 7;
+            if (ad >= 2 && ad <= 7)
+                step = diff < 0 ? -1 : 1;
+            else if (ad % 8 == 0)
+                step = diff < 0 ? -8 : 8;
+            else if (ad % 9 == 0)
+                step = diff < 0 ? -9 : 9;
+            else
+                step = diff < 0 ? -7 : 7;
             for (Square s = a + step; s != b; s += step) Between[a][b] |= SquareBB(s);
         }
 
@@ -136,9 +143,11 @@ void InitBitboards() {
         for (Square b = 0; b < 64; b++) {
             Line[a][b] = 0;
             if (BishopPseudoAttacks[a] & SquareBB(b))
-                Line[a][b] = (BishopPseudoAttacks[a] & BishopPseudoAttacks[b]) | SquareBB(a) | SquareBB(b);
+                Line[a][b] =
+                    (BishopPseudoAttacks[a] & BishopPseudoAttacks[b]) | SquareBB(a) | SquareBB(b);
             if (RookPseudoAttacks[a] & SquareBB(b))
-                Line[a][b] = (RookPseudoAttacks[a] & RookPseudoAttacks[b]) | SquareBB(a) | SquareBB(b);
+                Line[a][b] =
+                    (RookPseudoAttacks[a] & RookPseudoAttacks[b]) | SquareBB(a) | SquareBB(b);
         }
 
     for (Square s = 0; s < 64; s++) {

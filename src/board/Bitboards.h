@@ -9,7 +9,8 @@
 // Knight targets of every square.
 inline constexpr std::array<Bitboard, 64> KnightAttacks = [] {
     std::array<Bitboard, 64> t{};
-    const int jumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    const int jumps[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                             {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
     for (int s = 0; s < 64; s++)
         for (const auto& j : jumps) {
             int f = (s & 7) + j[0], r = (s >> 3) + j[1];
@@ -34,7 +35,8 @@ extern Bitboard PawnAttacks[2][64];  // [colour][square]
 extern Bitboard KingZone[64];
 extern uint8_t Distance[64][64];      // king distance
 extern uint8_t FileDistance[64][64];  // absolute file difference
-extern Bitboard CastlePath[4];        // white king side, white queen side, black king side, black queen side
+extern Bitboard
+    CastlePath[4];  // white king side, white queen side, black king side, black queen side
 extern Bitboard Between[64][64];      // squares strictly between two aligned squares
 extern Bitboard Line[64][64];         // whole line through two aligned squares, edge to edge
 extern Bitboard ForwardRanks[2][64];  // [colour][square]
@@ -79,11 +81,16 @@ inline Bitboard QueenAttacks(Square s, Bitboard occ) {
 // Attack set of a knight, bishop, rook, queen or king (any other type) on s for occupancy occ.
 inline Bitboard AttacksOfType(int type, Square s, Bitboard occ) {
     switch (type) {
-        case Knight: return KnightAttacks[s];
-        case Bishop: return BishopAttacks(s, occ);
-        case Rook: return RookAttacks(s, occ);
-        case Queen: return QueenAttacks(s, occ);
-        default: return KingAttacks[s];
+        case Knight:
+            return KnightAttacks[s];
+        case Bishop:
+            return BishopAttacks(s, occ);
+        case Rook:
+            return RookAttacks(s, occ);
+        case Queen:
+            return QueenAttacks(s, occ);
+        default:
+            return KingAttacks[s];
     }
 }
 

@@ -16,7 +16,9 @@ constexpr Square ToSquare(Move m) { return (m >> 6) & 63; }
 constexpr int PromotionType(Move m) { return (m >> 12) & 7; }
 constexpr bool IsCapture(Move m) { return (m & CaptureFlag) != 0; }
 constexpr bool IsQuiet(Move m) { return (m & 0xF000) == 0; }
-constexpr Move MakeMoveCode(Square from, Square to, int flags = 0) { return from | (to << 6) | flags; }
+constexpr Move MakeMoveCode(Square from, Square to, int flags = 0) {
+    return from | (to << 6) | flags;
+}
 
 // One move list entry: the move and its ordering score.
 struct MoveEntry {

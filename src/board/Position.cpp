@@ -43,7 +43,8 @@ void ComputeDerivedFields(Position& p) {
     p.materialKey = 0;
     for (int colour = White; colour <= Black; colour++)
         for (int type = Pawn; type <= Queen; type++)
-            p.materialKey ^= MaterialKey[colour][type][PopCount(p.pieces[type] & p.byColour[colour])];
+            p.materialKey ^=
+                MaterialKey[colour][type][PopCount(p.pieces[type] & p.byColour[colour])];
     p.nonPawnMaterial[White] = p.NonPawnMaterialOf(White);
     p.nonPawnMaterial[Black] = p.NonPawnMaterialOf(Black);
 }
@@ -52,11 +53,14 @@ void ComputeDerivedFields(Position& p) {
 std::string ReadPlacement(Position& p, std::string_view field) {
     std::string expanded;
     for (char c : field) {
-        if (c >= '1' && c <= '8') expanded.append(size_t(c - '0'), ' ');
-        else expanded.push_back(c);
+        if (c >= '1' && c <= '8')
+            expanded.append(size_t(c - '0'), ' ');
+        else
+            expanded.push_back(c);
     }
     for (size_t k = 1; k <= 7; k++)
-        if (expanded.size() < 9 * k || expanded[9 * k - 1] != '/') return "Illegal board definition";
+        if (expanded.size() < 9 * k || expanded[9 * k - 1] != '/')
+            return "Illegal board definition";
     std::string squares;
     for (char c : expanded)
         if (c != '/') squares.push_back(c);
@@ -80,7 +84,8 @@ std::string ReadPlacement(Position& p, std::string_view field) {
     }
     p.occupied = p.byColour[White] | p.byColour[Black];
 
-    if (p.kingSquare[White] == NoSquare || p.kingSquare[Black] == NoSquare) return "Illegal number of Kings";
+    if (p.kingSquare[White] == NoSquare || p.kingSquare[Black] == NoSquare)
+        return "Illegal number of Kings";
     if (Distance[p.kingSquare[White]][p.kingSquare[Black]] <= 1) return "Kings are too close";
     for (int colour = White; colour <= Black; colour++)
         if (PopCount(p.pieces[Pawn] & p.byColour[colour]) > 8) return "Too many pawns";
@@ -92,7 +97,8 @@ std::string ReadPlacement(Position& p, std::string_view field) {
     for (int colour = White; colour <= Black; colour++) {
         int pawns = PopCount(p.pieces[Pawn] & p.byColour[colour]);
         for (int type = Knight; type <= Queen; type++)
-            if (PopCount(p.pieces[type] & p.byColour[colour]) + pawns > 10) return "Too many pieces of one kind";
+            if (PopCount(p.pieces[type] & p.byColour[colour]) + pawns > 10)
+                return "Too many pieces of one kind";
     }
     return "";
 }
@@ -115,20 +121,26 @@ std::string Position::SetFen(std::string_view text) {
     if (!error.empty()) return error;
 
     std::string side = ExtractToken(rest, ' ');
-    if (side == "w") p.sideToMove = White;
-    else if (side == "b") p.sideToMove = Black;
-    else return "Illegal side to move";
+    if (side == "w")
+        p.sideToMove = White;
+    else if (side == "b")
+        p.sideToMove = Black;
+    else
+        return "Illegal side to move";
     int us = p.sideToMove, them = us ^ 1;
     p.checkers = p.AttackersTo(p.kingSquare[us], p.occupied) & p.byColour[them];
-    if (p.AttackersTo(p.kingSquare[them], p.occupied) & p.byColour[us]) return "Side not to move is in check";
+    if (p.AttackersTo(p.kingSquare[them], p.occupied) & p.byColour[us])
+        return "Side not to move is in check";
 
     // Castling rights and the en passant square are read as far as the board allows them: a right
     // without its king and rook at home, a letter that names no right, and an en passant square
     // no double push can have left are dropped, as GUIs' set-up dialogs write such FENs.
     std::string rights = ExtractToken(rest, ' ');
-    for (char c : rights) p.castling |= c == 'K' ? 1 : c == 'Q' ? 2 : c == 'k' ? 4 : c == 'q' ? 8 : 0;
+    for (char c : rights)
+        p.castling |= c == 'K' ? 1 : c == 'Q' ? 2 : c == 'k' ? 4 : c == 'q' ? 8 : 0;
     auto atHome = [&](int right, int rookCode, Square rookSquare, int colour, Square kingHome) {
-        return !(p.castling & right) || (p.board[rookSquare] == rookCode && p.kingSquare[colour] == kingHome);
+        return !(p.castling & right) ||
+               (p.board[rookSquare] == rookCode && p.kingSquare[colour] == kingHome);
     };
     if (!atHome(1, Rook, H1, White, E1)) p.castling &= ~1;
     if (!atHome(2, Rook, A1, White, E1)) p.castling &= ~2;
@@ -137,18 +149,22 @@ std::string Position::SetFen(std::string_view text) {
 
     const Square passed = SquareFromName(ExtractToken(rest, ' '));
     if (passed != NoSquare && passed / 8 == (us == White ? 5 : 2)) {
-        // The pushed pawn stands in front of the square, which it crossed from the empty one behind.
+        // The pushed pawn stands in front of the square, which it crossed from the empty one
+        // behind.
         const Square pawnSquare = passed - PawnPush[us], origin = passed + PawnPush[us];
-        if (p.board[pawnSquare] == (us == White ? -Pawn : Pawn) && !p.board[passed] && !p.board[origin])
+        if (p.board[pawnSquare] == (us == White ? -Pawn : Pawn) && !p.board[passed] &&
+            !p.board[origin])
             p.epSquare = passed;
     }
 
     // The counters are optional; out-of-range values are brought into range.
     std::string halfmoves = ExtractToken(rest, ' ');
-    if (!halfmoves.empty() && halfmoves != "-") p.rule50 = int(std::clamp<int64_t>(ParseInteger(halfmoves, 1), 0, 9999));
+    if (!halfmoves.empty() && halfmoves != "-")
+        p.rule50 = int(std::clamp<int64_t>(ParseInteger(halfmoves, 1), 0, 9999));
     std::string moveNumber = ExtractToken(rest, ' ');
     int64_t fullMoves = 1;
-    if (!moveNumber.empty() && moveNumber != "-") fullMoves = std::clamp<int64_t>(ParseInteger(moveNumber, 1), 1, 99999);
+    if (!moveNumber.empty() && moveNumber != "-")
+        fullMoves = std::clamp<int64_t>(ParseInteger(moveNumber, 1), 1, 99999);
     p.gamePly = 2 * int(fullMoves) + us;
 
     ComputeDerivedFields(p);
@@ -195,24 +211,38 @@ int Position::NonPawnMaterialOf(int colour) const {
 
 int PieceFromChar(char ch) {
     switch (ch) {
-        case 'P': return Pawn;
-        case 'N': return Knight;
-        case 'B': return Bishop;
-        case 'R': return Rook;
-        case 'Q': return Queen;
-        case 'K': return King;
-        case 'p': return -Pawn;
-        case 'n': return -Knight;
-        case 'b': return -Bishop;
-        case 'r': return -Rook;
-        case 'q': return -Queen;
-        case 'k': return -King;
-        default: return 0;
+        case 'P':
+            return Pawn;
+        case 'N':
+            return Knight;
+        case 'B':
+            return Bishop;
+        case 'R':
+            return Rook;
+        case 'Q':
+            return Queen;
+        case 'K':
+            return King;
+        case 'p':
+            return -Pawn;
+        case 'n':
+            return -Knight;
+        case 'b':
+            return -Bishop;
+        case 'r':
+            return -Rook;
+        case 'q':
+            return -Queen;
+        case 'k':
+            return -King;
+        default:
+            return 0;
     }
 }
 
 Square SquareFromName(std::string_view text) {
-    if (text.size() != 2 || text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8') return NoSquare;
+    if (text.size() != 2 || text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8')
+        return NoSquare;
     return (text[1] - '1') * 8 + (text[0] - 'a');
 }
 
@@ -222,8 +252,10 @@ uint64_t Position::KeyAfter(Move move) const {
     const Square from = FromSquare(move), to = ToSquare(move);
     const int type = TypeOf(p.board[from]), captured = p.board[to];
     uint64_t k = p.key ^ SideKey ^ PieceKey[us][type][from] ^ PieceKey[us][type][to];
-    if (captured) k ^= PieceKey[them][TypeOf(captured)][to];
-    else if (IsCapture(move)) k ^= PieceKey[them][Pawn][to - PawnPush[us]];
+    if (captured)
+        k ^= PieceKey[them][TypeOf(captured)][to];
+    else if (IsCapture(move))
+        k ^= PieceKey[them][Pawn][to - PawnPush[us]];
     if (p.epSquare != NoSquare) k ^= EpKey[p.epSquare];
     const int rights = p.castling & CastleMask[from] & CastleMask[to];
     if (rights != p.castling) k ^= CastleKey[p.castling] ^ CastleKey[rights];
@@ -232,8 +264,10 @@ uint64_t Position::KeyAfter(Move move) const {
         CastlingRookSquares(from, to, rookFrom, rookTo);
         k ^= PieceKey[us][Rook][rookFrom] ^ PieceKey[us][Rook][rookTo];
     } else if (type == Pawn) {
-        if (to - from == 16 || from - to == 16) k ^= EpKey[from + PawnPush[us]];
-        else if (const int promotion = PromotionType(move)) k ^= PieceKey[us][Pawn][to] ^ PieceKey[us][promotion][to];
+        if (to - from == 16 || from - to == 16)
+            k ^= EpKey[from + PawnPush[us]];
+        else if (const int promotion = PromotionType(move))
+            k ^= PieceKey[us][Pawn][to] ^ PieceKey[us][promotion][to];
     }
     return k;
 }
@@ -282,7 +316,8 @@ bool Position::IsLegal(Move move, Bitboard pinned) const {
         return !(BishopAttacks(ksq, occ) & enemy & (p.pieces[Bishop] | p.pieces[Queen])) &&
                !(RookAttacks(ksq, occ) & enemy & (p.pieces[Rook] | p.pieces[Queen]));
     }
-    return !(pinned & SquareBB(from)) || (Between[ksq][to] & SquareBB(from)) || (Between[ksq][from] & SquareBB(to));
+    return !(pinned & SquareBB(from)) || (Between[ksq][to] & SquareBB(from)) ||
+           (Between[ksq][from] & SquareBB(to));
 }
 
 bool Position::GivesCheck(Move move, const CheckInfo& ci) const {
@@ -313,7 +348,8 @@ bool Position::GivesCheck(Move move, const CheckInfo& ci) const {
         Square rookFrom, rookTo;
         CastlingRookSquares(from, to, rookFrom, rookTo);
         if (!(RookPseudoAttacks[rookTo] & kingBB)) return false;
-        Bitboard occ = (p.occupied ^ SquareBB(from) ^ SquareBB(rookFrom)) | SquareBB(to) | SquareBB(rookTo);
+        Bitboard occ =
+            (p.occupied ^ SquareBB(from) ^ SquareBB(rookFrom)) | SquareBB(to) | SquareBB(rookTo);
         return RookAttacks(rookTo, occ) & kingBB;
     }
     return false;
@@ -340,12 +376,15 @@ void Position::MakeMove(Move move, UndoInfo& undo, bool givesCheck) {
         captured = p.board[square];
         const int capturedType = TypeOf(captured);
         const Bitboard bb = SquareBB(square);
-        if (capturedType == Pawn) p.pawnKey ^= PieceKey[them][Pawn][square];
-        else p.nonPawnMaterial[them] -= NonPawnValue[capturedType];
+        if (capturedType == Pawn)
+            p.pawnKey ^= PieceKey[them][Pawn][square];
+        else
+            p.nonPawnMaterial[them] -= NonPawnValue[capturedType];
         p.board[square] = 0;
         TogglePiece(p, them, capturedType, bb);
         const int left = PopCount(p.pieces[capturedType] & p.byColour[them]);
-        p.materialKey ^= MaterialKey[them][capturedType][left] ^ MaterialKey[them][capturedType][left + 1];
+        p.materialKey ^=
+            MaterialKey[them][capturedType][left] ^ MaterialKey[them][capturedType][left + 1];
         p.pstMg -= PieceSquareMg[captured + 6][square];
         p.pstEg -= PieceSquareEg[captured + 6][square];
         k ^= PieceKey[them][capturedType][square];
@@ -368,8 +407,10 @@ void Position::MakeMove(Move move, UndoInfo& undo, bool givesCheck) {
     p.board[to] = piece;
     p.byColour[us] ^= fromTo;
     p.occupied ^= fromTo;
-    if (type == King) p.kingSquare[us] = to;
-    else p.pieces[type] ^= fromTo;
+    if (type == King)
+        p.kingSquare[us] = to;
+    else
+        p.pieces[type] ^= fromTo;
     k ^= PieceKey[us][type][from] ^ PieceKey[us][type][to];
     p.pstMg += PieceSquareMg[piece + 6][to] - PieceSquareMg[piece + 6][from];
     p.pstEg += PieceSquareEg[piece + 6][to] - PieceSquareEg[piece + 6][from];
@@ -401,9 +442,12 @@ void Position::MakeMove(Move move, UndoInfo& undo, bool givesCheck) {
             k ^= PieceKey[us][Pawn][to] ^ PieceKey[us][promotion][to];
             p.pawnKey ^= PieceKey[us][Pawn][to];
             const Bitboard own = p.byColour[us];
-            const int pawnsLeft = PopCount(p.pieces[Pawn] & own), promotedNow = PopCount(p.pieces[promotion] & own);
-            p.materialKey ^= MaterialKey[us][Pawn][pawnsLeft] ^ MaterialKey[us][Pawn][pawnsLeft + 1] ^
-                             MaterialKey[us][promotion][promotedNow] ^ MaterialKey[us][promotion][promotedNow - 1];
+            const int pawnsLeft = PopCount(p.pieces[Pawn] & own),
+                      promotedNow = PopCount(p.pieces[promotion] & own);
+            p.materialKey ^= MaterialKey[us][Pawn][pawnsLeft] ^
+                             MaterialKey[us][Pawn][pawnsLeft + 1] ^
+                             MaterialKey[us][promotion][promotedNow] ^
+                             MaterialKey[us][promotion][promotedNow - 1];
             p.nonPawnMaterial[us] += NonPawnValue[promotion];
             p.pstMg += PieceSquareMg[promoted + 6][to] - PieceSquareMg[piece + 6][to];
             p.pstEg += PieceSquareEg[promoted + 6][to] - PieceSquareEg[piece + 6][to];
@@ -446,8 +490,10 @@ void Position::UnmakeMove(Move move, const UndoInfo& undo) {
     p.board[from] = piece;
     p.byColour[us] ^= fromTo;
     p.occupied ^= fromTo;
-    if (type == King) p.kingSquare[us] = from;
-    else p.pieces[type] ^= fromTo;
+    if (type == King)
+        p.kingSquare[us] = from;
+    else
+        p.pieces[type] ^= fromTo;
 
     if (undo.captureFlag) {
         const Square square = undo.epFlag ? to - PawnPush[us] : to;

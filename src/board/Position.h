@@ -13,18 +13,19 @@
 // restored whole, so a new incremental field is added here and nowhere else. Left uninitialised
 // in an undo record; a new Position clears it.
 struct StateInfo {
-    uint64_t key;                 // main Zobrist key
-    uint64_t pawnKey;             // key of the pawns alone
-    uint64_t materialKey;         // material signature
-    Bitboard checkers;            // enemy pieces giving check to the side to move
-    int32_t epSquare;             // square passed over by the last double step, or -1
-    int32_t castling;             // 1 white king side, 2 white queen side, 4 black king side, 8 black queen side
-    int32_t rule50;               // plies since the last capture or pawn move
-    int32_t capturedPiece;        // code captured by the last move made
-    int32_t nonPawnMaterial[2];   // knights, bishops, rooks and queens of each side
-    int32_t pstMg;                // running piece-square sums
+    uint64_t key;          // main Zobrist key
+    uint64_t pawnKey;      // key of the pawns alone
+    uint64_t materialKey;  // material signature
+    Bitboard checkers;     // enemy pieces giving check to the side to move
+    int32_t epSquare;      // square passed over by the last double step, or -1
+    int32_t
+        castling;    // 1 white king side, 2 white queen side, 4 black king side, 8 black queen side
+    int32_t rule50;  // plies since the last capture or pawn move
+    int32_t capturedPiece;       // code captured by the last move made
+    int32_t nonPawnMaterial[2];  // knights, bishops, rooks and queens of each side
+    int32_t pstMg;               // running piece-square sums
     int32_t pstEg;
-    int32_t pliesFromNull;        // plies since the last null move or set-up
+    int32_t pliesFromNull;  // plies since the last null move or set-up
 };
 
 // What making a move leaves behind for taking it back.
@@ -50,13 +51,13 @@ class Position : public StateInfo {
   public:
     Position() : StateInfo() { epSquare = NoSquare; }
 
-    int32_t sideToMove = White;       // 0 white, 1 black
-    Bitboard pieces[6] = {};          // [type 1..5] pawns..queens of both colours; [0] unused, no king set
-    Bitboard byColour[2] = {};        // all pieces of each colour, kings included
-    int32_t board[64] = {};           // piece code per square
+    int32_t sideToMove = White;  // 0 white, 1 black
+    Bitboard pieces[6] = {};  // [type 1..5] pawns..queens of both colours; [0] unused, no king set
+    Bitboard byColour[2] = {};  // all pieces of each colour, kings included
+    int32_t board[64] = {};     // piece code per square
     int32_t kingSquare[2] = {NoSquare, NoSquare};
-    Bitboard occupied = 0;            // byColour[0] | byColour[1]
-    int32_t gamePly = 1;              // 2 x move number (+1 with black to move)
+    Bitboard occupied = 0;  // byColour[0] | byColour[1]
+    int32_t gamePly = 1;    // 2 x move number (+1 with black to move)
 
     // Sets the position from FEN; returns "" or the first validation message, in which case the
     // position is left as it was.
@@ -68,7 +69,8 @@ class Position : public StateInfo {
     // Attackers of both colours of square s for occupancy occ.
     Bitboard AttackersTo(Square s, Bitboard occ) const {
         return (PawnAttacks[Black][s] & pieces[Pawn] & byColour[White]) |
-               (PawnAttacks[White][s] & pieces[Pawn] & byColour[Black]) | (KnightAttacks[s] & pieces[Knight]) |
+               (PawnAttacks[White][s] & pieces[Pawn] & byColour[Black]) |
+               (KnightAttacks[s] & pieces[Knight]) |
                (KingAttacks[s] & (SquareBB(kingSquare[White]) | SquareBB(kingSquare[Black]))) |
                (BishopAttacks(s, occ) & (pieces[Bishop] | pieces[Queen])) |
                (RookAttacks(s, occ) & (pieces[Rook] | pieces[Queen]));
@@ -122,7 +124,9 @@ int PieceFromChar(char ch);
 Square SquareFromName(std::string_view text);
 
 // Whether a move of a piece of this type from..to is castling: the king steps two files.
-inline bool IsCastling(int type, Square from, Square to) { return type == King && (to - from == 2 || from - to == 2); }
+inline bool IsCastling(int type, Square from, Square to) {
+    return type == King && (to - from == 2 || from - to == 2);
+}
 
 // The rook's squares when the king castles from..to.
 inline void CastlingRookSquares(Square from, Square to, Square& rookFrom, Square& rookTo) {

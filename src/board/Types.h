@@ -40,13 +40,13 @@ constexpr Bitboard SquareBB(Square s) {
     return s < 0 ? 0 : Bitboard(1) << s;
 }
 
-constexpr Bitboard RankMask[8] = {0xFFULL,         0xFF00ULL,         0xFF0000ULL,
-                                  0xFF000000ULL,   0xFF00000000ULL,   0xFF0000000000ULL,
-                                  0xFF000000000000ULL, 0xFF00000000000000ULL};
-constexpr Bitboard FileMask[8] = {
-    0x0101010101010101ULL,      0x0101010101010101ULL << 1, 0x0101010101010101ULL << 2,
-    0x0101010101010101ULL << 3, 0x0101010101010101ULL << 4, 0x0101010101010101ULL << 5,
-    0x0101010101010101ULL << 6, 0x0101010101010101ULL << 7};
+constexpr Bitboard RankMask[8] = {
+    0xFFULL,         0xFF00ULL,         0xFF0000ULL,         0xFF000000ULL,
+    0xFF00000000ULL, 0xFF0000000000ULL, 0xFF000000000000ULL, 0xFF00000000000000ULL};
+constexpr Bitboard FileMask[8] = {0x0101010101010101ULL,      0x0101010101010101ULL << 1,
+                                  0x0101010101010101ULL << 2, 0x0101010101010101ULL << 3,
+                                  0x0101010101010101ULL << 4, 0x0101010101010101ULL << 5,
+                                  0x0101010101010101ULL << 6, 0x0101010101010101ULL << 7};
 constexpr Bitboard EdgeRanks = 0xFF000000000000FFULL;
 constexpr Bitboard EdgeFiles = 0x8181818181818181ULL;
 constexpr Bitboard DarkSquares = 0xAA55AA55AA55AA55ULL;
@@ -60,7 +60,9 @@ constexpr int FileOf(Square s) { return (s & 7) + 1; }
 constexpr int RankOf(Square s) { return (s >> 3) + 1; }
 
 // Rank of a square counted from the colour's own side (1..8).
-constexpr int RelativeRank(int colour, Square s) { return colour == White ? RankOf(s) : 9 - RankOf(s); }
+constexpr int RelativeRank(int colour, Square s) {
+    return colour == White ? RankOf(s) : 9 - RankOf(s);
+}
 
 // clang-format off
 inline constexpr const char* SquareName[64] = {

@@ -41,7 +41,8 @@ void Engine::SetThreads(int count) {
     ApplyNetwork();
     settings.threads = count;
     poolClosing = false;
-    for (size_t i = 1; i < workers.size(); i++) helpers.emplace_back([this, i, n = searchNumber] { HelperLoop(i, n); });
+    for (size_t i = 1; i < workers.size(); i++)
+        helpers.emplace_back([this, i, n = searchNumber] { HelperLoop(i, n); });
 }
 
 void Engine::JoinHelpers() {
@@ -144,7 +145,8 @@ std::string Engine::Configure(const std::string& line) {
     }
     if (settings.pawnHashEntries != before.pawnHashEntries ||
         settings.materialHashEntries != before.materialHashEntries)
-        for (auto& w : workers) w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
+        for (auto& w : workers)
+            w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
     if (settings.threads != before.threads) SetThreads(settings.threads);
     if (settings.evalFile != before.evalFile) {
         const std::string path = settings.evalFile;
@@ -177,11 +179,13 @@ std::string Engine::SetEvalFile(const std::string& path) {
     auto net = std::make_shared<NetWeights>();
     const std::string message = LoadNetworkFile(*net, text);
     if (!message.empty())
-        return "info string EvalFile refused: " + message + "; the net of " + settings.evalFile + " stays";
+        return "info string EvalFile refused: " + message + "; the net of " + settings.evalFile +
+               " stays";
     network = std::move(net);
     settings.evalFile = text;
     ApplyNetwork();
-    return "info string EvalFile " + text + ": net with " + std::to_string(network->hidden) + " hidden units read";
+    return "info string EvalFile " + text + ": net with " + std::to_string(network->hidden) +
+           " hidden units read";
 }
 
 void Engine::SetUseNnue(bool use) {
@@ -195,7 +199,8 @@ void Engine::ApplyNetwork() {
 }
 
 bool Engine::UsesLocalTablebases() const {
-    return !settings.syzygyPath.empty() && SyzygyPathLoaded() == settings.syzygyPath && SyzygyLargest() > 0;
+    return !settings.syzygyPath.empty() && SyzygyPathLoaded() == settings.syzygyPath &&
+           SyzygyLargest() > 0;
 }
 
 void Engine::Arm(const SearchLimits& limits) {
@@ -214,8 +219,10 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
     // Repetitions reach back into the game, as far as its last capture or pawn move.
     std::vector<uint64_t> history;
     const size_t reach = std::min(record.size(), size_t(position.rule50));
-    for (size_t i = record.size() - reach; i < record.size(); i++) history.push_back(record[i].undo.state.key);
-    SearchOptions options{settings.minTimeToShowStats, settings.minTimeToShowMoveStats, settings.multiPV};
+    for (size_t i = record.size() - reach; i < record.size(); i++)
+        history.push_back(record[i].undo.state.key);
+    SearchOptions options{settings.minTimeToShowStats, settings.minTimeToShowMoveStats,
+                          settings.multiPV};
     if (UsesLocalTablebases()) {
         options.tbPieces = std::min(settings.syzygyProbeLimit, SyzygyLargest());
         options.tbProbeDepth = settings.syzygyProbeDepth;

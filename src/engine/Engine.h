@@ -149,7 +149,7 @@ class Engine {
     std::condition_variable released;
     bool armed = false;
     std::vector<std::unique_ptr<Worker>> workers;  // the main worker first
-    std::shared_ptr<const NetWeights> network;        // the net of EvalFile; nullptr until needed
+    std::shared_ptr<const NetWeights> network;     // the net of EvalFile; nullptr until needed
 
     // The helper threads, one per worker after the first, and their hand-over.
     std::vector<std::thread> helpers;

@@ -14,10 +14,13 @@ namespace {
 // The budget of a search without a time of its own: never reached.
 constexpr int DefaultTime = 500000000;
 
-constexpr const char* Keywords[] = {"wtime", "btime", "winc",     "binc",     "movestogo",  "movetime",
-                                    "depth", "nodes", "mate",     "infinite", "ponder",     "searchmoves"};
+constexpr const char* Keywords[] = {"wtime",     "btime",    "winc",   "binc",
+                                    "movestogo", "movetime", "depth",  "nodes",
+                                    "mate",      "infinite", "ponder", "searchmoves"};
 
-bool IsKeyword(const std::string& word) { return std::find(std::begin(Keywords), std::end(Keywords), word) != std::end(Keywords); }
+bool IsKeyword(const std::string& word) {
+    return std::find(std::begin(Keywords), std::end(Keywords), word) != std::end(Keywords);
+}
 
 // A whole decimal number, brought into lo..hi (a number too long for 64 bits counts as the bound on
 // its side); false when the word is no number.
@@ -25,7 +28,8 @@ bool ReadNumber(const std::string& word, int64_t lo, int64_t hi, int64_t& value)
     std::string_view text = word;
     const bool negative = !text.empty() && text[0] == '-';
     if (!text.empty() && (text[0] == '+' || negative)) text.remove_prefix(1);
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     uint64_t magnitude = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
@@ -55,21 +59,31 @@ SearchLimits ParseGoCommand(const std::string& words, const Position& pos, const
             if (i + 1 < tokens.size() && ReadNumber(tokens[i + 1], lo, hi, n)) return ++i, true;
             return false;
         };
-        if (word == "infinite") limits.infinite = true;
-        else if (word == "ponder") limits.ponder = true;
+        if (word == "infinite")
+            limits.infinite = true;
+        else if (word == "ponder")
+            limits.ponder = true;
         else if ((word == "wtime" || word == "btime") && number(INT32_MIN, INT32_MAX))
             time[word == "btime"] = n, clockGiven = true;
-        else if ((word == "winc" || word == "binc") && number(INT32_MIN, INT32_MAX)) inc[word == "binc"] = n;
-        else if (word == "movestogo" && number(0, INT32_MAX)) movesToGo = n;
-        else if (word == "movetime" && number(INT32_MIN, INT32_MAX)) moveTime = n, moveTimeGiven = true;
-        else if (word == "depth" && number(INT64_MIN, INT64_MAX)) limits.depthLimit = int(std::clamp<int64_t>(n, 1, MaxSearchDepth));
-        else if (word == "nodes" && number(1, INT64_MAX)) limits.nodeLimit = n;
-        else if (word == "mate" && number(1, 1000)) limits.mate = int(n);
+        else if ((word == "winc" || word == "binc") && number(INT32_MIN, INT32_MAX))
+            inc[word == "binc"] = n;
+        else if (word == "movestogo" && number(0, INT32_MAX))
+            movesToGo = n;
+        else if (word == "movetime" && number(INT32_MIN, INT32_MAX))
+            moveTime = n, moveTimeGiven = true;
+        else if (word == "depth" && number(INT64_MIN, INT64_MAX))
+            limits.depthLimit = int(std::clamp<int64_t>(n, 1, MaxSearchDepth));
+        else if (word == "nodes" && number(1, INT64_MAX))
+            limits.nodeLimit = n;
+        else if (word == "mate" && number(1, 1000))
+            limits.mate = int(n);
         else if (word == "searchmoves") {
             while (i + 1 < tokens.size() && !IsKeyword(ToLower(tokens[i + 1]))) {
                 const Move m = FindMoveText(pos, tokens[++i]);
-                if (m != 0) limits.searchMoves.push_back(m);
-                else passOver(tokens[i]);
+                if (m != 0)
+                    limits.searchMoves.push_back(m);
+                else
+                    passOver(tokens[i]);
             }
         } else {
             passOver(tokens[i]);
@@ -81,10 +95,12 @@ SearchLimits ParseGoCommand(const std::string& words, const Position& pos, const
         limits.clockTime = limits.softTime = limits.hardTime = int(std::max<int64_t>(moveTime, 0));
     } else if (clockGiven && !limits.infinite) {
         limits.clockTime = int(time[us]);
-        AllocateTimeBudget(limits, int(time[us]), int(inc[us]), int(movesToGo), pos.gamePly, settings.moveOverhead);
+        AllocateTimeBudget(limits, int(time[us]), int(inc[us]), int(movesToGo), pos.gamePly,
+                           settings.moveOverhead);
     }
     // A budget below the move overhead: play after the first iteration.
-    if ((moveTimeGiven || (clockGiven && !limits.infinite)) && limits.hardTime < settings.moveOverhead)
+    if ((moveTimeGiven || (clockGiven && !limits.infinite)) &&
+        limits.hardTime < settings.moveOverhead)
         limits.softTime = limits.hardTime = 0;
     // "go" alone searches until told to stop.
     if (tokens.empty()) limits.infinite = true;

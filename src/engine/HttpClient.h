@@ -13,4 +13,5 @@ struct HttpLimits {
 
 // One GET of url. True with the body for a 2xx reply; false with a one-line reason in error for any
 // failure (unusable URL or scheme, connection, TLS, time-out, HTTP error status, body too long).
-bool HttpGet(const std::string& url, const HttpLimits& limits, std::string& body, std::string& error);
+bool HttpGet(const std::string& url, const HttpLimits& limits, std::string& body,
+             std::string& error);

@@ -35,13 +35,18 @@ const Curl& Library() {
     static const Curl curl = [] {
         Curl c;
         void* library = nullptr;
-        for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl-nss.so.4", "libcurl.so"})
+        for (const char* name :
+             {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl-nss.so.4", "libcurl.so"})
             if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
         if (!library) return c;
-        c.ready = Find(library, "curl_global_init", c.globalInit) && Find(library, "curl_easy_init", c.init) &&
-                  Find(library, "curl_easy_setopt", c.setopt) && Find(library, "curl_easy_perform", c.perform) &&
-                  Find(library, "curl_easy_getinfo", c.getinfo) && Find(library, "curl_easy_cleanup", c.cleanup) &&
-                  Find(library, "curl_easy_strerror", c.strerror) && c.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        c.ready = Find(library, "curl_global_init", c.globalInit) &&
+                  Find(library, "curl_easy_init", c.init) &&
+                  Find(library, "curl_easy_setopt", c.setopt) &&
+                  Find(library, "curl_easy_perform", c.perform) &&
+                  Find(library, "curl_easy_getinfo", c.getinfo) &&
+                  Find(library, "curl_easy_cleanup", c.cleanup) &&
+                  Find(library, "curl_easy_strerror", c.strerror) &&
+                  c.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         return c;
     }();
     return curl;
@@ -66,13 +71,16 @@ size_t ReceiveChunk(char* data, size_t size, size_t count, void* user) {
 bool RestrictProtocols(const Curl& lib, CURL* curl) {
     if (lib.setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK)
         return lib.setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-    return lib.setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS)) == CURLE_OK &&
-           lib.setopt(curl, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS)) == CURLE_OK;
+    return lib.setopt(curl, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS)) ==
+               CURLE_OK &&
+           lib.setopt(curl, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS)) ==
+               CURLE_OK;
 }
 
 }  // namespace
 
-bool HttpGet(const std::string& url, const HttpLimits& limits, std::string& body, std::string& error) {
+bool HttpGet(const std::string& url, const HttpLimits& limits, std::string& body,
+             std::string& error) {
     body.clear();
     error.clear();
     if (url.empty()) {
@@ -108,7 +116,9 @@ bool HttpGet(const std::string& url, const HttpLimits& limits, std::string& body
     lib.cleanup(curl);
 
     if (result != CURLE_OK) {
-        error = result == CURLE_WRITE_ERROR ? "reply too long" : message[0] ? message : lib.strerror(result);
+        error = result == CURLE_WRITE_ERROR ? "reply too long"
+                : message[0]                ? message
+                                            : lib.strerror(result);
     } else if (status < 200 || status > 299) {
         error = "HTTP status " + std::to_string(status);
     }

@@ -85,10 +85,11 @@ int Remaining(ULONGLONG deadline) {
 
 // A WinHTTP session with the system's proxy settings (Windows 8.1 on), else WinHTTP's own.
 HINTERNET OpenSession() {
-    HINTERNET session =
-        WinHttpOpen(L"Norvex", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    HINTERNET session = WinHttpOpen(L"Norvex", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (session) return session;
-    return WinHttpOpen(L"Norvex", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    return WinHttpOpen(L"Norvex", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                       WINHTTP_NO_PROXY_BYPASS, 0);
 }
 
 bool SetTimeout(HINTERNET handle, DWORD option, int ms) {
@@ -98,7 +99,8 @@ bool SetTimeout(HINTERNET handle, DWORD option, int ms) {
 
 }  // namespace
 
-bool HttpGet(const std::string& url, const HttpLimits& limits, std::string& body, std::string& error) {
+bool HttpGet(const std::string& url, const HttpLimits& limits, std::string& body,
+             std::string& error) {
     body.clear();
     error.clear();
     if (url.empty()) {
@@ -106,12 +108,14 @@ bool HttpGet(const std::string& url, const HttpLimits& limits, std::string& body
         return false;
     }
     const ULONGLONG deadline = GetTickCount64() + ULONGLONG(std::max(1L, limits.totalTimeoutMs));
-    const int connectMs = int(std::clamp(limits.connectTimeoutMs, 1L, std::max(1L, limits.totalTimeoutMs)));
+    const int connectMs =
+        int(std::clamp(limits.connectTimeoutMs, 1L, std::max(1L, limits.totalTimeoutMs)));
 
     const std::wstring wide = Widen(url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof(parts);
-    parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = DWORD(-1);
+    parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength =
+        parts.dwExtraInfoLength = DWORD(-1);
     if (wide.empty() || !WinHttpCrackUrl(wide.c_str(), DWORD(wide.size()), 0, &parts)) {
         error = "unusable URL";
         return false;
@@ -132,23 +136,27 @@ bool HttpGet(const std::string& url, const HttpLimits& limits, std::string& body
     }
     // Name resolution and connection share the connection time; sending and the reply get the rest.
     const int rest = Remaining(deadline) - connectMs > 0 ? Remaining(deadline) - connectMs : 1;
-    WinHttpSetTimeouts(session.get(), std::max(1, connectMs / 2), std::max(1, connectMs - connectMs / 2), rest, rest);
+    WinHttpSetTimeouts(session.get(), std::max(1, connectMs / 2),
+                       std::max(1, connectMs - connectMs / 2), rest, rest);
 
     Handle connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
     if (!connection) {
         error = Reason("connect");
         return false;
     }
-    Handle request(WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                      WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                      parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
+    Handle request(
+        WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                           WINHTTP_DEFAULT_ACCEPT_TYPES,
+                           parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
     if (!request) {
         error = Reason("request");
         return false;
     }
     DWORD redirects = MaxRedirects;
-    WinHttpSetOption(request.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof(redirects));
-    if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
+    WinHttpSetOption(request.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects,
+                     sizeof(redirects));
+    if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                            WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
         error = Reason("send");
         return false;
     }
@@ -160,7 +168,8 @@ bool HttpGet(const std::string& url, const HttpLimits& limits, std::string& body
     }
     DWORD status = 0, size = sizeof(status);
     if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
+                             WINHTTP_NO_HEADER_INDEX)) {
         error = Reason("reply status");
         return false;
     }

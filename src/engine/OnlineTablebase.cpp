@@ -27,14 +27,19 @@ HttpLimits RequestLimits(int minTimeLeftSeconds) {
 
 // Milliseconds on the steady clock.
 int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 // The quoted value of a "uci": field.
-std::string UciValue(const std::string& field) { return field.size() >= 8 ? field.substr(7, field.size() - 8) : ""; }
+std::string UciValue(const std::string& field) {
+    return field.size() >= 8 ? field.substr(7, field.size() - 8) : "";
+}
 
 // The body's texts between "{" (the move objects after the top level are read from first on).
 using Objects = std::vector<std::string>;
@@ -45,8 +50,10 @@ TablebaseAnswer ReadDrawMoves(const Objects& objects, size_t first) {
     std::string move;
     for (size_t i = first; i < objects.size(); i++) {
         for (const std::string& field : SplitTokens(objects[i], ',')) {
-            if (StartsWith(field, "\"uci\":")) move = UciValue(field);
-            else if (StartsWith(field, "\"category\":\"draw\"")) answer.moveText += move + "@";
+            if (StartsWith(field, "\"uci\":"))
+                move = UciValue(field);
+            else if (StartsWith(field, "\"category\":\"draw\""))
+                answer.moveText += move + "@";
         }
     }
     return answer;
@@ -62,8 +69,10 @@ TablebaseAnswer ReadMateMove(const Objects& objects, size_t first, bool win) {
                 move = UciValue(field);
             } else if (StartsWith(field, "\"dtm\":")) {
                 std::string value = field.substr(win ? std::min<size_t>(7, field.size()) : 6);
-                if (value.empty()) value = "0";
-                else if (value == (win ? "ull" : "null")) value = "99";  // distance unknown
+                if (value.empty())
+                    value = "0";
+                else if (value == (win ? "ull" : "null"))
+                    value = "99";  // distance unknown
                 return TablebaseAnswer{(win ? "mate " : "mate -") + value, move};
             }
         }
@@ -110,11 +119,14 @@ bool AnswerWithMove(Worker& worker, const TablebaseAnswer& answer, SearchListene
 
 }  // namespace
 
-TablebaseAnswer ProbeOnlineTablebase(const std::string& serviceUrl, const std::string& fen, int minTimeLeftSeconds) {
+TablebaseAnswer ProbeOnlineTablebase(const std::string& serviceUrl, const std::string& fen,
+                                     int minTimeLeftSeconds) {
     std::string url = serviceUrl;
     for (char c : fen) {
-        if (c == ' ') url += "%20";
-        else url.push_back(c);
+        if (c == ' ')
+            url += "%20";
+        else
+            url.push_back(c);
     }
     std::string body, error;
     if (!HttpGet(url, RequestLimits(minTimeLeftSeconds), body, error)) {
@@ -126,7 +138,8 @@ TablebaseAnswer ProbeOnlineTablebase(const std::string& serviceUrl, const std::s
 }
 
 TablebaseAnswer ParseTablebaseReply(const std::string& body) {
-    // The text before the first "{" (empty for a JSON object), then the top level up to the first move.
+    // The text before the first "{" (empty for a JSON object), then the top level up to the first
+    // move.
     const Objects objects = SplitTokens(body, '{');
     size_t top = 0;
     if (top < objects.size() && objects[top].empty()) top++;

@@ -17,7 +17,8 @@ struct TablebaseAnswer {
 
 // Pauses of the online probe after failed requests, so that a service that is down is not asked on
 // every move: after a failure nothing is asked of that service for a minute, each further failure
-// in a row doubles the pause (up to an hour), and a reply ends it. Another service is asked at once.
+// in a row doubles the pause (up to an hour), and a reply ends it. Another service is asked at
+// once.
 class TablebaseBackOff {
   public:
     static constexpr int64_t FirstPauseMs = 60000;
@@ -42,7 +43,8 @@ TablebaseAnswer ParseTablebaseReply(const std::string& body);
 
 // Asks the service at serviceUrl about fen; a failed request gives no answer. The request takes
 // at most a quarter of minTimeLeftSeconds, and at most 4 s.
-TablebaseAnswer ProbeOnlineTablebase(const std::string& serviceUrl, const std::string& fen, int minTimeLeftSeconds);
+TablebaseAnswer ProbeOnlineTablebase(const std::string& serviceUrl, const std::string& fen,
+                                     int minTimeLeftSeconds);
 
 // Asks the online tablebase about the worker's root when the settings allow it, the budget is
 // long enough and the back-off does not hold it back (the outcome goes to the back-off). Answers

@@ -85,12 +85,17 @@ std::vector<std::string> OptionLines(const Engine& engine) {
         const int64_t value = o.get(engine);
         switch (o.kind) {
             case Kind::Spin:
-                line += " type spin default " + std::to_string(value) + " min " + std::to_string(o.min) + " max " +
-                        std::to_string(o.max);
+                line += " type spin default " + std::to_string(value) + " min " +
+                        std::to_string(o.min) + " max " + std::to_string(o.max);
                 break;
-            case Kind::Check: line += std::string(" type check default ") + (value ? "true" : "false"); break;
-            case Kind::Button: line += " type button"; break;
-            case Kind::String: break;
+            case Kind::Check:
+                line += std::string(" type check default ") + (value ? "true" : "false");
+                break;
+            case Kind::Button:
+                line += " type button";
+                break;
+            case Kind::String:
+                break;
         }
         lines.push_back(line);
     }
@@ -102,18 +107,21 @@ std::string SetOption(Engine& engine, const std::string& name, const std::string
         if (ToLower(name) != ToLower(o.name)) continue;
         const std::string text = ToLower(Trim(value));
         switch (o.kind) {
-            case Kind::String: return o.setText(engine, value);
-            case Kind::Button: return o.set(engine, 0);
+            case Kind::String:
+                return o.setText(engine, value);
+            case Kind::Button:
+                return o.set(engine, 0);
             case Kind::Check:
                 if (text == "true" || text == "false") return o.set(engine, text == "true");
-                return "info string option " + std::string(o.name) + " takes true or false, not \"" + value +
-                       "\"; it stays " + (o.get(engine) ? "true" : "false");
+                return "info string option " + std::string(o.name) +
+                       " takes true or false, not \"" + value + "\"; it stays " +
+                       (o.get(engine) ? "true" : "false");
             case Kind::Spin: {
                 const int64_t number = ParseInteger(text, o.min - 1);
                 if (number >= o.min && number <= o.max) return o.set(engine, number);
                 return "info string option " + std::string(o.name) + " takes a whole number from " +
-                       std::to_string(o.min) + " to " + std::to_string(o.max) + ", not \"" + value + "\"; it stays " +
-                       std::to_string(o.get(engine));
+                       std::to_string(o.min) + " to " + std::to_string(o.max) + ", not \"" + value +
+                       "\"; it stays " + std::to_string(o.get(engine));
             }
         }
     }

@@ -20,7 +20,8 @@ std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLin
     const std::string text = Trim(rest);  // as written, for paths
     std::string value = ToLower(text);
     // An empty SYZYGY_PATH switches the local tablebases off.
-    std::string message = value.empty() && key != "SYZYGY_PATH" ? "Illegal ini null value for setting " + key : "";
+    std::string message =
+        value.empty() && key != "SYZYGY_PATH" ? "Illegal ini null value for setting " + key : "";
     int64_t number = ParseInteger(value, 0);
     auto inRange = [number](int64_t lo, int64_t hi) { return number >= lo && number <= hi; };
 
@@ -29,8 +30,10 @@ std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLin
     } else if (key == "SYZYGY_MIN_TIME_LEFT") {
         if (inRange(1, 3600)) settings.syzygyMinTimeLeft = int(number);
     } else if (key == "ONLINE_SYZYGY") {
-        if (value == "true") settings.onlineSyzygy = true;
-        else if (value == "false") settings.onlineSyzygy = false;
+        if (value == "true")
+            settings.onlineSyzygy = true;
+        else if (value == "false")
+            settings.onlineSyzygy = false;
     } else if (key == "MOVE_OVERHEAD") {
         if (inRange(0, 5000)) settings.moveOverhead = int(number);
     } else if (key == "PAWN_HASH_SIZE") {
@@ -58,11 +61,15 @@ std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLin
     } else if (key == "EVAL_FILE") {
         if (!text.empty()) settings.evalFile = text;
     } else if (key == "USE_NNUE") {
-        if (value == "true") settings.useNnue = true;
-        else if (value == "false") settings.useNnue = false;
+        if (value == "true")
+            settings.useNnue = true;
+        else if (value == "false")
+            settings.useNnue = false;
     } else if (key == "SYZYGY_50_MOVE_RULE") {
-        if (value == "true") settings.syzygy50MoveRule = true;
-        else if (value == "false") settings.syzygy50MoveRule = false;
+        if (value == "true")
+            settings.syzygy50MoveRule = true;
+        else if (value == "false")
+            settings.syzygy50MoveRule = false;
     }
     return message;
 }

@@ -9,26 +9,28 @@
 
 // Settings; built-in defaults, then Norvex.ini, then UCI options.
 struct Settings {
-    int hashSizeMb = 128;              // HASH_SIZE, megabytes (power of two, 1..65536)
-    int syzygyMinTimeLeft = 10;        // SYZYGY_MIN_TIME_LEFT, seconds
-    bool onlineSyzygy = false;         // ONLINE_SYZYGY: ask the online tablebase (opt-in)
-    int moveOverhead = 1;              // MOVE_OVERHEAD, milliseconds
-    int pawnHashEntries = DefaultPawnEntries;          // PAWN_HASH_SIZE, entries
+    int hashSizeMb = 128;                      // HASH_SIZE, megabytes (power of two, 1..65536)
+    int syzygyMinTimeLeft = 10;                // SYZYGY_MIN_TIME_LEFT, seconds
+    bool onlineSyzygy = false;                 // ONLINE_SYZYGY: ask the online tablebase (opt-in)
+    int moveOverhead = 1;                      // MOVE_OVERHEAD, milliseconds
+    int pawnHashEntries = DefaultPawnEntries;  // PAWN_HASH_SIZE, entries
     int materialHashEntries = DefaultMaterialEntries;  // MATERIAL_HASH_SIZE, entries
-    int defaultMoveTime = 5;           // DEFAULT_MOVE_TIME, seconds
+    int defaultMoveTime = 5;                           // DEFAULT_MOVE_TIME, seconds
     std::string syzygyUrl = "https://tablebase.lichess.ovh/standard?fen=";  // SYZYGY_URL
-    int minTimeToShowStats = 500;      // MIN_TIME_TO_SHOW_STATS, milliseconds
-    int minTimeToShowMoveStats = 5000; // MIN_TIME_TO_SHOW_MOVE_STATS, milliseconds
-    int testsuiteIterations = 3;       // TESTSUITE_ITERATIONS
-    int multiPV = 1;                   // MultiPV option: principal variations shown
-    bool ponder = false;               // Ponder option: the GUI may send go ponder
-    int threads = 1;                   // THREADS, search threads
-    std::string syzygyPath;            // SYZYGY_PATH: folders of local tablebases, ':'-separated; "" = none
-    int syzygyProbeDepth = 1;          // SYZYGY_PROBE_DEPTH: least remaining depth of a search probe, 1..100
-    int syzygyProbeLimit = 7;          // SYZYGY_PROBE_LIMIT: most pieces of a probed position, 0..7
-    bool syzygy50MoveRule = true;      // SYZYGY_50_MOVE_RULE: cursed wins and blessed losses are draws
-    std::string evalFile = EmbeddedNetName;  // EVAL_FILE: the net file, "<embedded>" = the built-in net
-    bool useNnue = false;              // USE_NNUE: evaluate with the net instead of the hand-written terms
+    int minTimeToShowStats = 500;       // MIN_TIME_TO_SHOW_STATS, milliseconds
+    int minTimeToShowMoveStats = 5000;  // MIN_TIME_TO_SHOW_MOVE_STATS, milliseconds
+    int testsuiteIterations = 3;        // TESTSUITE_ITERATIONS
+    int multiPV = 1;                    // MultiPV option: principal variations shown
+    bool ponder = false;                // Ponder option: the GUI may send go ponder
+    int threads = 1;                    // THREADS, search threads
+    std::string syzygyPath;  // SYZYGY_PATH: folders of local tablebases, ':'-separated; "" = none
+    int syzygyProbeDepth =
+        1;  // SYZYGY_PROBE_DEPTH: least remaining depth of a search probe, 1..100
+    int syzygyProbeLimit = 7;      // SYZYGY_PROBE_LIMIT: most pieces of a probed position, 0..7
+    bool syzygy50MoveRule = true;  // SYZYGY_50_MOVE_RULE: cursed wins and blessed losses are draws
+    std::string evalFile =
+        EmbeddedNetName;   // EVAL_FILE: the net file, "<embedded>" = the built-in net
+    bool useNnue = false;  // USE_NNUE: evaluate with the net instead of the hand-written terms
 };
 
 // Largest power of two not above value (value >= 1).

@@ -36,14 +36,18 @@ constexpr Bitboard FileABB = FileMask[0];
 constexpr Bitboard FileHBB = FileMask[7];
 
 // A score from White's view turned to the side to move.
-int ForMover(const Position& p, int whiteView) { return p.sideToMove == White ? whiteView : -whiteView; }
+int ForMover(const Position& p, int whiteView) {
+    return p.sideToMove == White ? whiteView : -whiteView;
+}
 
 bool IsDark(Square s) { return (DarkSquares & SquareBB(s)) != 0; }
 
 int KingDistance(const Position& p) { return Distance[p.kingSquare[White]][p.kingSquare[Black]]; }
 
 // A score from the strong side's view turned to the side to move.
-int ForMover(const Position& p, int strong, int strongView) { return ForMover(p, strong == White ? strongView : -strongView); }
+int ForMover(const Position& p, int strong, int strongView) {
+    return ForMover(p, strong == White ? strongView : -strongView);
+}
 
 // The material from the strong side's view: the endgame piece-square values of every piece but
 // the kings, and the material table's imbalance, as the general evaluation counts them.
@@ -54,7 +58,9 @@ int Material(const Position& p, int strong, int egImbalance) {
 }
 
 // Driving the weak king to the edge and bringing the strong king close.
-int PushToEdgeValue(const Position& p, int strong) { return PushToEdge[p.kingSquare[strong ^ 1]] + PushClose[KingDistance(p)]; }
+int PushToEdgeValue(const Position& p, int strong) {
+    return PushToEdge[p.kingSquare[strong ^ 1]] + PushClose[KingDistance(p)];
+}
 
 // MateTheKing: a bare king against at least a rook's worth of pieces and any pawns. Bishops on
 // one square colour alone cannot mate.
@@ -69,7 +75,8 @@ int MateTheKingValue(const Position& p, int egImbalance) {
 // QueenVsRook: a win in general, but one that takes technique.
 int QueenRookValue(const Position& p, int egImbalance) {
     int strong = (p.pieces[Queen] & p.byColour[White]) ? White : Black;
-    return ForMover(p, strong, Material(p, strong, egImbalance) + WonEndingBonus + PushToEdgeValue(p, strong));
+    return ForMover(p, strong,
+                    Material(p, strong, egImbalance) + WonEndingBonus + PushToEdgeValue(p, strong));
 }
 
 // BishopKnight: bishop and knight mate; the lone king belongs in a corner of the bishop's colour.
@@ -78,7 +85,8 @@ int BishopKnightValue(const Position& p) {
     Square king = p.kingSquare[weak];
     Bitboard zone = KingZone[king];
     bool dark = (p.pieces[Bishop] & DarkSquares) != 0;
-    int c = dark ? Min(Distance[king][A1], Distance[king][H8]) : Min(Distance[king][H1], Distance[king][A8]);
+    int c = dark ? Min(Distance[king][A1], Distance[king][H8])
+                 : Min(Distance[king][H1], Distance[king][A8]);
     int k = KingDistance(p);
     int b = PopCount(BishopAttacks(king, p.occupied) & zone);
     int n = PopCount(KnightAttacks[king] & zone);
@@ -115,13 +123,18 @@ int RookPawnValue(const Position& p) {
     int won = Material(p, strong, 0) + WonEndingBonus - Distance[sk][pawn];
     // Won: the rook side's king in front of the pawn, or on the queening square no later than
     // the pawn, or the pawn's king far from its pawn and from the rook.
-    if (FileOf(sk) == FileOf(pawn) && sk < pawn) v = won;
-    else if (Distance[sk][queening] + tempo <= Distance[pawn][queening]) v = won;
-    else if (Distance[pawn][wk] - tempo >= 3 && Distance[rook][wk] + 1 - tempo >= 3) v = won;
+    if (FileOf(sk) == FileOf(pawn) && sk < pawn)
+        v = won;
+    else if (Distance[sk][queening] + tempo <= Distance[pawn][queening])
+        v = won;
+    else if (Distance[pawn][wk] - tempo >= 3 && Distance[rook][wk] + 1 - tempo >= 3)
+        v = won;
     else {
         int d = Distance[sk][pawn] - (strongToMove ? 1 : 0);
-        if (RankOf(wk) <= 3 && RankOf(sk) >= 4 && Distance[pawn][wk] == 1 && d > 2) v = 32 - 4 * d;
-        else v = 80 - 4 * (Distance[sk][front] - Distance[wk][front] - Distance[pawn][queening]);
+        if (RankOf(wk) <= 3 && RankOf(sk) >= 4 && Distance[pawn][wk] == 1 && d > 2)
+            v = 32 - 4 * d;
+        else
+            v = 80 - 4 * (Distance[sk][front] - Distance[wk][front] - Distance[pawn][queening]);
     }
     return ForMover(p, strong, v);
 }
@@ -150,11 +163,13 @@ void ScaleRookPawns(const Position& p, int colour, int& scale) {
     Square enemyKing = p.kingSquare[colour ^ 1];
     Square corner = fileA ? (colour == White ? A8 : A1) : (colour == White ? H8 : H1);
     bool ahead = RelativeRank(colour, enemyKing) > RelativeRank(colour, lead);
-    if ((ahead && Distance[enemyKing][lead + PawnPush[colour]] <= 1) || Distance[enemyKing][corner] <= 1)
+    if ((ahead && Distance[enemyKing][lead + PawnPush[colour]] <= 1) ||
+        Distance[enemyKing][corner] <= 1)
         scale = 0;
 }
 
-// BishopPawnsWhite and BishopPawnsBlack: a single bishop with pawns (wrong rook pawn, or a knight blockading).
+// BishopPawnsWhite and BishopPawnsBlack: a single bishop with pawns (wrong rook pawn, or a knight
+// blockading).
 void ScaleBishopPawns(const Position& p, int colour, int& scale) {
     int them = colour ^ 1;
     Bitboard pawns = p.pieces[Pawn] & p.byColour[colour];
@@ -182,10 +197,12 @@ void ScaleQueenRookPawns(const Position& p, int& scaleWhite, int& scaleBlack) {
     Square rook = LowestBit(p.pieces[Rook]);
     Square wk = p.kingSquare[White], bk = p.kingSquare[Black];
     if (p.board[rook] < 0) {
-        Bitboard guards = p.pieces[Pawn] & p.byColour[Black] & KingAttacks[bk] & PawnAttacks[White][rook];
+        Bitboard guards =
+            p.pieces[Pawn] & p.byColour[Black] & KingAttacks[bk] & PawnAttacks[White][rook];
         if (RankOf(bk) >= 7 && RankOf(wk) <= 5 && RankOf(rook) == 6 && guards) scaleWhite = 0;
     } else {
-        Bitboard guards = p.pieces[Pawn] & p.byColour[White] & KingAttacks[wk] & PawnAttacks[Black][rook];
+        Bitboard guards =
+            p.pieces[Pawn] & p.byColour[White] & KingAttacks[wk] & PawnAttacks[Black][rook];
         if (RankOf(wk) <= 2 && RankOf(bk) >= 4 && RankOf(rook) == 3 && guards) scaleBlack = 0;
     }
 }
@@ -211,8 +228,8 @@ void ScaleRookPawnBishop(const Position& p, int colour, int& scale) {
         int d = Distance[weakKing][corner];
         scale = (d > 2 || (d == 0 && strongKingRel == exceptionSquare)) ? 48 : 24;
     }
-    if (rank == 6 && Distance[weakKing][corner] <= 1 && (BishopPseudoAttacks[bishop] & SquareBB(beforeCorner)) &&
-        Distance[bishop][pawn] > 1)
+    if (rank == 6 && Distance[weakKing][corner] <= 1 &&
+        (BishopPseudoAttacks[bishop] & SquareBB(beforeCorner)) && Distance[bishop][pawn] > 1)
         scale = 12;
 }
 
@@ -223,43 +240,68 @@ void ScaleTwoPawnsAgainstOne(const Position& p, int colour, int& scale) {
     Bitboard pawns = p.pieces[Pawn] & p.byColour[colour];
     Bitboard theirPawns = p.pieces[Pawn] & p.byColour[them];
     Square first = LowestBit(pawns), second = HighestBit(pawns);
-    if (!(PassedPawnMask[colour][first] & theirPawns) || !(PassedPawnMask[colour][second] & theirPawns))
+    if (!(PassedPawnMask[colour][first] & theirPawns) ||
+        !(PassedPawnMask[colour][second] & theirPawns))
         return;
     Square lead = colour == White ? second : first;
     int r = RelativeRank(colour, lead);
     Square king = p.kingSquare[them];
     bool ahead = RelativeRank(colour, king) > r;
-    if (FileDistance[king][first] < 2 && FileDistance[king][second] < 2 && ahead) scale = TwoPawnsScale[r];
+    if (FileDistance[king][first] < 2 && FileDistance[king][second] < 2 && ahead)
+        scale = TwoPawnsScale[r];
 }
 
 }  // namespace
 
 int EvaluateSpecialEndgame(const Position& p, int code, int egImbalance) {
     switch (code) {
-    case EndgameCode::MateTheKing: return MateTheKingValue(p, egImbalance);
-    case EndgameCode::TwoKnights: return 0;
-    case EndgameCode::BishopKnight: return BishopKnightValue(p);
-    case EndgameCode::QueenVsRook: return QueenRookValue(p, egImbalance);
-    case EndgameCode::KingPawn: return KingPawnValue(p);
-    case EndgameCode::RookVsPawn: return RookPawnValue(p);
-    case EndgameCode::QueenVsPawn: return QueenPawnValue(p);
-    default: return 0;
+        case EndgameCode::MateTheKing:
+            return MateTheKingValue(p, egImbalance);
+        case EndgameCode::TwoKnights:
+            return 0;
+        case EndgameCode::BishopKnight:
+            return BishopKnightValue(p);
+        case EndgameCode::QueenVsRook:
+            return QueenRookValue(p, egImbalance);
+        case EndgameCode::KingPawn:
+            return KingPawnValue(p);
+        case EndgameCode::RookVsPawn:
+            return RookPawnValue(p);
+        case EndgameCode::QueenVsPawn:
+            return QueenPawnValue(p);
+        default:
+            return 0;
     }
 }
 
 void ScaleSpecialEndgame(const Position& p, int code, int& scaleWhite, int& scaleBlack) {
     switch (code) {
-    case EndgameCode::RookPawns:
-        ScaleRookPawns(p, White, scaleWhite);
-        ScaleRookPawns(p, Black, scaleBlack);
-        break;
-    case EndgameCode::BishopPawnsWhite: ScaleBishopPawns(p, White, scaleWhite); break;
-    case EndgameCode::BishopPawnsBlack: ScaleBishopPawns(p, Black, scaleBlack); break;
-    case EndgameCode::QueenVsRookPawns: ScaleQueenRookPawns(p, scaleWhite, scaleBlack); break;
-    case EndgameCode::RookPawnVsBishopWhite: ScaleRookPawnBishop(p, White, scaleWhite); break;
-    case EndgameCode::RookPawnVsBishopBlack: ScaleRookPawnBishop(p, Black, scaleBlack); break;
-    case EndgameCode::TwoPawnsVsOneWhite: ScaleTwoPawnsAgainstOne(p, White, scaleWhite); break;
-    case EndgameCode::TwoPawnsVsOneBlack: ScaleTwoPawnsAgainstOne(p, Black, scaleBlack); break;
-    default: break;
+        case EndgameCode::RookPawns:
+            ScaleRookPawns(p, White, scaleWhite);
+            ScaleRookPawns(p, Black, scaleBlack);
+            break;
+        case EndgameCode::BishopPawnsWhite:
+            ScaleBishopPawns(p, White, scaleWhite);
+            break;
+        case EndgameCode::BishopPawnsBlack:
+            ScaleBishopPawns(p, Black, scaleBlack);
+            break;
+        case EndgameCode::QueenVsRookPawns:
+            ScaleQueenRookPawns(p, scaleWhite, scaleBlack);
+            break;
+        case EndgameCode::RookPawnVsBishopWhite:
+            ScaleRookPawnBishop(p, White, scaleWhite);
+            break;
+        case EndgameCode::RookPawnVsBishopBlack:
+            ScaleRookPawnBishop(p, Black, scaleBlack);
+            break;
+        case EndgameCode::TwoPawnsVsOneWhite:
+            ScaleTwoPawnsAgainstOne(p, White, scaleWhite);
+            break;
+        case EndgameCode::TwoPawnsVsOneBlack:
+            ScaleTwoPawnsAgainstOne(p, Black, scaleBlack);
+            break;
+        default:
+            break;
     }
 }

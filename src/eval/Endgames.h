@@ -7,18 +7,18 @@
 // general evaluation, and scaling functions, which lower the endgame scale factors.
 namespace EndgameCode {
 // Evaluators.
-constexpr int MateTheKing = 1;          // a side with at least a rook's worth against a bare king
-constexpr int TwoKnights = 2;           // two knights against a bare king: a draw
-constexpr int BishopKnight = 3;         // bishop and knight against a bare king
-constexpr int QueenVsRook = 4;          // queen against rook, no pawns
-constexpr int KingPawn = 9;             // king and pawn against king, from the bitbase
-constexpr int RookVsPawn = 10;          // rook against a lone pawn
-constexpr int QueenVsPawn = 11;         // queen against a lone pawn
+constexpr int MateTheKing = 1;   // a side with at least a rook's worth against a bare king
+constexpr int TwoKnights = 2;    // two knights against a bare king: a draw
+constexpr int BishopKnight = 3;  // bishop and knight against a bare king
+constexpr int QueenVsRook = 4;   // queen against rook, no pawns
+constexpr int KingPawn = 9;      // king and pawn against king, from the bitbase
+constexpr int RookVsPawn = 10;   // rook against a lone pawn
+constexpr int QueenVsPawn = 11;  // queen against a lone pawn
 // Scaling functions; each of the White/Black pairs lowers that colour's factor.
-constexpr int RookPawns = 5;            // pawns only: rook pawns against a king in front
-constexpr int BishopPawnsWhite = 7;     // a single bishop with pawns
+constexpr int RookPawns = 5;         // pawns only: rook pawns against a king in front
+constexpr int BishopPawnsWhite = 7;  // a single bishop with pawns
 constexpr int BishopPawnsBlack = 8;
-constexpr int QueenVsRookPawns = 12;    // queen against rook and pawns
+constexpr int QueenVsRookPawns = 12;  // queen against rook and pawns
 constexpr int RookPawnVsBishopWhite = 13;
 constexpr int RookPawnVsBishopBlack = 14;
 constexpr int TwoPawnsVsOneWhite = 15;  // rook and two pawns against rook and pawn

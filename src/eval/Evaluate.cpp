@@ -49,15 +49,19 @@ constexpr Bitboard LowRanks[2] = {RankMask[1] | RankMask[2], RankMask[6] | RankM
 // Squares attacked by pawns of the colour standing on b.
 template <int Colour>
 constexpr Bitboard PawnAttackSet(Bitboard b) {
-    if constexpr (Colour == White) return ((b & ~FileABB) << 7) | ((b & ~FileHBB) << 9);
-    else return ((b & ~FileABB) >> 9) | ((b & ~FileHBB) >> 7);
+    if constexpr (Colour == White)
+        return ((b & ~FileABB) << 7) | ((b & ~FileHBB) << 9);
+    else
+        return ((b & ~FileABB) >> 9) | ((b & ~FileHBB) >> 7);
 }
 
 // Squares attacked twice by pawns of the colour standing on b.
 template <int Colour>
 constexpr Bitboard PawnDoubleAttackSet(Bitboard b) {
-    if constexpr (Colour == White) return ((b & ~FileABB) << 7) & ((b & ~FileHBB) << 9);
-    else return ((b & ~FileABB) >> 9) & ((b & ~FileHBB) >> 7);
+    if constexpr (Colour == White)
+        return ((b & ~FileABB) << 7) & ((b & ~FileHBB) << 9);
+    else
+        return ((b & ~FileABB) >> 9) & ((b & ~FileHBB) >> 7);
 }
 
 // One step towards the opponent for the colour.
@@ -108,7 +112,8 @@ int CurvePoint(int i, int n, int lo, int hi) {
     if (i == n - 1) return hi;
     if (i == 1) return RoundHalfEven(100 * lo + 15 * d, 100);
     if (i == 2) return RoundHalfEven(100 * lo + 25 * d, 100);
-    if (i <= k) return RoundHalfEven((100 * lo + 25 * d) * (k - 2) + 45 * d * (i - 2), 100 * (k - 2));
+    if (i <= k)
+        return RoundHalfEven((100 * lo + 25 * d) * (k - 2) + 45 * d * (i - 2), 100 * (k - 2));
     return RoundHalfEven((100 * lo + 70 * d) * (h - 1) + 30 * d * (i - k), 100 * (h - 1));
 }
 
@@ -129,8 +134,8 @@ void InitColour(const Position& p, EvalInfo& ei) {
 
     ei.pinned[Us] = p.Blockers(Us, Us);
     Bitboard lowPawns = pawns & (Backward<Us>(p.occupied) | LowRanks[Us]);
-    ei.mobilityArea[Us] = ~(ei.pinned[Us] | lowPawns | SquareBB(king) |
-                            (p.pieces[Queen] & p.byColour[Us]));
+    ei.mobilityArea[Us] =
+        ~(ei.pinned[Us] | lowPawns | SquareBB(king) | (p.pieces[Queen] & p.byColour[Us]));
 }
 
 // Once both colours' pawn maps exist: the mobility area without enemy pawn attacks, the king
@@ -144,13 +149,15 @@ void InitRingAndOutposts(const Position& p, EvalInfo& ei, const PawnHashEntry& p
 
     Bitboard ring = KingAttacks[king] | SquareBB(king);
     if (RelativeRank(Us, king) == 1) ring |= Forward<Us>(ring);
-    if (FileOf(king) == 1) ring |= ring << 1;
-    else if (FileOf(king) == 8) ring |= ring >> 1;
+    if (FileOf(king) == 1)
+        ring |= ring << 1;
+    else if (FileOf(king) == 8)
+        ring |= ring >> 1;
     ei.attackerCount[Them] = PopCount(ei.attacked[Them][Pawn] & ring);
     ei.kingRing[Us] = ring & ~ei.pawnDoubleAttacks[Us];
 
-    ei.outposts[Us] = OutpostRanks[Us] &
-                      (ei.attacked[Us][Pawn] | Backward<Us>(p.pieces[Pawn])) & ~pe.span[Them];
+    ei.outposts[Us] =
+        OutpostRanks[Us] & (ei.attacked[Us][Pawn] | Backward<Us>(p.pieces[Pawn])) & ~pe.span[Them];
 }
 
 // Attack maps, mobility and piece terms of every piece of one kind, both colours, in ascending
@@ -166,12 +173,14 @@ void EvaluatePieces(const Position& p, EvalInfo& ei) {
 
         // Attack set, with x-rays through own pieces of the same line type.
         Bitboard a;
-        if constexpr (Kind == Knight) a = KnightAttacks[s];
+        if constexpr (Kind == Knight)
+            a = KnightAttacks[s];
         else if constexpr (Kind == Bishop)
             a = BishopAttacks(s, p.occupied & ~(own & (p.pieces[Bishop] | p.pieces[Queen])));
         else if constexpr (Kind == Rook)
             a = RookAttacks(s, p.occupied & ~(own & (p.pieces[Rook] | p.pieces[Queen])));
-        else a = QueenAttacks(s, p.occupied);
+        else
+            a = QueenAttacks(s, p.occupied);
         if (ei.pinned[us] & SquareBB(s)) a &= Line[s][ownKing];
 
         ei.doubleAttacked[us] |= a & ei.attacked[us][AllPieces];
@@ -202,16 +211,17 @@ void EvaluatePieces(const Position& p, EvalInfo& ei) {
         }
 
         if constexpr (Kind == Knight) {
-            if (ei.outposts[us] & SquareBB(s)) mg += 30, eg += 15;
-            else if (a & ei.outposts[us] & ~own) mg += 30, eg += 10;
+            if (ei.outposts[us] & SquareBB(s))
+                mg += 30, eg += 15;
+            else if (a & ei.outposts[us] & ~own)
+                mg += 30, eg += 10;
         } else if constexpr (Kind == Bishop) {
             Bitboard pawnOnlyAttacks = BishopAttacks(s, p.pieces[Pawn]);
             if (!ringAttack && (pawnOnlyAttacks & ei.kingRing[them])) mg += 20;
             if (ei.outposts[us] & SquareBB(s)) mg += 25, eg += 10;
             Bitboard sameColour = (DarkSquares & SquareBB(s)) ? DarkSquares : LightSquares;
             int n = PopCount(ownPawns & sameColour);
-            Bitboard blocked =
-                ownPawns & (us == White ? p.occupied >> 8 : p.occupied << 8);
+            Bitboard blocked = ownPawns & (us == White ? p.occupied >> 8 : p.occupied << 8);
             int x = ((ei.attacked[us][Pawn] & SquareBB(s)) ? 0 : 1) +
                     PopCount(blocked & CenterFiles[us]);
             mg -= 10 * n * x;
@@ -222,8 +232,10 @@ void EvaluatePieces(const Position& p, EvalInfo& ei) {
             if (file & p.pieces[Queen]) mg += 10, eg += 15;
             if (!ringAttack && (file & ei.kingRing[them])) mg += 15;
             if (!(file & ownPawns)) {
-                if (!(file & p.pieces[Pawn] & p.byColour[them])) mg += 30, eg += 40;
-                else mg += 20, eg += 5;
+                if (!(file & p.pieces[Pawn] & p.byColour[them]))
+                    mg += 30, eg += 40;
+                else
+                    mg += 20, eg += 5;
             } else if (m < 4 && !(p.castling & CastlingOf[us])) {
                 int kf = FileOf(ownKing), rf = FileOf(s);
                 if (((kf < 5 && rf < kf) || (kf >= 5 && rf > kf)) &&
@@ -247,9 +259,9 @@ void EvaluateKingDanger(const Position& p, EvalInfo& ei, int enemyShelter) {
     int queens = PopCount(p.pieces[Queen] & ours);
     if (ei.attackerCount[Us] <= 1 - queens) return;
 
-    Bitboard weak = ei.attacked[Us][AllPieces] & ~ei.doubleAttacked[Them] &
-                    (~ei.attacked[Them][AllPieces] | ei.attacked[Them][King] |
-                     ei.attacked[Them][Queen]);
+    Bitboard weak =
+        ei.attacked[Us][AllPieces] & ~ei.doubleAttacked[Them] &
+        (~ei.attacked[Them][AllPieces] | ei.attacked[Them][King] | ei.attacked[Them][Queen]);
     Bitboard safe = ~ours & (~ei.attacked[Them][AllPieces] | (weak & ei.doubleAttacked[Us]));
     Bitboard rookLines = RookAttacks(king, p.occupied) & ~ours;
     Bitboard bishopLines = BishopAttacks(king, p.occupied) & ~ours;
@@ -258,20 +270,26 @@ void EvaluateKingDanger(const Position& p, EvalInfo& ei, int enemyShelter) {
     Bitboard unsafeChecks = 0;
 
     Bitboard rookChecks = rookLines & ei.attacked[Us][Rook] & safe;
-    if (rookChecks) danger += 800;
-    else unsafeChecks |= rookLines & ei.attacked[Us][Rook];
+    if (rookChecks)
+        danger += 800;
+    else
+        unsafeChecks |= rookLines & ei.attacked[Us][Rook];
 
-    Bitboard queenChecks = (rookLines | bishopLines) & ei.attacked[Us][Queen] & safe &
-                           ~rookChecks & ~ei.attacked[Them][Queen];
+    Bitboard queenChecks = (rookLines | bishopLines) & ei.attacked[Us][Queen] & safe & ~rookChecks &
+                           ~ei.attacked[Them][Queen];
     if (queenChecks) danger += 700;
 
     Bitboard bishopChecks = bishopLines & ei.attacked[Us][Bishop] & safe & ~queenChecks;
-    if (bishopChecks) danger += 600;
-    else unsafeChecks |= bishopLines & ei.attacked[Us][Bishop];
+    if (bishopChecks)
+        danger += 600;
+    else
+        unsafeChecks |= bishopLines & ei.attacked[Us][Bishop];
 
     Bitboard knightChecks = KnightAttacks[king] & ei.attacked[Us][Knight] & safe;
-    if (knightChecks) danger += 650;
-    else unsafeChecks |= KnightAttacks[king] & ei.attacked[Us][Knight] & ~ours;
+    if (knightChecks)
+        danger += 650;
+    else
+        unsafeChecks |= KnightAttacks[king] & ei.attacked[Us][Knight] & ~ours;
 
     danger += 180 * ei.adjacentAttacks[Us] + 150 * PopCount(weak & ei.kingRing[Them]) +
               180 * PopCount(ei.pinned[Them]);
@@ -311,8 +329,8 @@ void EvaluateThreats(const Position& p, EvalInfo& ei) {
             eg += ThreatByRookEg[kind];
         }
         if (weak & ei.attacked[Us][King]) mg += 10, eg += 25;
-        int hanging = PopCount(
-            weak & (~ei.attacked[Them][AllPieces] | (nonPawn & ei.doubleAttacked[Us])));
+        int hanging =
+            PopCount(weak & (~ei.attacked[Them][AllPieces] | (nonPawn & ei.doubleAttacked[Us])));
         mg += 30 * hanging;
         eg += 15 * hanging;
     }
@@ -329,7 +347,6 @@ void EvaluateThreats(const Position& p, EvalInfo& ei) {
 
 template <bool Tracing>
 int EvaluatePosition(const Position& p, EvalCaches& caches, EvalTrace* trace) {
-
     // Material entry; a recognised endgame has its own evaluator.
     const MaterialHashEntry& me = caches.material.Probe(p);
     if (me.evalCode != 0) {
@@ -443,10 +460,13 @@ int EndgameScaleFactor(const Position& p, int eg, int scaleWhite, int scaleBlack
                            PopCount(bishops & p.byColour[Black]) == 1 && (bishops & LightSquares) &&
                            (bishops & DarkSquares);
     if (oppositeBishops) {
-        if (p.nonPawnMaterial[White] == NonPawnValue[Bishop] && p.nonPawnMaterial[Black] == NonPawnValue[Bishop])
+        if (p.nonPawnMaterial[White] == NonPawnValue[Bishop] &&
+            p.nonPawnMaterial[Black] == NonPawnValue[Bishop])
             sf = 18 + 4 * PopCount(passed & p.byColour[strong]);
-        else sf = 22 + 3 * PopCount(p.byColour[strong]);
-    } else sf = 36 + 7 * PopCount(p.pieces[Pawn] & p.byColour[strong]);
+        else
+            sf = 22 + 3 * PopCount(p.byColour[strong]);
+    } else
+        sf = 36 + 7 * PopCount(p.pieces[Pawn] & p.byColour[strong]);
     return Min(sf, 64);
 }
 

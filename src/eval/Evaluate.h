@@ -15,7 +15,8 @@ struct EvalCaches {
     PawnTable pawns;
     MaterialTable material;
     NetworkStack network;
-    bool endgameOverride = false;  // with the net: the special-endgame evaluators answer where they apply
+    bool endgameOverride =
+        false;  // with the net: the special-endgame evaluators answer where they apply
 
     // Sizes both tables (entry counts, powers of two) and empties them.
     void Resize(int pawnEntries, int materialEntries) {
@@ -31,24 +32,24 @@ extern int32_t MobilityEg[7][28];
 // The terms of one evaluation, for tests and diagnostics. Pairs are {mg, eg}; [colour] terms
 // are credited to that colour (White's minus Black's enters the score).
 struct EvalTrace {
-    int evalCode;               // special-endgame evaluator used (then only the result is set)
-    int imbalance[2];           // material-table imbalance, White's view
-    int pieceSquare[2];         // piece-square sums, White's view
-    int pawnStructure[2];       // pawn-table score, White's view
-    int mobility[2][2];         // [colour][mg, eg]
-    int pieces[2][2];           // knight, bishop and rook terms
-    int kingSafety[2][2];       // shelter and king danger against the enemy king
-    int kingDanger[2];          // danger against the enemy king; 0 when not reached
-    int passedPawns[2];         // passed-pawn terms, White's view
-    int threats[2][2];          // threats and safe pawn threats
-    int attackerCount[2];       // king attackers
-    Bitboard kingRing[2];       // after removing the squares doubly attacked by own pawns
+    int evalCode;          // special-endgame evaluator used (then only the result is set)
+    int imbalance[2];      // material-table imbalance, White's view
+    int pieceSquare[2];    // piece-square sums, White's view
+    int pawnStructure[2];  // pawn-table score, White's view
+    int mobility[2][2];    // [colour][mg, eg]
+    int pieces[2][2];      // knight, bishop and rook terms
+    int kingSafety[2][2];  // shelter and king danger against the enemy king
+    int kingDanger[2];     // danger against the enemy king; 0 when not reached
+    int passedPawns[2];    // passed-pawn terms, White's view
+    int threats[2][2];     // threats and safe pawn threats
+    int attackerCount[2];  // king attackers
+    Bitboard kingRing[2];  // after removing the squares doubly attacked by own pawns
     Bitboard mobilityArea[2];
-    int mg, eg;                 // totals before scaling
-    int scaleFactor;            // factor applied to eg (64 = none)
+    int mg, eg;       // totals before scaling
+    int scaleFactor;  // factor applied to eg (64 = none)
     int phase;
-    int blended;                // White's view, before the tempo
-    int result;                 // the value Evaluate returns
+    int blended;  // White's view, before the tempo
+    int result;   // the value Evaluate returns
 };
 
 // King-danger bonus {mg, eg} credited to the attacker: nothing up to a danger of 100.
@@ -62,7 +63,8 @@ constexpr DangerBonus KingDangerBonus(int danger) {
 // Scale factor (0..64) for the endgame part of the position: the stronger side's
 // (White when eg > 0, else Black) factor from the material table, or when that is 64 the
 // factor for opposite-coloured bishops or for few pawns. passed = passed pawns of both sides.
-int EndgameScaleFactor(const Position& pos, int eg, int scaleWhite, int scaleBlack, Bitboard passed);
+int EndgameScaleFactor(const Position& pos, int eg, int scaleWhite, int scaleBlack,
+                       Bitboard passed);
 
 // Builds the mobility tables.
 void InitEvaluation();

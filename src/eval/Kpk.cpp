@@ -11,7 +11,8 @@ constexpr int NoIndex = 31;
 constexpr int StrongSide = 0;
 constexpr int LoneKing = 1;
 
-uint8_t Table[2][PositionCount];  // [side to move][lone king + 64 x strong king + 4096 x pawn index]
+uint8_t Table[2]
+             [PositionCount];  // [side to move][lone king + 64 x strong king + 4096 x pawn index]
 int passCount = 0;
 
 // Pawn index of a square: 6 x file + rank - 2 for files a-d and ranks 2-7, else NoIndex.
@@ -23,7 +24,8 @@ constexpr int PawnIndex(int s) {
 // Square of a pawn index 0..23.
 constexpr int PawnSquare(int index) { return 8 * (index % 6 + 1) + index / 6; }
 
-static_assert(PawnIndex(A2) == 0 && PawnIndex(A7) == 5 && PawnIndex(B2) == 6 && PawnIndex(D7) == 23);
+static_assert(PawnIndex(A2) == 0 && PawnIndex(A7) == 5 && PawnIndex(B2) == 6 &&
+              PawnIndex(D7) == 23);
 static_assert(PawnSquare(0) == A2 && PawnSquare(23) == D7 && PawnIndex(E2) == NoIndex);
 
 constexpr int IndexOf(int pawnIndex, int strongKing, int loneKing) {
@@ -39,7 +41,8 @@ int GenerateMoves(int side, int pawn, int strong, int lone, int* moves) {
         Bitboard kings = SquareBB(strong) | SquareBB(lone);
         if (!(kings & SquareBB(pawn + 8))) {
             moves[count++] = pawn + 64 * (pawn + 8);
-            if ((pawn >> 3) == 1 && !(kings & SquareBB(pawn + 16))) moves[count++] = pawn + 64 * (pawn + 16);
+            if ((pawn >> 3) == 1 && !(kings & SquareBB(pawn + 16)))
+                moves[count++] = pawn + 64 * (pawn + 16);
         }
     } else {
         Bitboard targets = KingAttacks[lone] & ~KingAttacks[strong] & ~PawnAttacks[0][pawn];
@@ -55,19 +58,22 @@ void InitEntry(int index) {
     uint8_t& strongEntry = Table[StrongSide][index];
     uint8_t& loneEntry = Table[LoneKing][index];
     strongEntry = loneEntry = 0;
-    if (lone == strong || lone == pawn || strong == pawn || (KingAttacks[strong] & SquareBB(lone))) {
+    if (lone == strong || lone == pawn || strong == pawn ||
+        (KingAttacks[strong] & SquareBB(lone))) {
         strongEntry = loneEntry = KpkImpossible;
         return;
     }
     if (PawnAttacks[0][pawn] & SquareBB(lone)) strongEntry = KpkImpossible;
 
     int moves[10];
-    if (GenerateMoves(LoneKing, pawn, strong, lone, moves) == 0) loneEntry = KpkNoMove;
+    if (GenerateMoves(LoneKing, pawn, strong, lone, moves) == 0)
+        loneEntry = KpkNoMove;
     else if ((KingAttacks[lone] & SquareBB(pawn)) && !(KingAttacks[strong] & SquareBB(pawn)))
         loneEntry = KpkPawnCapture;
 
     if (strongEntry == 0) {
-        if (GenerateMoves(StrongSide, pawn, strong, lone, moves) == 0) strongEntry = KpkNoMove;
+        if (GenerateMoves(StrongSide, pawn, strong, lone, moves) == 0)
+            strongEntry = KpkNoMove;
         else if ((pawn >> 3) == 6) {
             int front = pawn + 8;
             if (front != strong && front != lone &&
@@ -110,8 +116,10 @@ void BuildKpkBitbase() {
             int count = GenerateMoves(StrongSide, pawn, strong, lone, moves);
             for (int i = 0; i < count; i++) {
                 int from = moves[i] & 63, to = moves[i] >> 6;
-                int target = from == pawn ? PawnIndex(to) == NoIndex ? -1 : IndexOf(PawnIndex(to), strong, lone)
-                                          : IndexOf(pawnIndex, to, lone);
+                int target =
+                    from == pawn
+                        ? PawnIndex(to) == NoIndex ? -1 : IndexOf(PawnIndex(to), strong, lone)
+                        : IndexOf(pawnIndex, to, lone);
                 if (target >= 0 && Table[LoneKing][target] == n - 1) {
                     Table[StrongSide][index] = uint8_t(n);
                     changed = true;

@@ -29,7 +29,9 @@ int PawnlessScale(int pawns, int own, int other) {
 
 // Fills every field of e but the key for the material of the current position.
 void ComputeMaterialEntry(const Position& p, MaterialHashEntry& e) {
-    auto count = [&p](int type, int colour) { return PopCount(p.pieces[type] & p.byColour[colour]); };
+    auto count = [&p](int type, int colour) {
+        return PopCount(p.pieces[type] & p.byColour[colour]);
+    };
     const int bw = count(Bishop, White), bb = count(Bishop, Black);
     const int nw = count(Knight, White), nb = count(Knight, Black);
     const int qw = count(Queen, White), qb = count(Queen, Black);
@@ -68,9 +70,12 @@ void ComputeMaterialEntry(const Position& p, MaterialHashEntry& e) {
         auto alone = [mw, mb](auto matches) {
             return (mw == 0 && matches(mb)) || (mb == 0 && matches(mw));
         };
-        if (alone([](int m) { return m == TwoKnightsValue; })) evalCode = TwoKnights;
-        else if (alone([](int m) { return m == KnightBishopValue; })) evalCode = BishopKnight;
-        else if (alone([](int m) { return m >= RookValue; })) evalCode = MateTheKing;
+        if (alone([](int m) { return m == TwoKnightsValue; }))
+            evalCode = TwoKnights;
+        else if (alone([](int m) { return m == KnightBishopValue; }))
+            evalCode = BishopKnight;
+        else if (alone([](int m) { return m >= RookValue; }))
+            evalCode = MateTheKing;
         else if ((mw == RookValue && mb == QueenValue) || (mb == RookValue && mw == QueenValue))
             evalCode = QueenVsRook;
     }
@@ -78,17 +83,21 @@ void ComputeMaterialEntry(const Position& p, MaterialHashEntry& e) {
     if ((mb + pb == 0 && pw > 0 && mw >= RookValue) || (mw + pw == 0 && pb > 0 && mb >= RookValue))
         evalCode = MateTheKing;
     if (mw + mb == 0) {
-        if (pw + pb == 1) evalCode = KingPawn;
-        else scaleCode = RookPawns;
+        if (pw + pb == 1)
+            evalCode = KingPawn;
+        else
+            scaleCode = RookPawns;
     }
     if (mw == QueenValue && mb == RookValue && pw == 0 && pb >= 1) scaleCode = QueenVsRookPawns;
     if (mw == RookValue && mb == 0 && pw == 0 && pb == 1) evalCode = RookVsPawn;
     if (mb == RookValue && mw == 0 && pb == 0 && pw == 1) evalCode = RookVsPawn;
     if (mw == QueenValue && mb == 0 && pw == 0 && pb == 1) evalCode = QueenVsPawn;
-    if (mw == RookValue && mb == BishopValue && pw == 1 && pb == 0) scaleCode = RookPawnVsBishopWhite;
+    if (mw == RookValue && mb == BishopValue && pw == 1 && pb == 0)
+        scaleCode = RookPawnVsBishopWhite;
     if (mw == BishopValue && bw == 1 && pw > 0) scaleCode = BishopPawnsWhite;
     if (mb == QueenValue && mw == 0 && pb == 0 && pw == 1) evalCode = QueenVsPawn;
-    if (mb == RookValue && mw == BishopValue && pb == 1 && pw == 0) scaleCode = RookPawnVsBishopBlack;
+    if (mb == RookValue && mw == BishopValue && pb == 1 && pw == 0)
+        scaleCode = RookPawnVsBishopBlack;
     if (mw == RookValue && mb == RookValue && pw == 2 && pb == 1) scaleCode = TwoPawnsVsOneWhite;
     if (mb == QueenValue && mw == RookValue && pb == 0 && pw >= 1) scaleCode = QueenVsRookPawns;
     if (mb == BishopValue && bb == 1 && pb > 0) scaleCode = BishopPawnsBlack;

@@ -42,7 +42,9 @@ void ClearShelterCache(PawnHashEntry& e) {
 }
 
 // Squares of the file of s strictly ahead of s for the colour.
-inline Bitboard FileAhead(int colour, Square s) { return ForwardRanks[colour][s] & FileMask[s & 7]; }
+inline Bitboard FileAhead(int colour, Square s) {
+    return ForwardRanks[colour][s] & FileMask[s & 7];
+}
 
 // Scores the pawns of Us into mg/eg (White's view) and fills Us's passed pawns and span.
 template <int Us>
@@ -68,7 +70,8 @@ void EvaluatePawnsOf(const Position& p, PawnHashEntry& e, int& mg, int& eg) {
         Bitboard leverPush = theirPawns & PawnAttacks[Us][s + push];
         Bitboard phalanx = ourPawns & AdjacentFiles[s] & RankMask[RankOf(s) - 1];
         Bitboard support = ourPawns & PawnAttacks[Them][s];
-        bool backward = !(ourPawns & AdjacentFiles[s] & ~ForwardRanks[Us][s]) && (leverPush || blocked);
+        bool backward =
+            !(ourPawns & AdjacentFiles[s] & ~ForwardRanks[Us][s]) && (leverPush || blocked);
 
         if (!backward && !blocked) e.span[Us] |= AdjacentFiles[s] & ForwardRanks[Us][s];
 
@@ -85,11 +88,15 @@ void EvaluatePawnsOf(const Position& p, PawnHashEntry& e, int& mg, int& eg) {
         } else if (isolated) {
             if (opposed && (ourPawns & FileAhead(Them, s)) && !(theirPawns & AdjacentFiles[s]))
                 pmg = -15, peg = -40;
-            else if (!opposed) pmg = -15, peg = -20;
-            else pmg = -5, peg = -15;
+            else if (!opposed)
+                pmg = -15, peg = -20;
+            else
+                pmg = -5, peg = -15;
         } else if (backward) {
-            if (!opposed) pmg = -20, peg = -40;
-            else pmg = -15, peg = -25;
+            if (!opposed)
+                pmg = -20, peg = -40;
+            else
+                pmg = -15, peg = -25;
         }
         if (doubled) pmg -= 15, peg -= 40;
 
@@ -110,15 +117,20 @@ int ShelterAt(const Position& p, int c, Square k) {
     for (int f = centre - 1; f <= centre + 1; f++) {
         int d = Min(f, 7 - f);
         Bitboard o = own & FileMask[f];
-        if (!o) sum += OwnShelter[d][1];
-        else sum += OwnShelter[d][RelativeRank(c, c == White ? LowestBit(o) : HighestBit(o))];
+        if (!o)
+            sum += OwnShelter[d][1];
+        else
+            sum += OwnShelter[d][RelativeRank(c, c == White ? LowestBit(o) : HighestBit(o))];
         Bitboard en = enemy & FileMask[f];
-        if (!en) sum += FreeStorm[d][1];
+        if (!en)
+            sum += FreeStorm[d][1];
         else {
             Square sq = c == White ? LowestBit(en) : HighestBit(en);
             int r = RelativeRank(c, sq);
-            if (ownAll & SquareBB(sq - PawnPush[c])) sum += BlockedStorm[r];
-            else sum += FreeStorm[d][r];
+            if (ownAll & SquareBB(sq - PawnPush[c]))
+                sum += BlockedStorm[r];
+            else
+                sum += FreeStorm[d][r];
         }
     }
     return Max(0, Min(224, sum));
@@ -126,7 +138,8 @@ int ShelterAt(const Position& p, int c, Square k) {
 
 // Passed-pawn terms of one passed pawn of Us on s, added to mg/eg from Us's view.
 template <int Us>
-void ScorePassedPawn(const Position& p, Square s, Bitboard ownAttacks, Bitboard theirAttacks, int& mg, int& eg) {
+void ScorePassedPawn(const Position& p, Square s, Bitboard ownAttacks, Bitboard theirAttacks,
+                     int& mg, int& eg) {
     constexpr int Them = Us ^ 1;
     int r = RelativeRank(Us, s);
     mg += PassedMg[r];
@@ -197,8 +210,10 @@ int KingShelter(const Position& p, PawnHashEntry& entry, int colour) {
         return entry.shelter[colour];
 
     int v = ShelterAt(p, colour, king), best = v;
-    if (p.castling & KingSideCastling[colour]) best = Min(best, ShelterAt(p, colour, colour == White ? G1 : G8));
-    if (p.castling & QueenSideCastling[colour]) best = Min(best, ShelterAt(p, colour, colour == White ? C1 : C8));
+    if (p.castling & KingSideCastling[colour])
+        best = Min(best, ShelterAt(p, colour, colour == White ? G1 : G8));
+    if (p.castling & QueenSideCastling[colour])
+        best = Min(best, ShelterAt(p, colour, colour == White ? C1 : C8));
     int result = (v + best) / 2;
     if (keyMatches) {
         entry.shelter[colour] = uint8_t(result);
@@ -208,13 +223,14 @@ int KingShelter(const Position& p, PawnHashEntry& entry, int colour) {
     return result;
 }
 
-void EvaluatePassedPawns(const Position& p, int& mg, int& eg, Bitboard passed, Bitboard whiteAttacks,
-                         Bitboard blackAttacks) {
+void EvaluatePassedPawns(const Position& p, int& mg, int& eg, Bitboard passed,
+                         Bitboard whiteAttacks, Bitboard blackAttacks) {
     Bitboard b = passed & p.byColour[White];
     while (b) ScorePassedPawn<White>(p, PopLowestBit(b), whiteAttacks, blackAttacks, mg, eg);
     int blackMg = 0, blackEg = 0;
     b = passed & p.byColour[Black];
-    while (b) ScorePassedPawn<Black>(p, PopLowestBit(b), blackAttacks, whiteAttacks, blackMg, blackEg);
+    while (b)
+        ScorePassedPawn<Black>(p, PopLowestBit(b), blackAttacks, whiteAttacks, blackMg, blackEg);
     mg -= blackMg;
     eg -= blackEg;
 }

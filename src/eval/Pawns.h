@@ -9,8 +9,8 @@
 // One pawn-hash entry: pawn-structure facts of one pawn configuration. The fields take 42
 // bytes; natural alignment makes the entry 48 (the board view reports 44 per entry).
 struct PawnHashEntry {
-    uint64_t key;             // pawn key that filled the entry
-    int16_t mg;               // pawn-structure score, White's view
+    uint64_t key;  // pawn key that filled the entry
+    int16_t mg;    // pawn-structure score, White's view
     int16_t eg;
     Bitboard passed;          // passed pawns of both colours
     uint8_t shelter[2];       // cached shelter danger per colour (0..224)
@@ -53,5 +53,5 @@ class PawnTable {
 int KingShelter(const Position& pos, PawnHashEntry& entry, int colour);
 
 // Adds the passed-pawn terms to mg and eg (White's view).
-void EvaluatePassedPawns(const Position& pos, int& mg, int& eg, Bitboard passed, Bitboard whiteAttacks,
-                         Bitboard blackAttacks);
+void EvaluatePassedPawns(const Position& pos, int& mg, int& eg, Bitboard passed,
+                         Bitboard whiteAttacks, Bitboard blackAttacks);

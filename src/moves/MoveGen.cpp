@@ -13,12 +13,18 @@ constexpr int QueenPromotion[1] = {Queen};
 // Board shift by a step; the diagonal steps drop the pieces that would wrap around an edge.
 template <int Step>
 constexpr Bitboard Shift(Bitboard b) {
-    if constexpr (Step == 8) return b << 8;
-    else if constexpr (Step == -8) return b >> 8;
-    else if constexpr (Step == 7) return (b & ~FileMask[0]) << 7;
-    else if constexpr (Step == 9) return (b & ~FileMask[7]) << 9;
-    else if constexpr (Step == -9) return (b & ~FileMask[0]) >> 9;
-    else return (b & ~FileMask[7]) >> 7;
+    if constexpr (Step == 8)
+        return b << 8;
+    else if constexpr (Step == -8)
+        return b >> 8;
+    else if constexpr (Step == 7)
+        return (b & ~FileMask[0]) << 7;
+    else if constexpr (Step == 9)
+        return (b & ~FileMask[7]) << 9;
+    else if constexpr (Step == -9)
+        return (b & ~FileMask[0]) >> 9;
+    else
+        return (b & ~FileMask[7]) >> 7;
 }
 
 // Directions, ranks and castling facts of one colour.
@@ -39,11 +45,16 @@ struct Side {
 // Attack set of a non-pawn piece type with the given occupancy.
 template <int Type>
 inline Bitboard Attacks(Square s, Bitboard occ) {
-    if constexpr (Type == Knight) return KnightAttacks[s];
-    else if constexpr (Type == Bishop) return BishopAttacks(s, occ);
-    else if constexpr (Type == Rook) return RookAttacks(s, occ);
-    else if constexpr (Type == Queen) return QueenAttacks(s, occ);
-    else return KingAttacks[s];
+    if constexpr (Type == Knight)
+        return KnightAttacks[s];
+    else if constexpr (Type == Bishop)
+        return BishopAttacks(s, occ);
+    else if constexpr (Type == Rook)
+        return RookAttacks(s, occ);
+    else if constexpr (Type == Queen)
+        return QueenAttacks(s, occ);
+    else
+        return KingAttacks[s];
 }
 
 // Moves from one square to every target, all with the same flags.
@@ -63,7 +74,8 @@ inline int AddMovesFlagged(Square from, Bitboard targets, Bitboard occ, MoveEntr
 
 // Every piece of one type and colour, in square order, to its attack set AND targets.
 template <int Type>
-inline int AddPieceMoves(const Position& p, Bitboard own, Bitboard targets, int flags, MoveEntry* list, int n) {
+inline int AddPieceMoves(const Position& p, Bitboard own, Bitboard targets, int flags,
+                         MoveEntry* list, int n) {
     const Bitboard occ = p.occupied;
     Bitboard pieces = p.pieces[Type] & own;
     while (pieces) {
@@ -74,7 +86,8 @@ inline int AddPieceMoves(const Position& p, Bitboard own, Bitboard targets, int 
 }
 
 template <int Type>
-inline int AddPieceMovesFlagged(const Position& p, Bitboard own, Bitboard targets, MoveEntry* list, int n) {
+inline int AddPieceMovesFlagged(const Position& p, Bitboard own, Bitboard targets, MoveEntry* list,
+                                int n) {
     const Bitboard occ = p.occupied;
     Bitboard pieces = p.pieces[Type] & own;
     while (pieces) {
@@ -96,7 +109,8 @@ inline int AddPawnMoves(Bitboard destinations, int flags, MoveEntry* list, int n
 
 // Promotions onto the destinations, one move per type in the order given.
 template <int Step, int Count>
-inline int AddPromotions(Bitboard destinations, int flags, const int (&types)[Count], MoveEntry* list, int n) {
+inline int AddPromotions(Bitboard destinations, int flags, const int (&types)[Count],
+                         MoveEntry* list, int n) {
     while (destinations) {
         Square to = PopLowestBit(destinations);
         for (int type : types) list[n++].move = MakeMoveCode(to - Step, to, flags | (type << 12));
@@ -107,7 +121,8 @@ inline int AddPromotions(Bitboard destinations, int flags, const int (&types)[Co
 // Castling of the side to move (king side first) when the right is set, the path is empty
 // and the square the king crosses is not attacked. Out of check only.
 template <int Us>
-inline int AddCastling(const Position& p, MoveEntry* list, int n, bool checksOnly, Square enemyKing) {
+inline int AddCastling(const Position& p, MoveEntry* list, int n, bool checksOnly,
+                       Square enemyKing) {
     using S = Side<Us>;
     const Square ksq = p.kingSquare[Us];
     if ((p.castling & S::KingSideRight) && !(p.occupied & CastlePath[S::KingSidePath]) &&
@@ -138,7 +153,8 @@ int Quiets(const Position& p, int start, Bitboard targets, MoveEntry* list) {
     const Bitboard twice = Shift<S::Up>(single & S::Rank3) & empty & targets;
     n = AddPawnMoves<S::Up>(single & targets, 0, list, n);
     n = AddPawnMoves<2 * S::Up>(twice, 0, list, n);
-    n = AddPromotions<S::Up>(Shift<S::Up>(pawns & S::Rank7) & empty & targets, 0, UnderPromotions, list, n);
+    n = AddPromotions<S::Up>(Shift<S::Up>(pawns & S::Rank7) & empty & targets, 0, UnderPromotions,
+                             list, n);
     return n - start;
 }
 
@@ -159,8 +175,10 @@ int Captures(const Position& p, int start, Bitboard targets, MoveEntry* list) {
     n = AddPawnMoves<S::UpA>(Shift<S::UpA>(normal) & pawnTargets, CaptureFlag, list, n);
     n = AddPawnMoves<S::UpH>(Shift<S::UpH>(normal) & pawnTargets, CaptureFlag, list, n);
     if (seventh) {
-        n = AddPromotions<S::UpA>(Shift<S::UpA>(seventh) & targets, CaptureFlag, AllPromotions, list, n);
-        n = AddPromotions<S::UpH>(Shift<S::UpH>(seventh) & targets, CaptureFlag, AllPromotions, list, n);
+        n = AddPromotions<S::UpA>(Shift<S::UpA>(seventh) & targets, CaptureFlag, AllPromotions,
+                                  list, n);
+        n = AddPromotions<S::UpH>(Shift<S::UpH>(seventh) & targets, CaptureFlag, AllPromotions,
+                                  list, n);
         n = AddPromotions<S::Up>(Shift<S::Up>(seventh) & ~p.occupied, 0, QueenPromotion, list, n);
     }
     return n - start;
@@ -206,8 +224,10 @@ int Evasions(const Position& p, int start, MoveEntry* list) {
     }
 
     if (seventh) {
-        n = AddPromotions<S::UpA>(Shift<S::UpA>(seventh) & checkerBB, CaptureFlag, AllPromotions, list, n);
-        n = AddPromotions<S::UpH>(Shift<S::UpH>(seventh) & checkerBB, CaptureFlag, AllPromotions, list, n);
+        n = AddPromotions<S::UpA>(Shift<S::UpA>(seventh) & checkerBB, CaptureFlag, AllPromotions,
+                                  list, n);
+        n = AddPromotions<S::UpH>(Shift<S::UpH>(seventh) & checkerBB, CaptureFlag, AllPromotions,
+                                  list, n);
         n = AddPromotions<S::Up>(Shift<S::Up>(seventh) & empty & target, 0, AllPromotions, list, n);
     }
     return n - start;
@@ -215,8 +235,8 @@ int Evasions(const Position& p, int start, MoveEntry* list) {
 
 // Sliders of one type that are not discovered-check candidates, onto checking squares.
 template <int Type>
-inline int AddSliderChecks(const Position& p, Bitboard own, Bitboard mask, Bitboard pseudoMask, MoveEntry* list,
-                           int n) {
+inline int AddSliderChecks(const Position& p, Bitboard own, Bitboard mask, Bitboard pseudoMask,
+                           MoveEntry* list, int n) {
     const Bitboard occ = p.occupied;
     Bitboard pieces = p.pieces[Type] & own;
     while (pieces) {
@@ -231,7 +251,8 @@ inline int AddSliderChecks(const Position& p, Bitboard own, Bitboard mask, Bitbo
 }
 
 template <int Us>
-int QuietChecks(const Position& p, int start, Bitboard targets, const CheckInfo& ci, MoveEntry* list) {
+int QuietChecks(const Position& p, int start, Bitboard targets, const CheckInfo& ci,
+                MoveEntry* list) {
     using S = Side<Us>;
     const Bitboard occ = p.occupied, empty = ~occ;
     const Square enemyKing = ci.enemyKingSquare;
@@ -250,9 +271,12 @@ int QuietChecks(const Position& p, int start, Bitboard targets, const CheckInfo&
     // Direct checks by pieces.
     const Bitboard own = p.byColour[Us] & ~ci.dcCandidates;
     n = AddPieceMoves<Knight>(p, own, targets & ci.checkSquares[Knight], 0, list, n);
-    n = AddSliderChecks<Bishop>(p, own, targets & ci.checkSquares[Bishop], targets & ci.checkSquares[Bishop], list, n);
-    n = AddSliderChecks<Rook>(p, own, targets & ci.checkSquares[Rook], targets & ci.checkSquares[Rook], list, n);
-    n = AddSliderChecks<Queen>(p, own, targets & ci.checkSquares[Queen], targets & ci.checkSquares[Queen], list, n);
+    n = AddSliderChecks<Bishop>(p, own, targets & ci.checkSquares[Bishop],
+                                targets & ci.checkSquares[Bishop], list, n);
+    n = AddSliderChecks<Rook>(p, own, targets & ci.checkSquares[Rook],
+                              targets & ci.checkSquares[Rook], list, n);
+    n = AddSliderChecks<Queen>(p, own, targets & ci.checkSquares[Queen],
+                               targets & ci.checkSquares[Queen], list, n);
 
     // Castling whose rook gives check.
     n = AddCastling<Us>(p, list, n, true, enemyKing);
@@ -264,26 +288,32 @@ int QuietChecks(const Position& p, int start, Bitboard targets, const CheckInfo&
     const Bitboard dcSingle = Shift<S::Up>(pawns & ci.dcCandidates) & empty;
     const Bitboard dcTwice = Shift<S::Up>(dcSingle & S::Rank3) & empty;
     const Bitboard offFile = ~FileMask[enemyKing & 7];
-    n = AddPawnMoves<S::Up>(((single & ci.checkSquares[Pawn]) | (dcSingle & offFile)) & targets, 0, list, n);
-    n = AddPawnMoves<2 * S::Up>(((twice & ci.checkSquares[Pawn]) | (dcTwice & offFile)) & targets, 0, list, n);
+    n = AddPawnMoves<S::Up>(((single & ci.checkSquares[Pawn]) | (dcSingle & offFile)) & targets, 0,
+                            list, n);
+    n = AddPawnMoves<2 * S::Up>(((twice & ci.checkSquares[Pawn]) | (dcTwice & offFile)) & targets,
+                                0, list, n);
     return n - start;
 }
 
 }  // namespace
 
 int GenerateQuiets(const Position& p, int start, Bitboard targets, MoveEntry* list) {
-    return p.sideToMove == White ? Quiets<White>(p, start, targets, list) : Quiets<Black>(p, start, targets, list);
+    return p.sideToMove == White ? Quiets<White>(p, start, targets, list)
+                                 : Quiets<Black>(p, start, targets, list);
 }
 
 int GenerateCaptures(const Position& p, int start, Bitboard targets, MoveEntry* list) {
-    return p.sideToMove == White ? Captures<White>(p, start, targets, list) : Captures<Black>(p, start, targets, list);
+    return p.sideToMove == White ? Captures<White>(p, start, targets, list)
+                                 : Captures<Black>(p, start, targets, list);
 }
 
 int GenerateEvasions(const Position& p, int start, MoveEntry* list) {
-    return p.sideToMove == White ? Evasions<White>(p, start, list) : Evasions<Black>(p, start, list);
+    return p.sideToMove == White ? Evasions<White>(p, start, list)
+                                 : Evasions<Black>(p, start, list);
 }
 
-int GenerateQuietChecks(const Position& p, int start, Bitboard targets, const CheckInfo& ci, MoveEntry* list) {
+int GenerateQuietChecks(const Position& p, int start, Bitboard targets, const CheckInfo& ci,
+                        MoveEntry* list) {
     return p.sideToMove == White ? QuietChecks<White>(p, start, targets, ci, list)
                                  : QuietChecks<Black>(p, start, targets, ci, list);
 }
@@ -344,8 +374,8 @@ bool IsPseudoLegal(const Position& p, Move move) {
         } else {
             const int up = PawnPush[us];
             bool single = to == from + up && !p.board[to];
-            bool twice = to == from + 2 * up && RelativeRank(us, from) == 2 && !p.board[from + up] &&
-                         !p.board[to];
+            bool twice = to == from + 2 * up && RelativeRank(us, from) == 2 &&
+                         !p.board[from + up] && !p.board[to];
             if (!single && !twice) return false;
         }
     } else {

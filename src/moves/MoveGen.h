@@ -14,7 +14,8 @@ int GenerateCaptures(const Position& pos, int start, Bitboard targets, MoveEntry
 int GenerateEvasions(const Position& pos, int start, MoveEntry* list);
 
 // Quiet moves that give check; not in check; targets = empty squares.
-int GenerateQuietChecks(const Position& pos, int start, Bitboard targets, const CheckInfo& ci, MoveEntry* list);
+int GenerateQuietChecks(const Position& pos, int start, Bitboard targets, const CheckInfo& ci,
+                        MoveEntry* list);
 
 // All legal moves, in generation order.
 int GenerateLegal(const Position& pos, int start, MoveEntry* list);

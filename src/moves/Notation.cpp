@@ -17,7 +17,8 @@ struct SanWork {
 // from a square for which same(from, other) holds.
 bool Clashes(const std::vector<SanWork>& work, size_t i, bool (*same)(Square, Square)) {
     for (size_t j = 0; j < work.size(); j++)
-        if (j != i && work[j].letter == work[i].letter && work[j].to == work[i].to && same(work[i].from, work[j].from))
+        if (j != i && work[j].letter == work[i].letter && work[j].to == work[i].to &&
+            same(work[i].from, work[j].from))
             return true;
     return false;
 }
@@ -27,8 +28,8 @@ bool SameFile(Square a, Square b) { return FileOf(a) == FileOf(b); }
 bool SameRank(Square a, Square b) { return RankOf(a) == RankOf(b); }
 
 // Index of the move whose SAN or coordinate text equals text (the last such move), or -1.
-int FindMove(const MoveEntry* list, const std::vector<std::string>& san, int n, const std::string& text,
-             bool ignoreCase) {
+int FindMove(const MoveEntry* list, const std::vector<std::string>& san, int n,
+             const std::string& text, bool ignoreCase) {
     int found = -1;
     std::string wanted = ignoreCase ? ToLower(text) : text;
     for (int i = 0; i < n; i++) {
@@ -63,8 +64,10 @@ std::vector<std::string> SanForMoves(const Position& pos, const MoveEntry* list,
             w.letter = PieceChars[6 + (piece < 0 ? -piece : piece)];  // the White letter
             w.san = SquareName[w.to];
             if (IsCapture(m)) w.san = "x" + w.san;
-            if (w.letter != 'P') w.san = w.letter + w.san;
-            else if (IsCapture(m)) w.san = SquareName[w.from][0] + w.san;
+            if (w.letter != 'P')
+                w.san = w.letter + w.san;
+            else if (IsCapture(m))
+                w.san = SquareName[w.from][0] + w.san;
             if (PromotionType(m)) w.san += std::string("=") + PieceChars[6 + PromotionType(m)];
         }
         p.MakeMove(m, undo);
@@ -79,9 +82,12 @@ std::vector<std::string> SanForMoves(const Position& pos, const MoveEntry* list,
         if (w.letter != 'N' && w.letter != 'B' && w.letter != 'R' && w.letter != 'Q') continue;
         if (!Clashes(work, i, AnySquare)) continue;
         std::string from = SquareName[w.from];
-        if (!Clashes(work, i, SameFile)) w.san.insert(1, 1, from[0]);
-        else if (!Clashes(work, i, SameRank)) w.san.insert(1, 1, from[1]);
-        else w.san.insert(1, from);
+        if (!Clashes(work, i, SameFile))
+            w.san.insert(1, 1, from[0]);
+        else if (!Clashes(work, i, SameRank))
+            w.san.insert(1, 1, from[1]);
+        else
+            w.san.insert(1, from);
     }
     std::vector<std::string> san;
     san.reserve(work.size());

@@ -9,5 +9,6 @@
 // SAN text of each of the first n legal moves of list, in list order.
 std::vector<std::string> SanForMoves(const Position& pos, const MoveEntry* list, int n);
 
-// The legal move named by text, in SAN or coordinates (the exact case first, then any case); 0 if none.
+// The legal move named by text, in SAN or coordinates (the exact case first, then any case); 0 if
+// none.
 Move FindMoveText(const Position& pos, const std::string& text);

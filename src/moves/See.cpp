@@ -32,7 +32,8 @@ int See(const Position& p, Move move) {
             occ ^= candidates & (0 - candidates);
             if (attackerType == Pawn || attackerType == Bishop || attackerType == Queen)
                 attackers |= BishopAttacks(to, occ) & diagonal;
-            if (attackerType == Rook || attackerType == Queen) attackers |= RookAttacks(to, occ) & straight;
+            if (attackerType == Rook || attackerType == Queen)
+                attackers |= RookAttacks(to, occ) & straight;
             attackers &= occ;
         }
         captured = attackerType;
@@ -46,6 +47,8 @@ int See(const Position& p, Move move) {
 }
 
 int SeeSign(const Position& p, Move move) {
-    if (PieceValue[TypeOf(p.board[ToSquare(move)])] >= PieceValue[TypeOf(p.board[FromSquare(move)])]) return 10000;
+    if (PieceValue[TypeOf(p.board[ToSquare(move)])] >=
+        PieceValue[TypeOf(p.board[FromSquare(move)])])
+        return 10000;
     return See(p, move);
 }

@@ -47,11 +47,13 @@ void UpdateContinuation(const SearchStack& stack, int ply, int piece, Square to,
 
 int History::QuietScore(const SearchStack& stack, int ply, int piece, Square to) const {
     return butterfly[piece + 6][to] + ContEntry(stack[ply - 1].contRow, piece, to) +
-           ContEntry(stack[ply - 2].contRow, piece, to) + ContEntry(stack[ply - 4].contRow, piece, to);
+           ContEntry(stack[ply - 2].contRow, piece, to) +
+           ContEntry(stack[ply - 4].contRow, piece, to);
 }
 
-void History::UpdateQuietStats(const Position& pos, const SearchStack& stack, Move best, Move prevMove, int depth,
-                               int ply, int count, const Move* quiets, int delta) {
+void History::UpdateQuietStats(const Position& pos, const SearchStack& stack, Move best,
+                               Move prevMove, int depth, int ply, int count, const Move* quiets,
+                               int delta) {
     assert(ply >= 1 && ply <= MaxPly && depth >= 0 && depth < MaxPly);
     auto pieceOf = [&pos](Move m) { return pos.board[FromSquare(m)]; };
     if (killers[ply][0] != best) {

@@ -13,12 +13,12 @@ using ContRow = int32_t[13][64];
 
 // Per-ply search state; plies -4..129, the root at ply 1.
 struct SearchStackEntry {
-    uint64_t positionKey;    // position key, for repetition detection
-    int32_t staticEval;      // static evaluation (-32701 = none)
-    uint64_t evalKey;        // key for which staticEval was computed
-    int32_t currentMove;     // move being searched from this node
-    ContRow* contRow;        // continuation row of currentMove
-    int32_t moveNumber;      // 1-based number of currentMove among the legal moves tried
+    uint64_t positionKey;  // position key, for repetition detection
+    int32_t staticEval;    // static evaluation (-32701 = none)
+    uint64_t evalKey;      // key for which staticEval was computed
+    int32_t currentMove;   // move being searched from this node
+    ContRow* contRow;      // continuation row of currentMove
+    int32_t moveNumber;    // 1-based number of currentMove among the legal moves tried
 };
 
 constexpr int SearchStackLow = -4;
@@ -43,8 +43,8 @@ inline constexpr auto MvvLva = [] {
     std::array<std::array<int32_t, 13>, 13> t{};
     for (int victim = -6; victim <= 6; victim++)
         for (int attacker = -6; attacker <= 6; attacker++)
-            t[victim + 6][attacker + 6] =
-                16 * PieceValue[victim < 0 ? -victim : victim] - PieceValue[attacker < 0 ? -attacker : attacker];
+            t[victim + 6][attacker + 6] = 16 * PieceValue[victim < 0 ? -victim : victim] -
+                                          PieceValue[attacker < 0 ? -attacker : attacker];
     return t;
 }();
 
@@ -58,10 +58,12 @@ inline constexpr auto HistoryBonus = [] {
 // The move-ordering statistics of one worker. Piece-indexed tables have 13 rows for the codes
 // -6..6 and are indexed with code + 6.
 struct History {
-    int32_t butterfly[13][64];      // quiet moves, [piece + 6][to]
-    Move counterMoves[13][64];      // the quiet move that last refuted a move by this piece to this square
-    Move killers[MaxPly + 1][2];    // [ply][slot], slot 0 the newer
-    ContRow contHistory[13][64];    // the row of a move by piece to square is contHistory[piece + 6][to]
+    int32_t butterfly[13][64];  // quiet moves, [piece + 6][to]
+    Move counterMoves[13]
+                     [64];  // the quiet move that last refuted a move by this piece to this square
+    Move killers[MaxPly + 1][2];  // [ply][slot], slot 0 the newer
+    ContRow contHistory[13]
+                       [64];  // the row of a move by piece to square is contHistory[piece + 6][to]
 
     // The row used when there is no real earlier move (before the root, after a null move).
     ContRow* EmptyRow() { return &contHistory[6][0]; }
@@ -77,8 +79,8 @@ struct History {
     int QuietScore(const SearchStack& stack, int ply, int piece, Square to) const;
 
     // Statistics after a quiet best move; quiets[1..count] are the quiets searched before it.
-    void UpdateQuietStats(const Position& pos, const SearchStack& stack, Move best, Move prevMove, int depth, int ply,
-                          int count, const Move* quiets, int delta);
+    void UpdateQuietStats(const Position& pos, const SearchStack& stack, Move best, Move prevMove,
+                          int depth, int ply, int count, const Move* quiets, int delta);
 };
 
 // Entry [piece][to] of a continuation row.

@@ -34,7 +34,8 @@ constexpr int GoodEvasionScore = 1048576;
 
 }  // namespace
 
-// Selection step: the best-scored remaining entry (the first on ties) moves to listIndex and is taken.
+// Selection step: the best-scored remaining entry (the first on ties) moves to listIndex and is
+// taken.
 Move MovePicker::SelectBest() {
     int best = listIndex;
     for (int i = best + 1; i < listCount; i++)
@@ -52,7 +53,9 @@ Move MovePicker::NextEvasion(Move ttMove) {
     return 0;
 }
 
-int MovePicker::CaptureScore(Move m) const { return MvvLva[pos.board[ToSquare(m)] + 6][PieceOf(m) + 6]; }
+int MovePicker::CaptureScore(Move m) const {
+    return MvvLva[pos.board[ToSquare(m)] + 6][PieceOf(m) + 6];
+}
 
 void MovePicker::GenerateScoredCaptures() {
     listCount = GenerateCaptures(pos, 0, pos.byColour[pos.sideToMove ^ 1], list);
@@ -66,108 +69,117 @@ void MovePicker::GenerateScoredEvasions() {
         for (int i = 0; i < listCount; i++) {
             Move m = list[i].move;
             int see = SeeSign(pos, m);
-            if (see < 0) list[i].score = see - GoodEvasionScore;
-            else if (IsCapture(m)) list[i].score = CaptureScore(m) + GoodEvasionScore;
-            else list[i].score = history.butterfly[PieceOf(m) + 6][ToSquare(m)];
+            if (see < 0)
+                list[i].score = see - GoodEvasionScore;
+            else if (IsCapture(m))
+                list[i].score = CaptureScore(m) + GoodEvasionScore;
+            else
+                list[i].score = history.butterfly[PieceOf(m) + 6][ToSquare(m)];
         }
     listIndex = 0;
 }
 
-bool MovePicker::UsableRefutation(Move m) const { return pos.board[ToSquare(m)] == 0 && IsPseudoLegal(pos, m); }
+bool MovePicker::UsableRefutation(Move m) const {
+    return pos.board[ToSquare(m)] == 0 && IsPseudoLegal(pos, m);
+}
 
 Move MovePicker::Next(Move& ttMove, Move& killer1, Move& killer2, Move& counter, int depth,
                       bool skipQuiets) {
     const Position& p = pos;
-    auto special = [&](Move m) { return m == ttMove || m == killer1 || m == killer2 || m == counter; };
+    auto special = [&](Move m) {
+        return m == ttMove || m == killer1 || m == killer2 || m == counter;
+    };
     for (;;) {
         switch (stage) {
-        case StageTTMove:
-            stage = p.checkers ? StageGenerateEvasions : StageGenerateCaptures;
-            if (ttMove != 0 && IsPseudoLegal(pos, ttMove)) return ttMove;
-            ttMove = 0;
-            break;
+            case StageTTMove:
+                stage = p.checkers ? StageGenerateEvasions : StageGenerateCaptures;
+                if (ttMove != 0 && IsPseudoLegal(pos, ttMove)) return ttMove;
+                ttMove = 0;
+                break;
 
-        case StageGenerateCaptures:
-            stage = StageGoodCaptures;
-            GenerateScoredCaptures();
-            badCaptures = 0;
-            break;
+            case StageGenerateCaptures:
+                stage = StageGoodCaptures;
+                GenerateScoredCaptures();
+                badCaptures = 0;
+                break;
 
-        case StageGoodCaptures:
-            while (listIndex < listCount) {
-                Move m = SelectBest();
-                if (m == ttMove) continue;
-                if (SeeSign(pos, m) >= 0) return m;
-                // Losing captures wait at the top end of the list until the quiets are done.
-                badCaptures++;
-                list[MaxMoves - 1 - badCaptures].move = m;
-            }
-            stage = StageKiller1;
-            break;
+            case StageGoodCaptures:
+                while (listIndex < listCount) {
+                    Move m = SelectBest();
+                    if (m == ttMove) continue;
+                    if (SeeSign(pos, m) >= 0) return m;
+                    // Losing captures wait at the top end of the list until the quiets are done.
+                    badCaptures++;
+                    list[MaxMoves - 1 - badCaptures].move = m;
+                }
+                stage = StageKiller1;
+                break;
 
-        case StageKiller1:
-            stage = StageKiller2;
-            if (killer1 != 0 && killer1 != ttMove && UsableRefutation(killer1)) return killer1;
-            killer1 = 0;
-            break;
+            case StageKiller1:
+                stage = StageKiller2;
+                if (killer1 != 0 && killer1 != ttMove && UsableRefutation(killer1)) return killer1;
+                killer1 = 0;
+                break;
 
-        case StageKiller2:
-            stage = StageCounterMove;
-            if (killer2 != 0 && killer2 != ttMove && killer2 != killer1 && UsableRefutation(killer2)) return killer2;
-            killer2 = 0;
-            break;
+            case StageKiller2:
+                stage = StageCounterMove;
+                if (killer2 != 0 && killer2 != ttMove && killer2 != killer1 &&
+                    UsableRefutation(killer2))
+                    return killer2;
+                killer2 = 0;
+                break;
 
-        case StageCounterMove:
-            stage = StageGenerateQuiets;
-            if (counter != 0 && counter != ttMove && counter != killer1 && counter != killer2 &&
-                UsableRefutation(counter))
-                return counter;
-            counter = 0;
-            break;
+            case StageCounterMove:
+                stage = StageGenerateQuiets;
+                if (counter != 0 && counter != ttMove && counter != killer1 && counter != killer2 &&
+                    UsableRefutation(counter))
+                    return counter;
+                counter = 0;
+                break;
 
-        case StageGenerateQuiets:
-            stage = StageSortedQuiets;
-            // Once move-count pruning has started, no quiet move will be taken: skip the work.
-            listCount = skipQuiets ? 0 : GenerateQuiets(pos, 0, ~p.occupied, list);
-            for (int i = 0; i < listCount; i++)
-                list[i].score =
-                    history.QuietScore(stack, nodePly, PieceOf(list[i].move), ToSquare(list[i].move));
-            listIndex = 0;
-            lastQuietScore = 1;
-            break;
+            case StageGenerateQuiets:
+                stage = StageSortedQuiets;
+                // Once move-count pruning has started, no quiet move will be taken: skip the work.
+                listCount = skipQuiets ? 0 : GenerateQuiets(pos, 0, ~p.occupied, list);
+                for (int i = 0; i < listCount; i++)
+                    list[i].score = history.QuietScore(stack, nodePly, PieceOf(list[i].move),
+                                                       ToSquare(list[i].move));
+                listIndex = 0;
+                lastQuietScore = 1;
+                break;
 
-        case StageSortedQuiets:
-            while (lastQuietScore > -4000 * depth && !skipQuiets && listIndex < listCount) {
-                Move m = SelectBest();
-                lastQuietScore = list[listIndex - 1].score;
-                if (!special(m)) return m;
-            }
-            stage = StageRemainingQuiets;
-            break;
+            case StageSortedQuiets:
+                while (lastQuietScore > -4000 * depth && !skipQuiets && listIndex < listCount) {
+                    Move m = SelectBest();
+                    lastQuietScore = list[listIndex - 1].score;
+                    if (!special(m)) return m;
+                }
+                stage = StageRemainingQuiets;
+                break;
 
-        case StageRemainingQuiets:
-            while (listIndex < listCount && !skipQuiets) {
-                Move m = list[listIndex++].move;
-                if (!special(m)) return m;
-            }
-            stage = StageBadCaptures;
-            break;
+            case StageRemainingQuiets:
+                while (listIndex < listCount && !skipQuiets) {
+                    Move m = list[listIndex++].move;
+                    if (!special(m)) return m;
+                }
+                stage = StageBadCaptures;
+                break;
 
-        case StageBadCaptures:
-            if (badCaptures > 0) return list[MaxMoves - 1 - badCaptures--].move;
-            return 0;
+            case StageBadCaptures:
+                if (badCaptures > 0) return list[MaxMoves - 1 - badCaptures--].move;
+                return 0;
 
-        case StageGenerateEvasions:
-            stage = StageEvasions;
-            GenerateScoredEvasions();
-            break;
+            case StageGenerateEvasions:
+                stage = StageEvasions;
+                GenerateScoredEvasions();
+                break;
 
-        case StageEvasions:
-            return NextEvasion(ttMove);
+            case StageEvasions:
+                return NextEvasion(ttMove);
 
-        default:
-            assert(false);
-            return 0;
+            default:
+                assert(false);
+                return 0;
         }
     }
 }
@@ -179,54 +191,55 @@ Move MovePicker::NextQuiescence(const CheckInfo& ci, Move& ttMove, int depth, Mo
     auto allowed = [&](Move m) { return depth >= -4 || ToSquare(m) == ToSquare(prevMove); };
     for (;;) {
         switch (stage) {
-        case StageTTMove:
-            stage = inCheck ? StageGenerateEvasions : StageGenerateCaptures;
-            if (ttMove != 0 && IsPseudoLegal(pos, ttMove) && (inCheck || allowed(ttMove))) return ttMove;
-            ttMove = 0;
-            break;
+            case StageTTMove:
+                stage = inCheck ? StageGenerateEvasions : StageGenerateCaptures;
+                if (ttMove != 0 && IsPseudoLegal(pos, ttMove) && (inCheck || allowed(ttMove)))
+                    return ttMove;
+                ttMove = 0;
+                break;
 
-        case StageGenerateCaptures:
-            stage = StageGoodCaptures;
-            GenerateScoredCaptures();
-            break;
+            case StageGenerateCaptures:
+                stage = StageGoodCaptures;
+                GenerateScoredCaptures();
+                break;
 
-        case StageGoodCaptures:
-            while (listIndex < listCount) {
-                Move m = SelectBest();
-                if (m != ttMove && allowed(m)) return m;
-            }
-            stage = StageGenerateChecks;
-            break;
+            case StageGoodCaptures:
+                while (listIndex < listCount) {
+                    Move m = SelectBest();
+                    if (m != ttMove && allowed(m)) return m;
+                }
+                stage = StageGenerateChecks;
+                break;
 
-        case StageGenerateChecks:
-            if (depth < 0 || inCheck) return 0;
-            stage = StageQuietChecks;
-            listCount = GenerateQuietChecks(pos, 0, ~p.occupied, ci, list);
-            listIndex = 0;
-            break;
+            case StageGenerateChecks:
+                if (depth < 0 || inCheck) return 0;
+                stage = StageQuietChecks;
+                listCount = GenerateQuietChecks(pos, 0, ~p.occupied, ci, list);
+                listIndex = 0;
+                break;
 
-        case StageQuietChecks:
-            while (listIndex < listCount) {
-                Move m = list[listIndex++].move;
-                if (m != ttMove) return m;
-            }
-            stage = StageQuiescenceDone;
-            return 0;
+            case StageQuietChecks:
+                while (listIndex < listCount) {
+                    Move m = list[listIndex++].move;
+                    if (m != ttMove) return m;
+                }
+                stage = StageQuiescenceDone;
+                return 0;
 
-        case StageQuiescenceDone:
-            return 0;
+            case StageQuiescenceDone:
+                return 0;
 
-        case StageGenerateEvasions:
-            stage = StageEvasions;
-            GenerateScoredEvasions();
-            break;
+            case StageGenerateEvasions:
+                stage = StageEvasions;
+                GenerateScoredEvasions();
+                break;
 
-        case StageEvasions:
-            return NextEvasion(ttMove);
+            case StageEvasions:
+                return NextEvasion(ttMove);
 
-        default:
-            assert(false);
-            return 0;
+            default:
+                assert(false);
+                return 0;
         }
     }
 }
@@ -234,27 +247,29 @@ Move MovePicker::NextQuiescence(const CheckInfo& ci, Move& ttMove, int depth, Mo
 Move MovePicker::NextProbCut(Move& ttMove, int threshold) {
     for (;;) {
         switch (stage) {
-        case StageTTMove:
-            stage = StageGenerateCaptures;
-            if (ttMove != 0 && IsCapture(ttMove) && IsPseudoLegal(pos, ttMove) && See(pos, ttMove) >= threshold) return ttMove;
-            ttMove = 0;
-            break;
+            case StageTTMove:
+                stage = StageGenerateCaptures;
+                if (ttMove != 0 && IsCapture(ttMove) && IsPseudoLegal(pos, ttMove) &&
+                    See(pos, ttMove) >= threshold)
+                    return ttMove;
+                ttMove = 0;
+                break;
 
-        case StageGenerateCaptures:
-            stage = StageGoodCaptures;
-            GenerateScoredCaptures();
-            break;
+            case StageGenerateCaptures:
+                stage = StageGoodCaptures;
+                GenerateScoredCaptures();
+                break;
 
-        case StageGoodCaptures:
-            while (listIndex < listCount) {
-                Move m = SelectBest();
-                if (m != ttMove && See(pos, m) >= threshold) return m;
-            }
-            return 0;
+            case StageGoodCaptures:
+                while (listIndex < listCount) {
+                    Move m = SelectBest();
+                    if (m != ttMove && See(pos, m) >= threshold) return m;
+                }
+                return 0;
 
-        default:
-            assert(false);
-            return 0;
+            default:
+                assert(false);
+                return 0;
         }
     }
 }

@@ -21,7 +21,8 @@ class MovePicker {
     Move Next(Move& ttMove, Move& killer1, Move& killer2, Move& counter, int depth,
               bool skipQuiets);
 
-    // Quiescence picker; depth is the quiescence depth (0, -1, ...), prevMove the move into the node.
+    // Quiescence picker; depth is the quiescence depth (0, -1, ...), prevMove the move into the
+    // node.
     Move NextQuiescence(const CheckInfo& ci, Move& ttMove, int depth, Move prevMove);
 
     // ProbCut picker: captures whose exchange value reaches threshold.

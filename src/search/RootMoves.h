@@ -46,7 +46,8 @@ class RootMoves {
 
     // Moves best to the front of [first..last], keeping the others in order.
     void Order(Move best, int first, int last) {
-        for (int i = first; i <= last; i++) moves[i].score = moves[i].move == best ? 1048576 : 255 - i;
+        for (int i = first; i <= last; i++)
+            moves[i].score = moves[i].move == best ? 1048576 : 255 - i;
         for (int i = first + 1; i <= last; i++) {
             RootMove entry = moves[i];
             int j = i - 1;

@@ -37,13 +37,16 @@ int largest = 0;         // the most pieces of a table in use, 0 when none
 
 // Whether a file name is that of a table: K, pieces, v, K, pieces, then .rtbw or .rtbz.
 bool IsTableName(const std::string& name, std::string_view suffix) {
-    if (name.size() < 3 + suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    if (name.size() < 3 + suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
     const std::string stem = name.substr(0, name.size() - suffix.size());
     const size_t v = stem.find('v');
-    if (stem[0] != 'K' || v == std::string::npos || v + 1 >= stem.size() || stem[v + 1] != 'K') return false;
+    if (stem[0] != 'K' || v == std::string::npos || v + 1 >= stem.size() || stem[v + 1] != 'K')
+        return false;
     for (size_t i = 0; i < stem.size(); i++)
-        if (i != v && std::string_view("KQRBNP").find(stem[i]) == std::string_view::npos) return false;
+        if (i != v && std::string_view("KQRBNP").find(stem[i]) == std::string_view::npos)
+            return false;
     return true;
 }
 
@@ -98,8 +101,8 @@ std::string JoinFolders(const std::vector<std::string>& folders, const std::stri
 
 // Loads path into Fathom; returns the most pieces of its tables. Debian's Fathom writes a line
 // to standard error for every table it lets go when a second path is loaded: the noise is sent
-// to /dev/null (elsewhere than on Windows). Its own notes on broken files are "info string" lines on standard output,
-// flushed at once so that they come before the engine's next line.
+// to /dev/null (elsewhere than on Windows). Its own notes on broken files are "info string" lines
+// on standard output, flushed at once so that they come before the engine's next line.
 int FathomInit(const std::string& path) {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -121,7 +124,9 @@ int FathomInit(const std::string& path) {
 }
 
 // Whether pos can be in the tables at all: few enough pieces and no castling rights.
-bool InTablesRange(const Position& pos) { return pos.castling == 0 && PopCount(pos.occupied) <= largest; }
+bool InTablesRange(const Position& pos) {
+    return pos.castling == 0 && PopCount(pos.occupied) <= largest;
+}
 
 // Fathom's promotion codes (none, queen, rook, bishop, knight) as the engine's promotion types.
 constexpr int PromotionFromFathom[5] = {0, Queen, Rook, Bishop, Knight};
@@ -154,7 +159,8 @@ std::string LoadSyzygy(const std::string& path) {
     largest = 0;
     if (path.empty()) return "";
     if (!SyzygyBuiltIn())
-        return "info string this build has no Syzygy support (Fathom left out); going on without local tablebases";
+        return "info string this build has no Syzygy support (Fathom left out); going on without "
+               "local tablebases";
     // Fathom gets the folders without empty ones: Debian's build reads past the end of a path
     // that ends in a separator.
     const std::vector<std::string> folders = Folders(path);
@@ -166,12 +172,14 @@ std::string LoadSyzygy(const std::string& path) {
     if (largest == 0 || files.wdl.empty()) {
         largest = 0;
         return "info string no Syzygy tables found in \"" + path + "\"" +
-               (unreadable.empty() ? "" : " (cannot read " + unreadable + ")") + "; going on without local tablebases";
+               (unreadable.empty() ? "" : " (cannot read " + unreadable + ")") +
+               "; going on without local tablebases";
     }
     loadedPath = path;
     return "info string Syzygy tablebases: " + std::to_string(files.wdl.size()) +
-           (files.wdl.size() == 1 ? " table" : " tables") + " found (" + std::to_string(files.wdl.size()) + " WDL, " +
-           std::to_string(files.dtz.size()) + " DTZ files), up to " + std::to_string(largest) + " pieces" +
+           (files.wdl.size() == 1 ? " table" : " tables") + " found (" +
+           std::to_string(files.wdl.size()) + " WDL, " + std::to_string(files.dtz.size()) +
+           " DTZ files), up to " + std::to_string(largest) + " pieces" +
            (unreadable.empty() ? "" : "; cannot read " + unreadable);
 }
 
@@ -179,8 +187,9 @@ bool ProbeWdl(const Position& pos, int& wdl) {
 #if NORVEX_SYZYGY
     if (largest == 0 || pos.rule50 != 0 || !InTablesRange(pos)) return false;
     const unsigned result = tb_probe_wdl(
-        pos.byColour[White], pos.byColour[Black], SquareBB(pos.kingSquare[White]) | SquareBB(pos.kingSquare[Black]),
-        pos.pieces[Queen], pos.pieces[Rook], pos.pieces[Bishop], pos.pieces[Knight], pos.pieces[Pawn], 0, 0,
+        pos.byColour[White], pos.byColour[Black],
+        SquareBB(pos.kingSquare[White]) | SquareBB(pos.kingSquare[Black]), pos.pieces[Queen],
+        pos.pieces[Rook], pos.pieces[Bishop], pos.pieces[Knight], pos.pieces[Pawn], 0, 0,
         pos.epSquare < 0 ? 0 : unsigned(pos.epSquare), pos.sideToMove == White);
     if (result == TB_RESULT_FAILED) return false;
     wdl = int(result) - TB_DRAW;  // TB_LOSS .. TB_WIN are 0 .. 4
@@ -191,7 +200,8 @@ bool ProbeWdl(const Position& pos, int& wdl) {
 #endif
 }
 
-bool RankRootMoves(const Position& pos, bool hasRepeated, bool use50MoveRule, std::vector<TableRootMove>& moves) {
+bool RankRootMoves(const Position& pos, bool hasRepeated, bool use50MoveRule,
+                   std::vector<TableRootMove>& moves) {
     moves.clear();
 #if NORVEX_SYZYGY
     if (largest == 0 || !InTablesRange(pos)) return false;
@@ -199,19 +209,22 @@ bool RankRootMoves(const Position& pos, bool hasRepeated, bool use50MoveRule, st
     const uint64_t kings = SquareBB(pos.kingSquare[White]) | SquareBB(pos.kingSquare[Black]);
     const unsigned ep = pos.epSquare < 0 ? 0 : unsigned(pos.epSquare);
     const bool white = pos.sideToMove == White;
-    int ok = tb_probe_root_dtz(pos.byColour[White], pos.byColour[Black], kings, pos.pieces[Queen], pos.pieces[Rook],
-                               pos.pieces[Bishop], pos.pieces[Knight], pos.pieces[Pawn], unsigned(pos.rule50), 0, ep,
-                               white, hasRepeated, use50MoveRule, &ranked);
+    int ok = tb_probe_root_dtz(pos.byColour[White], pos.byColour[Black], kings, pos.pieces[Queen],
+                               pos.pieces[Rook], pos.pieces[Bishop], pos.pieces[Knight],
+                               pos.pieces[Pawn], unsigned(pos.rule50), 0, ep, white, hasRepeated,
+                               use50MoveRule, &ranked);
     if (!ok)
-        ok = tb_probe_root_wdl(pos.byColour[White], pos.byColour[Black], kings, pos.pieces[Queen], pos.pieces[Rook],
-                               pos.pieces[Bishop], pos.pieces[Knight], pos.pieces[Pawn], unsigned(pos.rule50), 0, ep,
-                               white, use50MoveRule, &ranked);
+        ok = tb_probe_root_wdl(pos.byColour[White], pos.byColour[Black], kings, pos.pieces[Queen],
+                               pos.pieces[Rook], pos.pieces[Bishop], pos.pieces[Knight],
+                               pos.pieces[Pawn], unsigned(pos.rule50), 0, ep, white, use50MoveRule,
+                               &ranked);
     if (!ok || ranked.size == 0) return false;
     for (unsigned i = 0; i < ranked.size; i++) {
         const TbRootMove& r = ranked.moves[i];
         const unsigned promotes = TB_MOVE_PROMOTES(r.move);
         const int type = promotes < 5 ? PromotionFromFathom[promotes] : 0;
-        const Move move = MakeMoveCode(Square(TB_MOVE_FROM(r.move)), Square(TB_MOVE_TO(r.move)), type << 12);
+        const Move move =
+            MakeMoveCode(Square(TB_MOVE_FROM(r.move)), Square(TB_MOVE_TO(r.move)), type << 12);
         moves.push_back(TableRootMove{move, r.tbRank, WdlOfRootScore(r.tbScore)});
     }
     return true;

@@ -50,4 +50,5 @@ struct TableRootMove {
 // pawn move (a win must then make progress); use50MoveRule: cursed wins and blessed losses count
 // as draws. False when the position is not in the tables (as for ProbeWdl, but any fifty-move
 // counter).
-bool RankRootMoves(const Position& pos, bool hasRepeated, bool use50MoveRule, std::vector<TableRootMove>& moves);
+bool RankRootMoves(const Position& pos, bool hasRepeated, bool use50MoveRule,
+                   std::vector<TableRootMove>& moves);

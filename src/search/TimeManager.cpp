@@ -24,7 +24,8 @@ SearchLimits FixedTimeLimits(int ms) {
     return limits;
 }
 
-void AllocateTimeBudget(SearchLimits& limits, int time, int inc, int movesToGo, int gamePly, int moveOverhead) {
+void AllocateTimeBudget(SearchLimits& limits, int time, int inc, int movesToGo, int gamePly,
+                        int moveOverhead) {
     const double ov = moveOverhead, ply = gamePly;
     int mtg = movesToGo == 0 ? 50 : std::min(movesToGo, 50);
     int64_t g = int64_t(time) + int64_t(inc) * (mtg - 1) - int64_t(mtg + 2) * moveOverhead;

@@ -10,14 +10,15 @@
 
 // Limits of one search (times in milliseconds).
 struct SearchLimits {
-    int32_t softTime = 0;      // no new iteration starts past this budget, scaled by how settled the search is
-    int32_t hardTime = 0;      // the poll stops the search when reached (at once if negative)
-    int64_t nodeLimit = 0;     // NoNodeLimit = no limit
-    int32_t depthLimit = 0;    // last iteration to start, 1..127
-    int32_t clockTime = 0;     // mover's clock or move time; recorded only
-    int32_t mate = 0;          // stop at a mate in this many moves or fewer; 0 = no such limit
-    bool infinite = false;     // hold the best move until told to stop (go infinite, a bare go)
-    bool ponder = false;       // pondering: the time budget starts with the ponder hit
+    int32_t softTime =
+        0;  // no new iteration starts past this budget, scaled by how settled the search is
+    int32_t hardTime = 0;    // the poll stops the search when reached (at once if negative)
+    int64_t nodeLimit = 0;   // NoNodeLimit = no limit
+    int32_t depthLimit = 0;  // last iteration to start, 1..127
+    int32_t clockTime = 0;   // mover's clock or move time; recorded only
+    int32_t mate = 0;        // stop at a mate in this many moves or fewer; 0 = no such limit
+    bool infinite = false;   // hold the best move until told to stop (go infinite, a bare go)
+    bool ponder = false;     // pondering: the time budget starts with the ponder hit
     std::vector<Move> searchMoves;  // the root moves to search; empty = all
 };
 
@@ -30,13 +31,14 @@ SearchLimits FixedTimeLimits(int ms);
 
 // Sets the soft and hard budgets from the mover's clock, increment and moves to go (0 = the rest
 // of the game), at the given game ply and with moveOverhead milliseconds lost per move.
-void AllocateTimeBudget(SearchLimits& limits, int time, int inc, int movesToGo, int gamePly, int moveOverhead);
+void AllocateTimeBudget(SearchLimits& limits, int time, int inc, int movesToGo, int gamePly,
+                        int moveOverhead);
 
 // What the search tells the time manager after a whole iteration.
 struct IterationResult {
     int depth = 0;
     Move bestMove = 0;
-    int score = 0;             // of the best move, internal units
+    int score = 0;              // of the best move, internal units
     int64_t bestMoveNodes = 0;  // nodes searched under the best move in this iteration
     int64_t nodes = 0;          // nodes searched under all root moves in this iteration
 };
@@ -84,12 +86,12 @@ class TimeManager {
 
   private:
     Stopwatch clock;
-    int32_t softTime = 0;         // no new iteration past this, scaled
-    int32_t hardTime = 0;         // the search stops here; negative: at once
-    double scaledSoftTime = 0;    // the soft budget as the last iteration scaled it
-    bool ponder = false;          // the budget waits for the ponder hit
-    int64_t budgetStartMs = 0;    // when the budget started (the ponder hit), since the start
-    Move lastBestMove = 0;        // the best move of the last iteration
-    int stability = 0;            // iterations in a row that kept it
-    int lastScore = 0;            // its score
+    int32_t softTime = 0;       // no new iteration past this, scaled
+    int32_t hardTime = 0;       // the search stops here; negative: at once
+    double scaledSoftTime = 0;  // the soft budget as the last iteration scaled it
+    bool ponder = false;        // the budget waits for the ponder hit
+    int64_t budgetStartMs = 0;  // when the budget started (the ponder hit), since the start
+    Move lastBestMove = 0;      // the best move of the last iteration
+    int stability = 0;          // iterations in a row that kept it
+    int lastScore = 0;          // its score
 };

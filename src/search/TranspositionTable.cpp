@@ -15,9 +15,13 @@ namespace {
 
 constexpr size_t FallbackBytes = size_t(16) << 20;
 
-uint64_t Load(const uint64_t& word) { return std::atomic_ref<const uint64_t>(word).load(std::memory_order_relaxed); }
+uint64_t Load(const uint64_t& word) {
+    return std::atomic_ref<const uint64_t>(word).load(std::memory_order_relaxed);
+}
 
-void Save(uint64_t& word, uint64_t value) { std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed); }
+void Save(uint64_t& word, uint64_t value) {
+    std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
+}
 
 // Data word: move in bits 0-15, score 16-31, eval 32-47, depth 48-55, bound and generation 56-63.
 uint64_t Pack(const HashEntry& e) {
@@ -36,9 +40,7 @@ HashEntry Unpack(uint64_t key, uint64_t data) {
 
 }  // namespace
 
-TranspositionTable::~TranspositionTable() {
-    Platform::FreePages(table, bytes);
-}
+TranspositionTable::~TranspositionTable() { Platform::FreePages(table, bytes); }
 
 bool TranspositionTable::Resize(int megabytes, int threads) {
     size_t wanted = size_t(megabytes) << 20;
@@ -81,7 +83,8 @@ void TranspositionTable::Erase(int threads) {
     std::vector<std::thread> helpers;
     for (int i = 1; i < threads; i++)
         helpers.emplace_back([start, share, total, i, threads] {
-            std::memset(start + share * size_t(i), 0, i == threads - 1 ? total - share * size_t(i) : share);
+            std::memset(start + share * size_t(i), 0,
+                        i == threads - 1 ? total - share * size_t(i) : share);
         });
     std::memset(start, 0, threads == 1 ? total : share);
     for (std::thread& t : helpers) t.join();
@@ -93,7 +96,8 @@ bool TranspositionTable::Probe(uint64_t key, HashEntry& entry) {
         const uint64_t data = Load(bucket[i].data);
         if ((Load(bucket[i].check) ^ data) != key) continue;
         // Refresh the generation, keeping the bound.
-        const uint64_t refreshed = (data & ~(uint64_t(0xFF) << 56)) | uint64_t(((data >> 56) & 3) | uint64_t(age)) << 56;
+        const uint64_t refreshed =
+            (data & ~(uint64_t(0xFF) << 56)) | uint64_t(((data >> 56) & 3) | uint64_t(age)) << 56;
         Save(bucket[i].data, refreshed);
         Save(bucket[i].check, key ^ refreshed);
         entry = Unpack(key, refreshed);

@@ -92,7 +92,8 @@ class TranspositionTable {
     int age = 0;
 };
 
-// Score to store at ply (mate and table-win scores made node-relative; the no-score marker is kept).
+// Score to store at ply (mate and table-win scores made node-relative; the no-score marker is
+// kept).
 constexpr int ScoreToTT(int score, int ply) {
     return score == NoScore           ? NoScore
            : score >= TbWinThreshold  ? score + ply

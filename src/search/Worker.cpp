@@ -60,7 +60,8 @@ struct TTProbe {
 TTProbe ReadTT(TranspositionTable& table, uint64_t key, int ply) {
     TTProbe t;
     HashEntry e;
-    if (table.Probe(key, e)) t = {true, e.move, ScoreFromTT(e.score, ply), e.boundAge & 3, e.depth, e.eval};
+    if (table.Probe(key, e))
+        t = {true, e.move, ScoreFromTT(e.score, ply), e.boundAge & 3, e.depth, e.eval};
     return t;
 }
 
@@ -68,10 +69,12 @@ TTProbe ReadTT(TranspositionTable& table, uint64_t key, int ply) {
 // bound at or above beta, or an upper bound at or below alpha.
 bool TTCutsOff(const TTProbe& tt, int depth, int alpha, int beta) {
     return tt.depth >= depth && tt.score != NoScore &&
-           (((tt.bound & BoundLower) && tt.score >= beta) || ((tt.bound & BoundUpper) && tt.score <= alpha));
+           (((tt.bound & BoundLower) && tt.score >= beta) ||
+            ((tt.bound & BoundUpper) && tt.score <= alpha));
 }
 
-// The static evaluation, or the stored score where its bound shows the evaluation is off on that side.
+// The static evaluation, or the stored score where its bound shows the evaluation is off on that
+// side.
 int EvalWithTTBound(int staticEval, const TTProbe& tt) {
     if (tt.score != NoScore && (((tt.bound & BoundUpper) && tt.score < staticEval) ||
                                 ((tt.bound & BoundLower) && tt.score > staticEval)))
@@ -101,7 +104,8 @@ void Worker::UnmakeMove(Move move, const UndoInfo& undo) {
     searchPly--;
 }
 
-// Draw by the fifty-move rule (unless the side to move is mated) or by repetition on the search path.
+// Draw by the fifty-move rule (unless the side to move is mated) or by repetition on the search
+// path.
 bool Worker::IsDrawn(int ply, bool inCheck) {
     const Position& p = pos;
     if (p.rule50 >= 100 && (!inCheck || HasLegalMove(p))) return true;
@@ -112,7 +116,8 @@ bool Worker::IsDrawn(int ply, bool inCheck) {
             if (stack[i].positionKey == p.key) return true;
             continue;
         }
-        const int before = int(gameKeys.size()) - 1 + i;  // ply 0: the position before the root's last move
+        const int before =
+            int(gameKeys.size()) - 1 + i;  // ply 0: the position before the root's last move
         if (before < 0) break;
         if (gameKeys[size_t(before)] == p.key) return true;
     }
@@ -147,8 +152,10 @@ int Worker::QuietReduction(bool improving, int depth, int moveNumber, bool pvOrE
     int r = Reductions[improving][depth][moveNumber];
     if (pvOrExact) r -= 2;
     if (ttNoisy) r += 1;
-    if (cutNode) r += 2;
-    else if (EscapedCapture(piece, m)) r -= 2;
+    if (cutNode)
+        r += 2;
+    else if (EscapedCapture(piece, m))
+        r -= 2;
     return r;
 }
 
@@ -157,10 +164,14 @@ int Worker::QuietReduction(bool improving, int depth, int moveNumber, bool pvOrE
 int Worker::NodeStaticEval(int ply, int ttEval) {
     SearchStackEntry& ss = stack[ply];
     int staticEval;
-    if (ttEval != NoScore) staticEval = ttEval;
-    else if (ply > 1 && stack[ply - 1].currentMove == 0) staticEval = -stack[ply - 1].staticEval + 24;
-    else if (ss.evalKey == pos.key) staticEval = ss.staticEval;
-    else staticEval = Evaluate();
+    if (ttEval != NoScore)
+        staticEval = ttEval;
+    else if (ply > 1 && stack[ply - 1].currentMove == 0)
+        staticEval = -stack[ply - 1].staticEval + 24;
+    else if (ss.evalKey == pos.key)
+        staticEval = ss.staticEval;
+    else
+        staticEval = Evaluate();
     ss.staticEval = staticEval;
     ss.evalKey = pos.key;
     return staticEval;
@@ -177,7 +188,8 @@ void InitSearchTables() {
         MoveCountLimit[1][d] = d * d + 5;
     }
     ReductionLog[0] = 0;
-    for (int n = 1; n <= 64; n++) ReductionLog[n] = int(28.0 * std::log(n + 0.4 * std::log(double(n))));
+    for (int n = 1; n <= 64; n++)
+        ReductionLog[n] = int(28.0 * std::log(n + 0.4 * std::log(double(n))));
     for (int improving = 0; improving <= 1; improving++)
         for (int d = 0; d < 128; d++)
             for (int m = 0; m < 256; m++) {
@@ -208,7 +220,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     if (depth < 1) return Quiescence<Type>(alpha, beta, 0, ply, pvOut);
     assert(ply >= 1 && ply <= PlyLimit && depth < 128);
 
-        SearchStackEntry& ss = stack[ply];
+    SearchStackEntry& ss = stack[ply];
     const int us = pos.sideToMove;
 
     // Step: node bookkeeping and the input poll
@@ -246,9 +258,11 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     // Step: hash cut-off, with the statistics the hash move would have earned
     if (!pvNode && TTCutsOff(tt, depth, alpha, beta)) {
         if (ttMove != 0 && tt.score >= beta) {
-            if (IsQuiet(ttMove)) history.UpdateQuietStats(pos, stack, ttMove, prev, depth, ply, 0, nullptr, 0);
+            if (IsQuiet(ttMove))
+                history.UpdateQuietStats(pos, stack, ttMove, prev, depth, ply, 0, nullptr, 0);
             if (stack[ply - 1].moveNumber < 3 && prev != 0 && IsQuiet(prev))
-                UpdateContinuation(stack, ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), -HistoryBonus[depth + 1]);
+                UpdateContinuation(stack, ply - 1, pos.board[ToSquare(prev)], ToSquare(prev),
+                                   -HistoryBonus[depth + 1]);
         }
         if (ttMove != 0 && IsQuiet(ttMove) && tt.score < beta) {
             int piece = pos.board[FromSquare(ttMove)];
@@ -268,10 +282,15 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         if (ProbeWdl(pos, wdl)) {
             Count(tbHits);
             const int decisive = options.tb50MoveRule ? TbWin : TbCursedWin;
-            const int value = wdl >= decisive ? TbWinScore - ply : wdl <= -decisive ? ply - TbWinScore : wdl;
-            const int bound = wdl >= decisive ? BoundLower : wdl <= -decisive ? BoundUpper : BoundExact;
+            const int value = wdl >= decisive    ? TbWinScore - ply
+                              : wdl <= -decisive ? ply - TbWinScore
+                                                 : wdl;
+            const int bound = wdl >= decisive    ? BoundLower
+                              : wdl <= -decisive ? BoundUpper
+                                                 : BoundExact;
             if (bound == BoundExact || (bound == BoundLower ? value >= beta : value <= alpha)) {
-                table.Store(ttKey, ScoreToTT(value, ply), Min(depth + 6, MaxSearchDepth), bound, 0, NoScore);
+                table.Store(ttKey, ScoreToTT(value, ply), Min(depth + 6, MaxSearchDepth), bound, 0,
+                            NoScore);
                 return value;
             }
             if (pvNode && bound == BoundLower) {
@@ -285,7 +304,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
 
     // Step: static evaluation
     UndoInfo undo;
-        PVLine childPV;
+    PVLine childPV;
     childPV.length = 0;
     int staticEval = NoScore, eval = NoScore;
     bool improving = false;
@@ -307,18 +326,20 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                                     : Quiescence<NonPV>(alpha, beta, 0, ply, pvOut);
 
         // Step: reverse futility pruning
-        if (!pvNode && depth < 9 && eval - ReverseFutilityMargin[improving][depth] >= beta) return eval;
+        if (!pvNode && depth < 9 && eval - ReverseFutilityMargin[improving][depth] >= beta)
+            return eval;
 
         // Step: null move, verified at high depth
-        if (!pvNode && excluded == 0 && eval >= beta && eval >= staticEval && staticEval >= beta - 28 * depth + 90 &&
-            (ply >= nmpMinPly || nmpColor != us)) {
-            int r = (77 * depth + 737) / 246 + Min((eval - beta) / 192, 3) + Min(2, (eval - beta) / 86);
+        if (!pvNode && excluded == 0 && eval >= beta && eval >= staticEval &&
+            staticEval >= beta - 28 * depth + 90 && (ply >= nmpMinPly || nmpColor != us)) {
+            int r =
+                (77 * depth + 737) / 246 + Min((eval - beta) / 192, 3) + Min(2, (eval - beta) / 86);
             int nullDepth = depth - r;
-            pos.MakeNullMove(undo);  // the node's move fields are still clear: the child sees a null move
-            int v = nullDepth > 0
-                        ? -AlphaBeta<NonPV>(-beta, -alpha, nullDepth, ply + 1, childPV,
-                                            {.noNull = true, .cutNode = !cutNode})
-                        : -Quiescence<NonPV>(-beta, -alpha, 0, ply + 1, childPV);
+            pos.MakeNullMove(
+                undo);  // the node's move fields are still clear: the child sees a null move
+            int v = nullDepth > 0 ? -AlphaBeta<NonPV>(-beta, -alpha, nullDepth, ply + 1, childPV,
+                                                      {.noNull = true, .cutNode = !cutNode})
+                                  : -Quiescence<NonPV>(-beta, -alpha, 0, ply + 1, childPV);
             pos.UnmakeNullMove(undo);
             if (Stopped()) return 0;
             if (v >= beta) {
@@ -326,9 +347,9 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                 if (depth < 13 || nmpMinPly != 0) return v;
                 nmpMinPly = ply + (3 * nullDepth) / 4;
                 nmpColor = us;
-                int w = nullDepth > 0
-                            ? AlphaBeta<NonPV>(alpha, beta, nullDepth, ply, childPV, {.noNull = true})
-                            : Quiescence<NonPV>(alpha, beta, 0, ply, childPV);
+                int w = nullDepth > 0 ? AlphaBeta<NonPV>(alpha, beta, nullDepth, ply, childPV,
+                                                         {.noNull = true})
+                                      : Quiescence<NonPV>(alpha, beta, 0, ply, childPV);
                 nmpMinPly = 0;
                 nmpColor = -1;
                 if (Stopped()) return 0;
@@ -345,7 +366,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         int rbeta = beta - 32 * improving + 256;
         if (!pvNode && depth >= 7 && Abs(beta) < MateThreshold) {
             rbeta = Min(rbeta, MateScore);
-            // The picker clears a hash move that is no good capture here; the node then goes on without it.
+            // The picker clears a hash move that is no good capture here; the node then goes on
+            // without it.
             MovePicker picker(pos, history, stack, ply);
             int searched = 0, limit = cutNode ? 4 : 2;
             Move m;
@@ -389,10 +411,12 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     Move best = 0;
     int moveCount = 0, quietCount = 0, bestScore = NoScore;
     Move quiets[MaxMoves + 1];  // [1..quietCount]
-    const bool singularCandidate = depth >= 10 && ttMove != 0 && Abs(tt.score) < MateThreshold && excluded == 0 &&
-                                   (tt.bound & BoundLower) && tt.depth >= depth - 3;
+    const bool singularCandidate = depth >= 10 && ttMove != 0 && Abs(tt.score) < MateThreshold &&
+                                   excluded == 0 && (tt.bound & BoundLower) &&
+                                   tt.depth >= depth - 3;
     Move killer1 = history.killers[ply][0], killer2 = history.killers[ply][1];
-    Move counter = prev != 0 ? history.counterMoves[pos.board[ToSquare(prev)] + 6][ToSquare(prev)] : 0;
+    Move counter =
+        prev != 0 ? history.counterMoves[pos.board[ToSquare(prev)] + 6][ToSquare(prev)] : 0;
     const bool ttNoisy = ttMove != 0 && !IsQuiet(ttMove);
     const bool ttPvExact = tt.bound == BoundExact || pvNode;
     bool singularQuiet = false, skipQuiets = false, lmpFlag = false;
@@ -421,7 +445,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                 if (lmrDepth < 6 && ContEntry(stack[ply - 1].contRow, piece, to) < 0 &&
                     ContEntry(stack[ply - 2].contRow, piece, to) < 0)
                     continue;
-                if (lmrDepth < 9 && !inCheck && staticEval + FutilityMargin[lmrDepth] <= alpha) continue;
+                if (lmrDepth < 9 && !inCheck && staticEval + FutilityMargin[lmrDepth] <= alpha)
+                    continue;
             } else if (SeeSign(pos, m) < -100 * depth) {
                 continue;
             }
@@ -459,16 +484,16 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                 if (!quiet) {
                     r = givesCheck ? 0 : 1;
                 } else {
-                    r = QuietReduction(improving, depth, moveCount, ttPvExact, ttNoisy, cutNode, piece,
-                                       m);
+                    r = QuietReduction(improving, depth, moveCount, ttPvExact, ttNoisy, cutNode,
+                                       piece, m);
                     if (singularQuiet) r -= 1;
                     if (stack[ply - 1].moveNumber > 15) r -= 1;
                     int s = history.QuietScore(stack, ply, piece, to) - 4096;
                     r -= std::clamp(s / 16384, -2, 2);
                 }
                 if (r > 0) {
-                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, Max(newDepth - r, 1), ply + 1, childPV,
-                                              {.cutNode = true});
+                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, Max(newDepth - r, 1), ply + 1,
+                                              childPV, {.cutNode = true});
                     doFull = score > alpha;
                 }
             }
@@ -500,11 +525,15 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     if (moveCount == 0) {
         bestScore = excluded != 0 ? alpha : inCheck ? ply - MateScore : 0;
     } else if (best != 0) {
-        if (IsQuiet(best)) history.UpdateQuietStats(pos, stack, best, prev, depth, ply, quietCount, quiets, bestScore - beta);
+        if (IsQuiet(best))
+            history.UpdateQuietStats(pos, stack, best, prev, depth, ply, quietCount, quiets,
+                                     bestScore - beta);
         if (stack[ply - 1].moveNumber == 1 && prev != 0 && IsQuiet(prev))
-            UpdateContinuation(stack, ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), -HistoryBonus[depth + 1]);
+            UpdateContinuation(stack, ply - 1, pos.board[ToSquare(prev)], ToSquare(prev),
+                               -HistoryBonus[depth + 1]);
     } else if ((depth >= 3 || pvNode) && prev != 0 && IsQuiet(prev)) {
-        UpdateContinuation(stack, ply - 1, pos.board[ToSquare(prev)], ToSquare(prev), HistoryBonus[depth]);
+        UpdateContinuation(stack, ply - 1, pos.board[ToSquare(prev)], ToSquare(prev),
+                           HistoryBonus[depth]);
     }
     // The tables' verdict bounds what the search found below it.
     bestScore = std::clamp(bestScore, tbFloor, tbCeiling);
@@ -519,7 +548,7 @@ template <NodeType Type>
 int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) {
     constexpr bool pvNode = Type == PV;
     assert(ply >= 1 && ply <= PlyLimit);
-        SearchStackEntry& ss = stack[ply];
+    SearchStackEntry& ss = stack[ply];
     const int us = pos.sideToMove;
 
     // Step: node bookkeeping (the next alpha-beta node polls)
@@ -561,7 +590,7 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
     // Step: captures, early quiet checks or evasions
     const CheckInfo ci = pos.CheckFacts();
     UndoInfo undo;
-        MovePicker picker(pos, history, stack, ply);
+    MovePicker picker(pos, history, stack, ply);
     Move best = 0;
     const Move prev = stack[ply - 1].currentMove;
     Move m;
@@ -598,7 +627,8 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
                     best = m;
                     alpha = score;
                 } else {
-                    table.Store(pos.key, ScoreToTT(score, ply), ttDepthQ, BoundLower, m, staticEval);
+                    table.Store(pos.key, ScoreToTT(score, ply), ttDepthQ, BoundLower, m,
+                                staticEval);
                     return score;
                 }
             }
@@ -617,7 +647,8 @@ template int Worker::AlphaBeta<NonPV>(int, int, int, int, PVLine&, NodeFlags);
 template int Worker::Quiescence<PV>(int, int, int, int, PVLine&);
 template int Worker::Quiescence<NonPV>(int, int, int, int, PVLine&);
 
-// ---------------------------------------------------------------- root, iterative deepening and reports
+// ---------------------------------------------------------------- root, iterative deepening and
+// reports
 
 int64_t Worker::TeamTotal(std::atomic<int64_t> Worker::*counter) const {
     if (!team) return (this->*counter).load(std::memory_order_relaxed);
@@ -665,8 +696,8 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
         const int n = i - first;  // moves searched before this one
         Move move = rootMoves[i].move;
         int p = pos.board[FromSquare(move)], t = ToSquare(move);
-        if (listener &&
-            (options.minTimeToShowMoveStats < 0 || ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats)))
+        if (listener && (options.minTimeToShowMoveStats < 0 ||
+                         ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats)))
             listener->OnCurrentMove(iterationDepth, move, n + 1);
         bool givesCheck = pos.GivesCheck(move, ci);
         int newDepth = depth + CheckExtension(move, ci, givesCheck) - 1;
@@ -809,7 +840,8 @@ void Worker::IterativeDeepening() {
             pvs[size_t(line)] = rootPV;
         }
 
-        // The lines ranked by score; the root moves follow, so the next iteration starts with the best.
+        // The lines ranked by score; the root moves follow, so the next iteration starts with the
+        // best.
         for (int i = 1; i < lines; i++)
             for (int j = i; j > 0 && scores[size_t(j)] > scores[size_t(j - 1)]; j--) {
                 std::swap(scores[size_t(j)], scores[size_t(j - 1)]);
@@ -874,8 +906,8 @@ void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
     // The record of the line shown, and the solved check, follow the best line only.
     if (line <= 1) {
         Move first = pv.length > 0 ? pv.moves[1] : 0;
-        if (iterationDepth == lastPrintedDepth && first == lastPrintedMove && score == lastPrintedScore &&
-            kind != InfoFinal)
+        if (iterationDepth == lastPrintedDepth && first == lastPrintedMove &&
+            score == lastPrintedScore && kind != InfoFinal)
             return;
         if (kind != InfoLower && kind != InfoUpper) {
             lastPrintedDepth = iterationDepth;
@@ -884,7 +916,9 @@ void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
         }
     }
     if (!listener) return;
-    if (line <= 1 && kind != InfoLower && listener->SolutionShown(lastPrintedDepth, lastPrintedMove)) Stop();
+    if (line <= 1 && kind != InfoLower &&
+        listener->SolutionShown(lastPrintedDepth, lastPrintedMove))
+        Stop();
     SearchInfo info;
     info.depth = iterationDepth;
     info.selDepth = selDepth;
@@ -892,7 +926,8 @@ void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
     info.mate = score > MateThreshold || score < -MateThreshold;
     // With the root in the local tablebases, their verdict stands for scores that are neither
     // mates nor table results.
-    const int shown = rootTableScore != NoScore && Abs(score) < TbWinThreshold ? rootTableScore : score;
+    const int shown =
+        rootTableScore != NoScore && Abs(score) < TbWinThreshold ? rootTableScore : score;
     info.value = score < -MateThreshold  ? -((score + MateScore) / 2)
                  : score > MateThreshold ? (MateScore - score) / 2
                                          : ScoreToCp(shown);
@@ -906,7 +941,8 @@ void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
 }
 
 void Worker::Reset(const Position& root, const std::vector<uint64_t>& keys,
-                   const SearchLimits& searchLimits, const SearchOptions& searchOptions, bool asHelper) {
+                   const SearchLimits& searchLimits, const SearchOptions& searchOptions,
+                   bool asHelper) {
     pos = root;
     limits = searchLimits;
     options = searchOptions;
@@ -925,8 +961,8 @@ void Worker::Reset(const Position& root, const std::vector<uint64_t>& keys,
     stack[-1].staticEval = stack[0].staticEval = NoScore;
 }
 
-void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHistory, const SearchLimits& searchLimits,
-                     const SearchOptions& searchOptions) {
+void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHistory,
+                     const SearchLimits& searchLimits, const SearchOptions& searchOptions) {
     Reset(root, gameHistory, searchLimits, searchOptions, false);
     timeManager.Start(limits);
     pollInterval = int32_t(limits.nodeLimit & 32767);

@@ -34,16 +34,16 @@ constexpr int InfoFinal = 4;
 struct SearchInfo {
     int depth = 0;
     int selDepth = 0;
-    int multiPV = 0;         // rank of the line among several (1..), 0 when one line is searched
-    bool mate = false;       // value counts moves to mate (negative: being mated), else centipawns
+    int multiPV = 0;    // rank of the line among several (1..), 0 when one line is searched
+    bool mate = false;  // value counts moves to mate (negative: being mated), else centipawns
     int value = 0;
     int bound = InfoExact;   // InfoExact, InfoLower or InfoUpper
     bool scoreOnly = false;  // only depth and score are known (a root without legal moves)
     uint64_t timeMs = 0;
     int64_t nodes = 0;
-    int hashfull = -1;       // permill; -1 = not reported
-    int64_t tbHits = 0;      // positions found in the local tablebases
-    std::vector<Move> pv;    // the legal moves of the principal variation
+    int hashfull = -1;     // permill; -1 = not reported
+    int64_t tbHits = 0;    // positions found in the local tablebases
+    std::vector<Move> pv;  // the legal moves of the principal variation
 };
 
 // What a search tells the outside, and how the outside can stop it.
@@ -77,9 +77,9 @@ struct SearchOptions {
     int minTimeToShowStats = 500;       // regular info lines only after this time
     int minTimeToShowMoveStats = 5000;  // current-move lines only after this time
     int multiPV = 1;                    // the best this many root moves get a line each
-    int tbPieces = 0;                   // positions of at most this many pieces are probed; 0 = none
-    int tbProbeDepth = 1;               // the search probes at this remaining depth or more
-    bool tb50MoveRule = true;           // cursed wins and blessed losses count as draws
+    int tbPieces = 0;          // positions of at most this many pieces are probed; 0 = none
+    int tbProbeDepth = 1;      // the search probes at this remaining depth or more
+    bool tb50MoveRule = true;  // cursed wins and blessed losses count as draws
 };
 
 // Flags the engine sets while its workers search.
@@ -91,9 +91,9 @@ struct SearchSignals {
 // Pruning and reduction tables, built by InitSearchTables.
 extern int32_t ReverseFutilityMargin[2][17];  // [improving][depth]
 extern int32_t FutilityMargin[17];            // [depth]
-extern int32_t MoveCountLimit[2][18];         // [improving][depth]; depth 17 follows the same formula
-extern int32_t ReductionLog[65];              // [n 1..64]
-extern int32_t Reductions[2][128][256];       // [improving][depth 1..127][move number 1..255]
+extern int32_t MoveCountLimit[2][18];    // [improving][depth]; depth 17 follows the same formula
+extern int32_t ReductionLog[65];         // [n 1..64]
+extern int32_t Reductions[2][128][256];  // [improving][depth 1..127][move number 1..255]
 
 // Value of a captured piece for delta pruning, DeltaValue[piece code + 6].
 extern const int32_t DeltaValue[13];
@@ -133,17 +133,21 @@ class Worker {
     void Clear();
 
     // Sizes the pawn and material caches (entry counts, powers of two).
-    void ResizeCaches(int pawnEntries, int materialEntries) { caches.Resize(pawnEntries, materialEntries); }
+    void ResizeCaches(int pawnEntries, int materialEntries) {
+        caches.Resize(pawnEntries, materialEntries);
+    }
 
     // Evaluates with this net from now on (null: the hand-written evaluation).
-    void UseNetwork(std::shared_ptr<const NetWeights> net) { caches.network.SetNetwork(std::move(net)); }
+    void UseNetwork(std::shared_ptr<const NetWeights> net) {
+        caches.network.SetNetwork(std::move(net));
+    }
 
     // Sets up a search of root with these limits: counters, clock, poll interval, the root moves
-    // (those of searchMoves only, if any of them is legal). gameHistory holds the keys of the game's
-    // positions before root, the last one just before it; repetitions of them count as draws. The
-    // caller starts the table's new generation.
-    void Prepare(const Position& root, const std::vector<uint64_t>& gameHistory, const SearchLimits& searchLimits,
-                 const SearchOptions& searchOptions);
+    // (those of searchMoves only, if any of them is legal). gameHistory holds the keys of the
+    // game's positions before root, the last one just before it; repetitions of them count as
+    // draws. The caller starts the table's new generation.
+    void Prepare(const Position& root, const std::vector<uint64_t>& gameHistory,
+                 const SearchLimits& searchLimits, const SearchOptions& searchOptions);
 
     // Sets up a helper's search of the main worker's prepared root: the same position, root moves
     // and limits. A helper reports nothing and leaves the clock to the main worker.
@@ -286,9 +290,9 @@ class Worker {
     SearchOptions options;
     TimeManager timeManager;        // the clock and the budget in force
     std::atomic<int64_t> nodes{0};  // written by this worker's thread only; read by the main one
-    int32_t pollInterval = 1024;  // nodes between polls, 1..1024
-    int32_t pollCountdown = 0;    // nodes left until the next poll
-    int32_t selDepth = 0;         // plies made below the root, null moves not counted: highest value
+    int32_t pollInterval = 1024;    // nodes between polls, 1..1024
+    int32_t pollCountdown = 0;      // nodes left until the next poll
+    int32_t selDepth = 0;  // plies made below the root, null moves not counted: highest value
     int32_t searchPly = 0;
 
     // The legal root moves in use, in search order.
@@ -330,12 +334,13 @@ class Worker {
     EvalCaches caches;
     History history;
     SearchStack stack;
-    std::vector<uint64_t> gameKeys;  // the game's positions before the root, the last one just before it
+    std::vector<uint64_t>
+        gameKeys;  // the game's positions before the root, the last one just before it
 
     TranspositionTable& table;
     SearchSignals& signals;
     SearchListener* listener = nullptr;
     const std::vector<std::unique_ptr<Worker>>* team = nullptr;
-    bool helper = false;   // a helper: no reports, no time management
-    PVLine bestPV{};  // principal variation that came with the last change of bestMove
+    bool helper = false;  // a helper: no reports, no time management
+    PVLine bestPV{};      // principal variation that came with the last change of bestMove
 };

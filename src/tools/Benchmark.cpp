@@ -52,8 +52,8 @@ void RunBenchmark(Engine& engine) {
     for (int i = 0; i < 4; i++) {
         bool ok = MoveToText(moves[i]) == Positions[i].expected;
         correct += ok;
-        results.AddRow({std::to_string(i + 1), FormatElapsed(times[i]), MoveToText(moves[i]), Positions[i].expected,
-                        ok ? "CORRECT" : "*WRONG*"});
+        results.AddRow({std::to_string(i + 1), FormatElapsed(times[i]), MoveToText(moves[i]),
+                        Positions[i].expected, ok ? "CORRECT" : "*WRONG*"});
     }
     results.AddRow({"", FormatElapsed(total), "", "", std::to_string(correct) + "/4"});
     results.Print();
@@ -61,4 +61,3 @@ void RunBenchmark(Engine& engine) {
     const int64_t nps = total == 0 ? 0 : nodes * 1000 / int64_t(total);
     WriteRawLine(std::to_string(nodes) + " nodes " + std::to_string(nps) + " nps");
 }
-

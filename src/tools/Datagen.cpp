@@ -64,7 +64,7 @@ class DatagenListener : public SearchListener {
     // The move the search chose (0 when it gave none).
     Move BestMove() const { return reportedMove != 0 ? reportedMove : lineMove; }
 
-    int value = 0;      // centipawns, or moves to mate when mate, for the side to move
+    int value = 0;  // centipawns, or moves to mate when mate, for the side to move
     bool mate = false;
 
   private:
@@ -86,7 +86,8 @@ struct SharedOutput {
 
 // What the threads share besides the file.
 struct RunState {
-    RunState(const DatagenSettings& runSettings, const std::vector<std::string>& lines, const std::atomic<bool>* stop)
+    RunState(const DatagenSettings& runSettings, const std::vector<std::string>& lines,
+             const std::atomic<bool>* stop)
         : settings(runSettings), book(lines), externalStop(stop) {}
 
     const DatagenSettings& settings;
@@ -125,8 +126,8 @@ bool IsNoisy(const Position& pos, Move move) {
 
 // Sets pos to a random book position followed by a few random legal moves (none when
 // randomMoves is false); false when the moves ran into the end of a game.
-bool PickOpening(const DatagenSettings& settings, const std::vector<std::string>& book, Random& random,
-                 bool randomMoves, Position& pos) {
+bool PickOpening(const DatagenSettings& settings, const std::vector<std::string>& book,
+                 Random& random, bool randomMoves, Position& pos) {
     pos.SetFen(book[size_t(random.Below(int(book.size())))]);
     const int spread = settings.randomPliesMax - settings.randomPliesMin + 1;
     const int plies = randomMoves ? settings.randomPliesMin + random.Below(spread) : 0;
@@ -152,7 +153,8 @@ class GameThread {
     // Plays games until the run stops.
     void Run() {
         while (!run.Stopping()) {
-            if (run.settings.games > 0 && run.gamesStarted.fetch_add(1) >= run.settings.games) return;
+            if (run.settings.games > 0 && run.gamesStarted.fetch_add(1) >= run.settings.games)
+                return;
             PlayGame();
         }
     }
@@ -162,7 +164,9 @@ class GameThread {
     void PlayGame() {
         Position pos;
         // A book whose lines keep running into mates within the random moves is played as it is.
-        for (int tries = 0; !PickOpening(run.settings, run.book, random, tries < 100, pos); tries++) {}
+        for (int tries = 0; !PickOpening(run.settings, run.book, random, tries < 100, pos);
+             tries++) {
+        }
         table.Clear();
         table.ResetAge();
         worker.Clear();
@@ -195,12 +199,14 @@ class GameThread {
             const int sign = pos.sideToMove == White ? 1 : -1;
             const int whiteScore = sign * listener.value;
             // Step: the record, for quiet positions with a bounded score
-            if (!pos.checkers && !IsNoisy(pos, move) && !listener.mate && std::abs(whiteScore) <= run.settings.maxScore)
+            if (!pos.checkers && !IsNoisy(pos, move) && !listener.mate &&
+                std::abs(whiteScore) <= run.settings.maxScore)
                 records.push_back(PackPosition(pos, whiteScore, ResultDraw));
             // Step: adjudication by score
             const int scoreSign = listener.mate ? sign * (listener.value > 0 ? 1 : -1)
-                                  : std::abs(whiteScore) >= run.settings.winScore ? (whiteScore > 0 ? 1 : -1)
-                                                                                  : 0;
+                                  : std::abs(whiteScore) >= run.settings.winScore
+                                      ? (whiteScore > 0 ? 1 : -1)
+                                      : 0;
             winPlies = scoreSign == 0 ? 0 : scoreSign == winSign ? winPlies + 1 : 1;
             winSign = scoreSign;
             if (winPlies >= run.settings.winPlies) {
@@ -227,7 +233,8 @@ class GameThread {
 
     // Whether the game has ended at pos (by the rules, the tables or its length); fills the
     // result and reason.
-    bool GameOver(const Position& pos, const std::vector<uint64_t>& keys, int ply, DatagenGame& game) {
+    bool GameOver(const Position& pos, const std::vector<uint64_t>& keys, int ply,
+                  DatagenGame& game) {
         MoveList list;
         const int mover = pos.sideToMove;
         auto end = [&](int result, const char* reason) {
@@ -236,14 +243,17 @@ class GameThread {
             return true;
         };
         if (GenerateLegal(pos, 0, list) == 0)
-            return pos.checkers ? end(mover == White ? ResultLoss : ResultWin, "checkmate") : end(ResultDraw, "stalemate");
+            return pos.checkers ? end(mover == White ? ResultLoss : ResultWin, "checkmate")
+                                : end(ResultDraw, "stalemate");
         if (pos.rule50 >= 100) return end(ResultDraw, "fifty moves");
         if (ThreefoldRepetition(pos, keys)) return end(ResultDraw, "repetition");
         if (InsufficientMaterial(pos)) return end(ResultDraw, "material");
         if (ply >= run.settings.maxPlies) return end(ResultDraw, "length");
         int wdl = 0;
         if (run.tables && PopCount(pos.occupied) <= SyzygyLargest() && ProbeWdl(pos, wdl)) {
-            const int moverResult = wdl == TbWin ? ResultWin : wdl == TbLoss ? ResultLoss : ResultDraw;
+            const int moverResult = wdl == TbWin    ? ResultWin
+                                    : wdl == TbLoss ? ResultLoss
+                                                    : ResultDraw;
             return end(mover == White ? moverResult : ResultWin - moverResult, "tablebase");
         }
         return false;
@@ -253,7 +263,8 @@ class GameThread {
     void Write(const std::vector<PackedPosition>& records, const DatagenGame& game) {
         SharedOutput& out = run.output;
         std::lock_guard lock(out.mutex);
-        out.file.write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * 32));
+        out.file.write(reinterpret_cast<const char*>(records.data()),
+                       std::streamsize(records.size() * 32));
         out.file.flush();
         out.filePositions += int64_t(records.size());
         out.runPositions += int64_t(records.size());
@@ -281,7 +292,8 @@ std::vector<std::string> ReadBook(const std::string& path) {
         const std::vector<std::string> fields = SplitTokens(Trim(line), ' ');
         if (fields.size() < 4) continue;
         std::string fen = fields[0] + " " + fields[1] + " " + fields[2] + " " + fields[3];
-        if (fields.size() >= 6 && ParseInteger(fields[4], -1) >= 0 && ParseInteger(fields[5], -1) >= 1)
+        if (fields.size() >= 6 && ParseInteger(fields[4], -1) >= 0 &&
+            ParseInteger(fields[5], -1) >= 1)
             fen += " " + fields[4] + " " + fields[5];
         Position pos;
         MoveList list;
@@ -294,8 +306,8 @@ std::vector<std::string> ReadBook(const std::string& path) {
 std::string FormatDuration(double seconds) {
     const int64_t s = int64_t(std::max(0.0, seconds));
     char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", (long long)(s / 3600), (long long)(s / 60 % 60),
-                  (long long)(s % 60));
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", (long long)(s / 3600),
+                  (long long)(s / 60 % 60), (long long)(s % 60));
     return text;
 }
 
@@ -304,16 +316,19 @@ std::string ProgressLine(const DatagenSettings& settings, SharedOutput& out, dou
     std::lock_guard lock(out.mutex);
     const double rate = seconds > 0 ? double(out.runPositions) / seconds : 0;
     std::string line = "datagen: " + std::to_string(out.filePositions) + " positions (" +
-                       std::to_string(out.runPositions) + " this run), " + std::to_string(out.gamesDone) +
-                       " games, " + std::to_string(int64_t(std::lround(rate))) + " positions/s";
+                       std::to_string(out.runPositions) + " this run), " +
+                       std::to_string(out.gamesDone) + " games, " +
+                       std::to_string(int64_t(std::lround(rate))) + " positions/s";
     if (settings.targetPositions > 0 && rate > 0)
-        line += ", " + FormatDuration(double(settings.targetPositions - out.filePositions) / rate) + " left";
+        line += ", " + FormatDuration(double(settings.targetPositions - out.filePositions) / rate) +
+                " left";
     return line;
 }
 
 }  // namespace
 
-DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool>* stop, bool keepGameLog) {
+DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool>* stop,
+                         bool keepGameLog) {
     DatagenReport report;
     if (settings.outPath.empty()) {
         report.error = "datagen needs an output file: out <path>";
@@ -344,17 +359,22 @@ DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool
     }
     run.output.filePositions = error ? 0 : int64_t(size / 32);
     run.output.keepLog = keepGameLog;
-    if (settings.targetPositions > 0 && run.output.filePositions >= settings.targetPositions) run.finished = true;
+    if (settings.targetPositions > 0 && run.output.filePositions >= settings.targetPositions)
+        run.finished = true;
     if (settings.progressSeconds > 0)
-        WriteRawLine("datagen: appending to " + settings.outPath + " (" + std::to_string(run.output.filePositions) +
-                     " positions), seed " + std::to_string(settings.seed) + ", " + std::to_string(settings.threads) +
+        WriteRawLine("datagen: appending to " + settings.outPath + " (" +
+                     std::to_string(run.output.filePositions) + " positions), seed " +
+                     std::to_string(settings.seed) + ", " + std::to_string(settings.threads) +
                      " threads, " + std::to_string(settings.nodes) + " nodes per move, " +
                      std::to_string(book.size()) + " book positions");
 
     const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     std::vector<std::unique_ptr<GameThread>> games;
-    for (int i = 0; i < settings.threads; i++) games.push_back(std::make_unique<GameThread>(run, i));
+    for (int i = 0; i < settings.threads; i++)
+        games.push_back(std::make_unique<GameThread>(run, i));
     std::atomic<int> running{settings.threads};
     std::vector<std::thread> threads;
     for (auto& game : games)
@@ -372,7 +392,8 @@ DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool
     }
     for (std::thread& t : threads) t.join();
     report.seconds = elapsed();
-    if (settings.progressSeconds > 0) WriteRawLine(ProgressLine(settings, run.output, report.seconds));
+    if (settings.progressSeconds > 0)
+        WriteRawLine(ProgressLine(settings, run.output, report.seconds));
     report.ok = true;
     report.games = run.output.gamesDone;
     report.positions = run.output.runPositions;
@@ -386,16 +407,20 @@ std::string ParseDatagenArguments(const std::vector<std::string>& args, DatagenS
         const char* key;
         int64_t low, high;
     };
-    static const Limit Limits[] = {{"threads", 1, 256},      {"nodes", 1, 1000000000}, {"seed", 0, INT64_MAX},
-                                   {"positions", 0, INT64_MAX}, {"games", 0, INT64_MAX},  {"hash", 1, 4096},
-                                   {"randommin", 0, 40},     {"randommax", 0, 40},     {"maxscore", 1, 30000}};
+    static const Limit Limits[] = {
+        {"threads", 1, 256},         {"nodes", 1, 1000000000}, {"seed", 0, INT64_MAX},
+        {"positions", 0, INT64_MAX}, {"games", 0, INT64_MAX},  {"hash", 1, 4096},
+        {"randommin", 0, 40},        {"randommax", 0, 40},     {"maxscore", 1, 30000}};
     for (size_t i = 0; i < args.size(); i += 2) {
         const std::string key = ToLower(args[i]);
         if (i + 1 >= args.size()) return "datagen: \"" + args[i] + "\" needs a value";
         const std::string& value = args[i + 1];
-        if (key == "out") settings.outPath = value;
-        else if (key == "book") settings.bookPath = value;
-        else if (key == "syzygy") settings.syzygyPath = value;
+        if (key == "out")
+            settings.outPath = value;
+        else if (key == "book")
+            settings.bookPath = value;
+        else if (key == "syzygy")
+            settings.syzygyPath = value;
         else {
             const auto limit = std::find_if(std::begin(Limits), std::end(Limits),
                                             [&](const Limit& l) { return key == l.key; });
@@ -404,18 +429,28 @@ std::string ParseDatagenArguments(const std::vector<std::string>& args, DatagenS
             if (number < limit->low || number > limit->high)
                 return "datagen: " + key + " must be " + std::to_string(limit->low) + ".." +
                        std::to_string(limit->high) + ", not \"" + value + "\"";
-            if (key == "threads") settings.threads = int(number);
-            else if (key == "nodes") settings.nodes = number;
-            else if (key == "seed") settings.seed = uint64_t(number);
-            else if (key == "positions") settings.targetPositions = number;
-            else if (key == "games") settings.games = number;
-            else if (key == "hash") settings.hashMb = int(number);
-            else if (key == "randommin") settings.randomPliesMin = int(number);
-            else if (key == "randommax") settings.randomPliesMax = int(number);
-            else settings.maxScore = int(number);
+            if (key == "threads")
+                settings.threads = int(number);
+            else if (key == "nodes")
+                settings.nodes = number;
+            else if (key == "seed")
+                settings.seed = uint64_t(number);
+            else if (key == "positions")
+                settings.targetPositions = number;
+            else if (key == "games")
+                settings.games = number;
+            else if (key == "hash")
+                settings.hashMb = int(number);
+            else if (key == "randommin")
+                settings.randomPliesMin = int(number);
+            else if (key == "randommax")
+                settings.randomPliesMax = int(number);
+            else
+                settings.maxScore = int(number);
         }
     }
-    if (settings.randomPliesMin > settings.randomPliesMax) return "datagen: randommin is above randommax";
+    if (settings.randomPliesMin > settings.randomPliesMax)
+        return "datagen: randommin is above randommax";
     if (settings.outPath.empty()) return "datagen needs an output file: out <path>";
     return "";
 }

@@ -30,7 +30,8 @@ bool ReadExpectedCount(std::string field, int depth, const std::string& line, in
     field.erase(0, 1);
     std::string word = ExtractToken(field, ' ');
     if (ParseInt(word, 0) != depth) {
-        WriteBox("Illegal depth <" + word + ">, " + std::to_string(depth) + " expected in: " + line + " - Aborting",
+        WriteBox("Illegal depth <" + word + ">, " + std::to_string(depth) +
+                     " expected in: " + line + " - Aborting",
                  false);
         return false;
     }
@@ -147,7 +148,9 @@ void RunTestSuite(Engine& engine) {
         const TestSuiteLine parts = SplitSuiteLine(line);
         NewGameReported(engine);
 
-        Table title(("TestSuite position #" + std::to_string(positions) + ": " + parts.ops).substr(0, 74), {false});
+        Table title(
+            ("TestSuite position #" + std::to_string(positions) + ": " + parts.ops).substr(0, 74),
+            {false});
         title.AddRow({parts.fenText});
         title.Print();
         SetPositionReported(engine, parts.fenText);
@@ -173,13 +176,14 @@ void RunTestSuite(Engine& engine) {
             histogram[SolveTimeBin(ms)]++;
         }
         WriteBox("Solved: " + std::to_string(solved) + "/" + std::to_string(positions) +
-                     " Nodes: " + FormatThousands(totalNodes, 0) + " Time: " + FormatElapsed(totalMs) +
-                     " NPS: " + FormatNps(totalMs, totalNodes),
+                     " Nodes: " + FormatThousands(totalNodes, 0) +
+                     " Time: " + FormatElapsed(totalMs) + " NPS: " + FormatNps(totalMs, totalNodes),
                  false);
     }
 
     Table byTime("Tests solved by time", {true, true});
-    for (int i = 0; i <= 10; i++) byTime.AddRow({std::to_string(i) + " Secs ", std::to_string(histogram[i])});
+    for (int i = 0; i <= 10; i++)
+        byTime.AddRow({std::to_string(i) + " Secs ", std::to_string(histogram[i])});
     byTime.AddRow({">10 Secs", std::to_string(histogram[11])});
     byTime.Print();
     if (!failed.empty()) {
@@ -230,9 +234,9 @@ void PerftSuite(Engine& engine) {
         const bool allExact = PerftSuitePosition(pos, fen, expected, maxDepth, &cache);
         positions++;
         if (allExact) exact++;
-        WriteBox(std::to_string(positions) + " positions analyzed, " + std::to_string(exact) + " counted exactly.",
+        WriteBox(std::to_string(positions) + " positions analyzed, " + std::to_string(exact) +
+                     " counted exactly.",
                  false);
         if (!allExact && ToLower(PromptLine("Press <Enter> (Q to finish)")) == "q") break;
     }
 }
-

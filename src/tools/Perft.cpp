@@ -74,7 +74,8 @@ int64_t CountDepth(Position& pos, int depth, PerftCache* cache, uint64_t& ms) {
 PerftCache::PerftCache(int depth) {
     // Shallow runs get a smaller table: they fill it no worse, and every page a run touches
     // costs a fault, which for memory new to the machine can take most of a second per 256 MiB.
-    const int bits = std::clamp(2 * std::clamp(depth, 1, MaxPerftDepth) + 10, MinPerftCacheBits, PerftCacheBits);
+    const int bits =
+        std::clamp(2 * std::clamp(depth, 1, MaxPerftDepth) + 10, MinPerftCacheBits, PerftCacheBits);
     // Fresh pages read as zero, so the cache needs no clearing pass.
     bytes = sizeof(PerftEntry) << bits;
     entries = static_cast<PerftEntry*>(Platform::AllocatePages(bytes, true));
@@ -119,34 +120,37 @@ void Divide(Position& pos, int depth, PerftCache* cache) {
             pos.MakeMove(move, undo);
             int64_t nodes = Perft(pos, depth - 1, cache);
             pos.UnmakeMove(move, undo);
-            WriteRawLine(V + " " + MoveToText(move) + "  " + V + " " + FormatThousands(nodes, 14) + " " + V + " " +
-                         PadText(std::to_string(i + 1), -3) + " " + V + " ");
+            WriteRawLine(V + " " + MoveToText(move) + "  " + V + " " + FormatThousands(nodes, 14) +
+                         " " + V + " " + PadText(std::to_string(i + 1), -3) + " " + V + " ");
             total += nodes;
         }
     }
-    WriteRawLine(RuleLine(Box::BottomLeft, {7, 16, 5}, Box::Cross, Box::BottomRight) + "\r\n        " + V + " " +
-                 FormatThousands(total, 14) + " " + V);
+    WriteRawLine(RuleLine(Box::BottomLeft, {7, 16, 5}, Box::Cross, Box::BottomRight) +
+                 "\r\n        " + V + " " + FormatThousands(total, 14) + " " + V);
     WriteRawLine("        " + RuleLine(Box::BottomLeft, {16}, Box::Cross, Box::BottomRight));
 }
 
 void PerftCommand(const Position& root, int depth, bool divide) {
     if (depth < 1 || depth > MaxPerftDepth) {
-        WriteBox(std::string("Usage: ") + (divide ? "divide" : "perft") + " <1.." + std::to_string(MaxPerftDepth) + ">",
+        WriteBox(std::string("Usage: ") + (divide ? "divide" : "perft") + " <1.." +
+                     std::to_string(MaxPerftDepth) + ">",
                  false);
         return;
     }
     Position pos = root;
     PerftCache cache(depth);
     PrintTableHeader((divide ? "DIVIDE " : "PERFT ") + pos.Fen(), divide);
-    if (divide) Divide(pos, depth, &cache);
+    if (divide)
+        Divide(pos, depth, &cache);
     else
         for (int d = 1; d <= depth; d++) PerftDepth(pos, d, &cache);
     PrintTableFooter(divide);
 }
 
 std::string PerftRow(int depth, int64_t nodes, uint64_t ms) {
-    return V + " " + FormatThousands(depth, 5) + " " + V + " " + FormatThousands(nodes, 14) + " " + V + " " +
-           PadText(FormatElapsed(ms), -10) + " " + V + " " + PadText(FormatNps(ms, nodes), -8) + " " + V;
+    return V + " " + FormatThousands(depth, 5) + " " + V + " " + FormatThousands(nodes, 14) + " " +
+           V + " " + PadText(FormatElapsed(ms), -10) + " " + V + " " +
+           PadText(FormatNps(ms, nodes), -8) + " " + V;
 }
 
 void PrintTableHeader(std::string_view title, bool divide) {
@@ -157,23 +161,25 @@ void PrintTableHeader(std::string_view title, bool divide) {
         WriteRawLine(RuleLine(Box::LeftTee, {7, 16, 5}, Box::Cross, Box::RightTee));
     } else {
         WriteRawLine(RuleLine(Box::TopLeft, {7, 16, 12, 10}, Box::TopTee, Box::TopRight));
-        WriteRawLine(V + " Depth " + V + "     Nodes      " + V + "    Time    " + V + "   NPS    " + V);
+        WriteRawLine(V + " Depth " + V + "     Nodes      " + V + "    Time    " + V +
+                     "   NPS    " + V);
         WriteRawLine(RuleLine(Box::LeftTee, {7, 16, 12, 10}, Box::Cross, Box::RightTee));
     }
 }
 
 void PrintTableFooter(bool divide) {
-    if (!divide) WriteRawLine(RuleLine(Box::BottomLeft, {7, 16, 12, 10}, Box::BottomTee, Box::BottomRight));
+    if (!divide)
+        WriteRawLine(RuleLine(Box::BottomLeft, {7, 16, 12, 10}, Box::BottomTee, Box::BottomRight));
 }
 
 // Counts one EPD position to maxDepth against its expected counts; true when all match.
-bool PerftSuitePosition(Position& pos, const std::string& fen, const int64_t* expected, int maxDepth,
-                        PerftCache* cache) {
+bool PerftSuitePosition(Position& pos, const std::string& fen, const int64_t* expected,
+                        int maxDepth, PerftCache* cache) {
     // The perft table with two more columns: the expected count and the verdict.
     WriteBox("PERFT " + fen, false);
     WriteRawLine(RuleLine(Box::TopLeft, {7, 16, 12, 10, 16}, Box::TopTee, Box::TopRight));
-    WriteRawLine(V + " Depth " + V + "     Nodes      " + V + "    Time    " + V + "   NPS    " + V +
-                 " Expected Nodes " + V);
+    WriteRawLine(V + " Depth " + V + "     Nodes      " + V + "    Time    " + V + "   NPS    " +
+                 V + " Expected Nodes " + V);
     WriteRawLine(RuleLine(Box::LeftTee, {7, 16, 12, 10, 16, 10}, Box::Cross, Box::TopRight));
     bool allExact = true;
     for (int d = 1; d <= maxDepth; d++) {
@@ -191,6 +197,7 @@ bool PerftSuitePosition(Position& pos, const std::string& fen, const int64_t* ex
             WriteRawLine(" " + V);
         }
     }
-    WriteRawLine(RuleLine(Box::BottomLeft, {7, 16, 12, 10, 16, 10}, Box::BottomTee, Box::BottomRight));
+    WriteRawLine(
+        RuleLine(Box::BottomLeft, {7, 16, 12, 10, 16, 10}, Box::BottomTee, Box::BottomRight));
     return allExact;
 }

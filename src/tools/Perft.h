@@ -71,5 +71,5 @@ void PrintTableFooter(bool divide);
 
 // Counts one perft-suite position (its FEN text as shown) to maxDepth against its expected
 // counts, in a table with their verdicts; true when all match.
-bool PerftSuitePosition(Position& pos, const std::string& fen, const int64_t* expected, int maxDepth,
-                        PerftCache* cache);
+bool PerftSuitePosition(Position& pos, const std::string& fen, const int64_t* expected,
+                        int maxDepth, PerftCache* cache);

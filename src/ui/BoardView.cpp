@@ -36,15 +36,24 @@ const char* const Glyphs[7][6] = {
 char GlyphByte(char code, bool& detail) {
     detail = code == 'o' || code == 'X' || code == '=' || code == '+';
     switch (code) {
-        case 'L': return char(0xDC);
-        case 'F': return char(0xDB);
-        case 'M': return char(0xB2);
-        case 'U': return char(0xDF);
-        case 'o': return 'o';
-        case 'X': return char(0xCE);
-        case '=': return char(0xCD);
-        case '+': return char(0xC5);
-        default: return ' ';
+        case 'L':
+            return char(0xDC);
+        case 'F':
+            return char(0xDB);
+        case 'M':
+            return char(0xB2);
+        case 'U':
+            return char(0xDF);
+        case 'o':
+            return 'o';
+        case 'X':
+            return char(0xCE);
+        case '=':
+            return char(0xCD);
+        case '+':
+            return char(0xC5);
+        default:
+            return ' ';
     }
 }
 
@@ -76,9 +85,11 @@ std::vector<std::vector<std::string>> Statistics(Engine& engine) {
     const int fill = engine.HashFullPermill();
     return {
         {"Move", std::to_string(std::max(1, pos.gamePly / 2)), ""},
-        {"Side to move", pos.sideToMove == White ? "White" : "Black", pos.checkers ? "in check" : ""},
+        {"Side to move", pos.sideToMove == White ? "White" : "Black",
+         pos.checkers ? "in check" : ""},
         {"Last move", LastMoveText(engine), ""},
-        {"Static Eval", WhiteScoreText(engine.StaticEval(), false, pos.sideToMove), "pawns, White's view"},
+        {"Static Eval", WhiteScoreText(engine.StaticEval(), false, pos.sideToMove),
+         "pawns, White's view"},
         {"Hash", std::to_string(settings.hashSizeMb), "MB"},
         {"Pawn Hash", std::to_string(int64_t(settings.pawnHashEntries) * 44 / 1024), "kB"},
         {"Material Hash", std::to_string(int64_t(settings.materialHashEntries) * 20 / 1024), "kB"},
@@ -138,7 +149,8 @@ std::vector<std::vector<BoardCell>> CompactBoardCells(Engine& engine) {
 
     const auto stats = Statistics(engine);
     const std::string beside[] = {
-        "Move " + stats[0][1] + ", " + stats[1][1] + " to move" + (pos.checkers ? ", in check" : ""),
+        "Move " + stats[0][1] + ", " + stats[1][1] + " to move" +
+            (pos.checkers ? ", in check" : ""),
         "Last move: " + stats[2][1],
         "Static eval: " + stats[3][1] + " (pawns, White's view)",
         "Hash: " + stats[4][1] + " MB, " + stats[7][1] + "% full",
@@ -171,7 +183,8 @@ void DrawBoard(const Position& pos, BoardCell (&canvas)[BoardRows][BoardColumns]
                     char g = Glyphs[type][r][c];
                     if (g == '.') continue;
                     bool detail;
-                    canvas[top + r][left + c] = {GlyphByte(g, detail), detail ? detailColour : colour};
+                    canvas[top + r][left + c] = {GlyphByte(g, detail),
+                                                 detail ? detailColour : colour};
                 }
         }
 
@@ -182,12 +195,15 @@ void DrawBoard(const Position& pos, BoardCell (&canvas)[BoardRows][BoardColumns]
         put(top, right, Box::TopRight);
         put(bottom, left, Box::BottomLeft);
         put(bottom, right, Box::BottomRight);
-        for (int c = left + 1; c < right; c++) put(top, c, Box::Horizontal), put(bottom, c, Box::Horizontal);
-        for (int r = top + 1; r < bottom; r++) put(r, left, Box::Vertical), put(r, right, Box::Vertical);
+        for (int c = left + 1; c < right; c++)
+            put(top, c, Box::Horizontal), put(bottom, c, Box::Horizontal);
+        for (int r = top + 1; r < bottom; r++)
+            put(r, left, Box::Vertical), put(r, right, Box::Vertical);
     };
     frame(0, 0, 53, 77);  // the picture
     frame(2, 2, 51, 75);  // the board, inside the coordinates
-    const std::string files = "      a        b        c        d        e        f        g        h     ";
+    const std::string files =
+        "      a        b        c        d        e        f        g        h     ";
     const std::string ranks = "    8     7     6     5     4     3     2     1    ";
     for (int c = 1; c <= 75; c++) put(1, c, files[size_t(c - 1)]), put(52, c, files[size_t(c - 1)]);
     put(1, 76, ' ');
@@ -216,7 +232,8 @@ void ShowBoard(Engine& engine) {
         return;
     }
     BoardCell canvas[BoardRows][BoardColumns];
-    DrawBoard(engine.GetPosition(), canvas, engine.Record().empty() ? 0 : engine.Record().back().move);
+    DrawBoard(engine.GetPosition(), canvas,
+              engine.Record().empty() ? 0 : engine.Record().back().move);
     WriteCells(canvas);
 
     Table stats("Stats", {false, true, false});

@@ -20,7 +20,8 @@ constexpr int StatisticsRows = 12;
 
 // Draws a position into the picture (row 0 at the top, column 0 at the left); the squares of
 // lastMove (0: none) get the colours of the last move.
-void DrawBoard(const Position& pos, BoardCell (&canvas)[BoardRows][BoardColumns], Move lastMove = 0);
+void DrawBoard(const Position& pos, BoardCell (&canvas)[BoardRows][BoardColumns],
+               Move lastMove = 0);
 
 // The compact board of a small terminal: 11 lines of at most 79 columns, one character a piece
 // (upper case white, lower case black, "." an empty square), the squares of the last move in

@@ -65,8 +65,10 @@ std::string ToUtf8(std::string_view text) {
     out.reserve(text.size() + 16);
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (u < 128) out.push_back(c);
-        else out += Cp437High[u - 128];
+        if (u < 128)
+            out.push_back(c);
+        else
+            out += Cp437High[u - 128];
     }
     return out;
 }
@@ -137,8 +139,8 @@ std::string FormatBuildTime(long long stamp) {
     std::tm tm{};
     Platform::UtcTime(t, tm);
     char text[64];
-    std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d UTC", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d UTC", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return text;
 }
 
@@ -176,7 +178,8 @@ void ShowHelpBanner() {
     SetTextColour(5);
     WriteTextLine("\r\n\r\n" + BannerText());
     WriteTextLine("\r\nNorvex is written and maintained by its developers.");
-    WriteTextLine("\r\nPlease report errors on the issues page of the repository Norvex came from.\r\n");
+    WriteTextLine(
+        "\r\nPlease report errors on the issues page of the repository Norvex came from.\r\n");
 }
 
 void StartOutputCapture() {

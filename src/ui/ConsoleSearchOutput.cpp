@@ -42,8 +42,10 @@ std::string LineSan(const Position& pos, const std::vector<Move>& moves) {
     int moveNumber = std::max(1, p.gamePly / 2);
     for (size_t i = 0; i < moves.size(); i++) {
         const std::string san = MoveSan(p, moves[i]);
-        if (p.sideToMove == White) text += (i ? " " : "") + std::to_string(moveNumber) + "." + san;
-        else text += i ? " " + san : std::to_string(moveNumber) + "..." + san;
+        if (p.sideToMove == White)
+            text += (i ? " " : "") + std::to_string(moveNumber) + "." + san;
+        else
+            text += i ? " " + san : std::to_string(moveNumber) + "..." + san;
         if (p.sideToMove == Black) moveNumber++;
         UndoInfo undo;
         p.MakeMove(moves[i], undo);
@@ -56,8 +58,10 @@ std::string WhiteScoreText(int value, bool mate, int sideToMove) {
     if (mate) return "#" + std::to_string(white);
     const int magnitude = std::abs(white);
     const std::string cents = std::to_string(magnitude % 100);
-    return std::string(white > 0 ? "+" : white < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." +
-           (cents.size() < 2 ? "0" : "") + cents;
+    return std::string(white > 0   ? "+"
+                       : white < 0 ? "-"
+                                   : "") +
+           std::to_string(magnitude / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
 }
 
 std::vector<std::string> WrapWords(const std::string& text, size_t width, size_t indent) {
@@ -68,9 +72,12 @@ std::vector<std::string> WrapWords(const std::string& text, size_t width, size_t
         if (end == std::string::npos) end = text.size();
         const std::string word = text.substr(start, end - start);
         std::string& line = lines.back();
-        if (lineStart) line += word;
-        else if (!word.empty() && line.size() + 1 + word.size() > width) lines.push_back(std::string(indent, ' ') + word);
-        else line += " " + word;
+        if (lineStart)
+            line += word;
+        else if (!word.empty() && line.size() + 1 + word.size() > width)
+            lines.push_back(std::string(indent, ' ') + word);
+        else
+            line += " " + word;
         lineStart = false;
         start = end + 1;
     }
@@ -81,13 +88,15 @@ void ConsoleSearchOutput::OnInfo(const SearchInfo& info) {
     if (info.scoreOnly) return WriteTextLine(info.mate ? "Checkmate." : "Stalemate.");
     if (info.bound != InfoExact) return;
     if (!headerShown) {
-        WriteTextLine(PadText("depth", -5) + "  " + PadText("score", -8) + "  " + PadText("time", -9) + "  " +
-                      PadText("nodes", -6) + "   line (scores from White's view)");
+        WriteTextLine(PadText("depth", -5) + "  " + PadText("score", -8) + "  " +
+                      PadText("time", -9) + "  " + PadText("nodes", -6) +
+                      "   line (scores from White's view)");
         headerShown = true;
     }
     const int side = engine.GetPosition().sideToMove;
     const std::string depth =
-        std::to_string(info.depth) + (info.selDepth > info.depth ? "/" + std::to_string(info.selDepth) : "");
+        std::to_string(info.depth) +
+        (info.selDepth > info.depth ? "/" + std::to_string(info.selDepth) : "");
     std::string text = PadText(depth, -5) + "  " +
                        PadText(WhiteScoreText(info.value, info.mate, side), -8) + "  " +
                        PadText(FormatElapsed(info.timeMs), -9) + "  " +

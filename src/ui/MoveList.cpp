@@ -34,6 +34,7 @@ void ShowMoveList(Engine& engine) {
     }
     std::vector<std::string> san = SanForMoves(pos, list, n);
     for (int i = 0; i < n; i++)
-        table.AddRow({std::to_string(i + 1), MoveToText(list[i].move), san[size_t(i)], std::to_string(list[i].score)});
+        table.AddRow({std::to_string(i + 1), MoveToText(list[i].move), san[size_t(i)],
+                      std::to_string(list[i].score)});
     table.Print();
 }

@@ -21,7 +21,9 @@ void Table::Print() {
     std::vector<size_t> w(n, 0);
     for (const auto& row : rows)
         for (size_t c = 0; c < n && c < row.size(); c++) w[c] = std::max(w[c], row[c].size());
-    auto cell = [](const std::vector<std::string>& row, size_t c) { return c < row.size() ? row[c] : std::string(); };
+    auto cell = [](const std::vector<std::string>& row, size_t c) {
+        return c < row.size() ? row[c] : std::string();
+    };
     std::vector<size_t> rules(n);  // each column's cell with its two margins
     size_t d = n + 1;
     for (size_t c = 0; c < n; c++) {
@@ -34,9 +36,11 @@ void Table::Print() {
     WriteRawLine(Framed(Box::TopLeft, std::string(width - 2, Box::Horizontal), Box::TopRight));
     WriteRawLine(Framed(Box::Vertical, " " + PadText(title, int(width - 3)), Box::Vertical));
     // Under a title wider than the columns, the rule goes on to the title's right edge.
-    if (d >= e) WriteRawLine(RuleLine(Box::LeftTee, rules, Box::TopTee, Box::RightTee));
-    else WriteRawLine(RuleLine(Box::LeftTee, rules, Box::TopTee, Box::TopTee) + std::string(e - d - 1, Box::Horizontal) +
-                      Box::BottomRight);
+    if (d >= e)
+        WriteRawLine(RuleLine(Box::LeftTee, rules, Box::TopTee, Box::RightTee));
+    else
+        WriteRawLine(RuleLine(Box::LeftTee, rules, Box::TopTee, Box::TopTee) +
+                     std::string(e - d - 1, Box::Horizontal) + Box::BottomRight);
 
     if (headerRow >= 0) {
         std::string header(1, Box::Vertical);

@@ -12,7 +12,8 @@ bool SetPositionReported(Engine& engine, std::string_view fen) {
     std::string error;
     if (engine.SetPosition(fen, &error)) return true;
     if (!error.empty())
-        WriteRawLine("info string FEN refused (" + error + "), the position stays as it was: " + Trim(fen));
+        WriteRawLine("info string FEN refused (" + error +
+                     "), the position stays as it was: " + Trim(fen));
     return false;
 }
 
@@ -24,10 +25,13 @@ void NewGameReported(Engine& engine) {
 std::string FormatInfo(const SearchInfo& info) {
     std::string score = (info.mate ? "mate " : "cp ") + std::to_string(info.value);
     if (info.scoreOnly) return "info depth " + std::to_string(info.depth) + " score " + score;
-    const std::string bound = info.bound == InfoLower ? " lowerbound" : info.bound == InfoUpper ? " upperbound" : "";
+    const std::string bound = info.bound == InfoLower   ? " lowerbound"
+                              : info.bound == InfoUpper ? " upperbound"
+                                                        : "";
     // Nodes per second over the time shown (a search shorter than a millisecond counts as one).
     const int64_t nps = info.nodes * 1000 / std::max<int64_t>(int64_t(info.timeMs), 1);
-    std::string text = "info depth " + std::to_string(info.depth) + " seldepth " + std::to_string(info.selDepth);
+    std::string text =
+        "info depth " + std::to_string(info.depth) + " seldepth " + std::to_string(info.selDepth);
     if (info.multiPV > 0) text += " multipv " + std::to_string(info.multiPV);
     text += " score " + score + bound + " time " + std::to_string(info.timeMs) + " nodes " +
             std::to_string(info.nodes) + " nps " + std::to_string(nps);
@@ -41,8 +45,8 @@ std::string FormatInfo(const SearchInfo& info) {
 void UciOutput::OnInfo(const SearchInfo& info) { WriteRawLine(FormatInfo(info)); }
 
 void UciOutput::OnCurrentMove(int depth, Move move, int number) {
-    WriteRawLine("info depth " + std::to_string(depth) + " currmove " + MoveToText(move) + " currmovenumber " +
-                 std::to_string(number));
+    WriteRawLine("info depth " + std::to_string(depth) + " currmove " + MoveToText(move) +
+                 " currmovenumber " + std::to_string(number));
 }
 
 void UciOutput::OnBestMove(Move move, Move ponder) {

@@ -14,7 +14,8 @@ class Stopwatch {
 
     // Whole milliseconds since the start.
     uint64_t ElapsedMs() const {
-        return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+        return uint64_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     }
 
   private:

@@ -95,9 +95,11 @@ void* AllocatePages(size_t bytes, bool sparse) {
     void* region = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, flags, -1, 0);
     if (region == MAP_FAILED) return nullptr;
     char* start = static_cast<char*>(region);
-    char* aligned = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start), HugePageBytes));
+    char* aligned =
+        reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start), HugePageBytes));
     if (aligned > start) munmap(start, size_t(aligned - start));
-    if (start + mapped > aligned + bytes) munmap(aligned + bytes, size_t(start + mapped - (aligned + bytes)));
+    if (start + mapped > aligned + bytes)
+        munmap(aligned + bytes, size_t(start + mapped - (aligned + bytes)));
     madvise(aligned, bytes, MADV_HUGEPAGE);
     return aligned;
 }

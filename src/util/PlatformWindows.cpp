@@ -46,15 +46,16 @@ void RestoreConsole() {
 // the "Lock pages in memory" policy); true when it may.
 bool MayUseLargePages() {
     HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        return false;
     TOKEN_PRIVILEGES privileges{};
     bool granted = false;
     if (LookupPrivilegeValueW(nullptr, L"SeLockMemoryPrivilege", &privileges.Privileges[0].Luid)) {
         privileges.PrivilegeCount = 1;
         privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
         // AdjustTokenPrivileges succeeds without the right too; only the last error tells.
-        granted =
-            AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) && GetLastError() == ERROR_SUCCESS;
+        granted = AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
+                  GetLastError() == ERROR_SUCCESS;
     }
     CloseHandle(token);
     return granted;
@@ -71,7 +72,8 @@ void PrepareProcess() {
     console.mode = mode;
     console.codePage = GetConsoleOutputCP();
     SetConsoleOutputCP(CP_UTF8);
-    console.colours = SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    console.colours = SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT |
+                                              ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
     std::atexit(RestoreConsole);
 }
 
@@ -88,8 +90,10 @@ void WriteOutput(std::string_view bytes) {
     if (out == INVALID_HANDLE_VALUE || out == nullptr) return;
     while (!bytes.empty()) {
         DWORD written = 0;
-        const DWORD chunk = DWORD(bytes.size() < (size_t(1) << 30) ? bytes.size() : size_t(1) << 30);
-        if (!WriteFile(out, bytes.data(), chunk, &written, nullptr) || written == 0) return;  // output closed
+        const DWORD chunk =
+            DWORD(bytes.size() < (size_t(1) << 30) ? bytes.size() : size_t(1) << 30);
+        if (!WriteFile(out, bytes.data(), chunk, &written, nullptr) || written == 0)
+            return;  // output closed
         bytes.remove_prefix(written);
     }
 }
@@ -115,7 +119,8 @@ struct InputChannel::State {
 };
 
 InputChannel::InputChannel(int fd) : state(std::make_unique<State>()) {
-    state->handle = fd == 0 ? GetStdHandle(STD_INPUT_HANDLE) : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    state->handle =
+        fd == 0 ? GetStdHandle(STD_INPUT_HANDLE) : reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
 InputChannel::~InputChannel() = default;
@@ -141,7 +146,8 @@ void* AllocatePages(size_t bytes, bool) {
     const SIZE_T large = GetLargePageMinimum();
     if (largePages && large > 0 && bytes >= large) {
         const size_t rounded = (bytes + large - 1) / large * large;
-        void* memory = VirtualAlloc(nullptr, rounded, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE);
+        void* memory = VirtualAlloc(nullptr, rounded, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES,
+                                    PAGE_READWRITE);
         if (memory) return memory;
     }
     // Committed pages read as zero.
@@ -164,10 +170,12 @@ std::string ExecutablePath() {
         if (wide.size() >= 32768) return "";
         wide.resize(wide.size() * 2);
     }
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
+                                           nullptr, nullptr);
     if (length <= 0) return "";
     std::string path(size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), path.data(), length, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), path.data(), length, nullptr,
+                        nullptr);
     return path;
 }
 

@@ -39,7 +39,8 @@ std::vector<std::string> SplitTokens(std::string_view text, char delimiter) {
     std::vector<std::string> tokens;
     for (size_t start = 0;;) {
         const size_t at = text.find(delimiter, start);
-        tokens.push_back(Trim(text.substr(start, at == std::string_view::npos ? text.npos : at - start)));
+        tokens.push_back(
+            Trim(text.substr(start, at == std::string_view::npos ? text.npos : at - start)));
         if (at == std::string_view::npos) break;
         start = at + 1;
     }

@@ -62,14 +62,18 @@ TEST(EngineBinary, CommandLineArgumentsAndTheirExitCodes) {
         {{"view", "4k2P/8/8/8/8/8/8/4K3", "w", "-", "-"}, 2, ""},
         {{"go", "1", "8/8/8/8/8/8/8/8", "w", "-", "-"}, 2, ""},
         {{"perft", "1"}, 0, "20"},
-        {{"perft", "1", "4k3/8/8/8/8/8/8/4K2R", "w", "Kkq", "-", "0", "1"}, 0, "PERFT 4k3/8/8/8/8/8/8/4K2R w K - 0 1"},
+        {{"perft", "1", "4k3/8/8/8/8/8/8/4K2R", "w", "Kkq", "-", "0", "1"},
+         0,
+         "PERFT 4k3/8/8/8/8/8/8/4K2R w K - 0 1"},
     };
     for (const auto& c : cases) {
         int code = -1;
         const std::string out = RunEngine(c.args, "", &code);
         EXPECT_EQ(code, c.code) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
-        if (*c.outputHas) EXPECT_NE(out.find(c.outputHas), std::string::npos) << out;
-        else EXPECT_EQ(out, "") << c.args[0];
+        if (*c.outputHas)
+            EXPECT_NE(out.find(c.outputHas), std::string::npos) << out;
+        else
+            EXPECT_EQ(out, "") << c.args[0];
     }
 }
 
@@ -114,10 +118,15 @@ TEST(EngineBinary, OptionsAreReportedWithTheirCurrentValues) {
                                 "setoption name SyzygyMinTimeLeft value 60\n"
                                 "setoption name MultiPV value 3\n"
                                 "uci\nquit\n");
-    EXPECT_NE(out.find("option name Hash type spin default 64 min 1 max 65536\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("option name SyzygyMinTimeLeft type spin default 60 min 1 max 3600\n"), std::string::npos);
-    EXPECT_NE(out.find("option name MoveOverhead type spin default 1 min 0 max 5000\n"), std::string::npos);
-    EXPECT_NE(out.find("option name MultiPV type spin default 3 min 1 max 256\n"), std::string::npos);
+    EXPECT_NE(out.find("option name Hash type spin default 64 min 1 max 65536\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("option name SyzygyMinTimeLeft type spin default 60 min 1 max 3600\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("option name MoveOverhead type spin default 1 min 0 max 5000\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("option name MultiPV type spin default 3 min 1 max 256\n"),
+              std::string::npos);
 }
 
 // A FEN that is no position is refused in one info string line and the game stays as it was,
@@ -139,7 +148,8 @@ TEST(EngineBinary, RefusedFenKeepsTheGameAndImpossibleRightsAreDropped) {
         {"4k3/8/8/8/8/8/8/4K2r b - - 0 1", "Side not to move is in check", afterE5},
     };
     for (const auto& c : cases) {
-        const std::string out = RunEngine({}, game + "position fen " + c.fen + "\nfen\ngo depth 2\nquit\n");
+        const std::string out =
+            RunEngine({}, game + "position fen " + c.fen + "\nfen\ngo depth 2\nquit\n");
         auto lines = SplitLines(out);
         int infos = 0;
         std::string bestMove;
@@ -150,42 +160,51 @@ TEST(EngineBinary, RefusedFenKeepsTheGameAndImpossibleRightsAreDropped) {
         EXPECT_EQ(infos, *c.reason ? 1 : 0) << c.fen << "\n" << out;
         if (*c.reason) {
             EXPECT_EQ(lines[0], std::string("info string FEN refused (") + c.reason +
-                                    "), the position stays as it was: " + c.fen.substr(0, c.fen.find(" moves")));
+                                    "), the position stays as it was: " +
+                                    c.fen.substr(0, c.fen.find(" moves")));
         }
         EXPECT_NE(out.find("│ " + c.shown), std::string::npos) << c.fen << "\n" << out;
         Position shown;
         ASSERT_EQ(shown.SetFen(c.shown), "");
         EXPECT_NE(FindMoveText(shown, bestMove), 0) << c.fen << ": bestmove " << bestMove;
     }
-    const auto bare = SplitLines(RunEngine({}, game + "position fen\nposition sideways\nfen\nquit\n"));
+    const auto bare =
+        SplitLines(RunEngine({}, game + "position fen\nposition sideways\nfen\nquit\n"));
     ASSERT_GE(bare.size(), 2u);
     EXPECT_EQ(bare[0], "info string position fen needs a FEN; the position stays as it was");
-    EXPECT_EQ(bare[1], "info string position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"");
+    EXPECT_EQ(bare[1],
+              "info string position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"");
 }
 
 // Under UCI an unknown word or an illegal move gets one info string line; the UCI words that mean
 // nothing outside a search stay silent.
 TEST(EngineBinary, UnknownWordsGetOneLineAndQuitMustBeTheWholeLine) {
     int code = -1;
-    std::string out =
-        RunEngine({}, "foo\nponderhit\nstop\ndebug on\ne2e5\n\n   \nquit now\nisready\r\nq\nisready\n", &code);
-    EXPECT_EQ(out, "info string Unknown command 'foo'.\n"
-                   "info string Illegal move 'e2e5' in this position.\n"
-                   "readyok\n");
+    std::string out = RunEngine(
+        {}, "foo\nponderhit\nstop\ndebug on\ne2e5\n\n   \nquit now\nisready\r\nq\nisready\n",
+        &code);
+    EXPECT_EQ(out,
+              "info string Unknown command 'foo'.\n"
+              "info string Illegal move 'e2e5' in this position.\n"
+              "readyok\n");
     EXPECT_EQ(code, 0);
 }
 
 TEST(EngineBinary, ReadsNorvexIniFromTheWorkingDirectory) {
     TempFolder dir;
     ASSERT_FALSE(dir.path.empty());
-    dir.Write("Norvex.ini", "# test settings\nHASH_SIZE=100\nmove_overhead = \nSYZYGY_MIN_TIME_LEFT=77\n");
+    dir.Write("Norvex.ini",
+              "# test settings\nHASH_SIZE=100\nmove_overhead = \nSYZYGY_MIN_TIME_LEFT=77\n");
     std::string out = RunEngine({}, "uci\nquit\n", nullptr, dir.path);
     auto lines = SplitLines(out);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "Illegal ini null value for setting MOVE_OVERHEAD");
-    EXPECT_NE(out.find("option name Hash type spin default 64 min 1 max 65536\n"), std::string::npos);
-    EXPECT_NE(out.find("option name SyzygyMinTimeLeft type spin default 77 min 1 max 3600\n"), std::string::npos);
-    EXPECT_NE(out.find("option name MoveOverhead type spin default 0 min 0 max 5000\n"), std::string::npos);
+    EXPECT_NE(out.find("option name Hash type spin default 64 min 1 max 65536\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("option name SyzygyMinTimeLeft type spin default 77 min 1 max 3600\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("option name MoveOverhead type spin default 0 min 0 max 5000\n"),
+              std::string::npos);
 }
 
 // ---------------------------------------------------------------- in process
@@ -203,21 +222,38 @@ TEST(Commands, SetOption) {
         {"setoption name Hash value 100", "", 64, 1, 10, 1, true},
         {"setoption name Hash value 8", "", 8, 1, 10, 1, true},
         {"setoption name Hash value 1", "", 1, 1, 10, 1, true},
-        {"setoption name Hash value 0", "info string option Hash takes a whole number from 1 to 65536, not \"0\"; it stays 1", 1, 1, 10, 1, true},
-        {"setoption name Hash value 65537", "info string option Hash takes a whole number from 1 to 65536, not \"65537\"; it stays 1", 1, 1, 10, 1, true},
+        {"setoption name Hash value 0",
+         "info string option Hash takes a whole number from 1 to 65536, not \"0\"; it stays 1", 1,
+         1, 10, 1, true},
+        {"setoption name Hash value 65537",
+         "info string option Hash takes a whole number from 1 to 65536, not \"65537\"; it stays 1",
+         1, 1, 10, 1, true},
         {"setoption name hash value 32", "", 32, 1, 10, 1, true},
         {"setoption name OnlineSyzygy value False", "", 32, 1, 10, 1, false},
-        {"setoption name OnlineSyzygy value true now", "info string option OnlineSyzygy takes true or false, not \"true now\"; it stays false", 32, 1, 10, 1, false},
+        {"setoption name OnlineSyzygy value true now",
+         "info string option OnlineSyzygy takes true or false, not \"true now\"; it stays false",
+         32, 1, 10, 1, false},
         {"SETOPTION NAME ONLINESYZYGY VALUE TRUE", "", 32, 1, 10, 1, true},
-        {"setoption name MoveOverhead value 5001", "info string option MoveOverhead takes a whole number from 0 to 5000, not \"5001\"; it stays 1", 32, 1, 10, 1, true},
+        {"setoption name MoveOverhead value 5001",
+         "info string option MoveOverhead takes a whole number from 0 to 5000, not \"5001\"; it "
+         "stays 1",
+         32, 1, 10, 1, true},
         {"setoption name MoveOverhead value 250", "", 32, 250, 10, 1, true},
-        {"setoption name SyzygyMinTimeLeft value x", "info string option SyzygyMinTimeLeft takes a whole number from 1 to 3600, not \"x\"; it stays 10", 32, 250, 10, 1, true},
+        {"setoption name SyzygyMinTimeLeft value x",
+         "info string option SyzygyMinTimeLeft takes a whole number from 1 to 3600, not \"x\"; it "
+         "stays 10",
+         32, 250, 10, 1, true},
         {"setoption name SyzygyMinTimeLeft value 3600", "", 32, 250, 3600, 1, true},
         {"setoption name MultiPV value 4", "", 32, 250, 3600, 4, true},
-        {"setoption name multipv value 257", "info string option MultiPV takes a whole number from 1 to 256, not \"257\"; it stays 4", 32, 250, 3600, 4, true},
-        {"setoption Hash value 16", "info string setoption needs \"name <option> [value <value>]\"", 32, 250, 3600, 4, true},
-        {"setoption name Hash 16", "info string unknown option \"Hash 16\"", 32, 250, 3600, 4, true},
-        {"setoption name Unknown Thing value 16", "info string unknown option \"Unknown Thing\"", 32, 250, 3600, 4, true},
+        {"setoption name multipv value 257",
+         "info string option MultiPV takes a whole number from 1 to 256, not \"257\"; it stays 4",
+         32, 250, 3600, 4, true},
+        {"setoption Hash value 16", "info string setoption needs \"name <option> [value <value>]\"",
+         32, 250, 3600, 4, true},
+        {"setoption name Hash 16", "info string unknown option \"Hash 16\"", 32, 250, 3600, 4,
+         true},
+        {"setoption name Unknown Thing value 16", "info string unknown option \"Unknown Thing\"",
+         32, 250, 3600, 4, true},
         {"setoption name Clear Hash", "", 32, 250, 3600, 4, true},
     };
     Settings& settings = engine.settings;
@@ -256,11 +292,15 @@ TEST(Commands, PositionAndFen) {
     EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     std::string rule;
     for (int i = 0; i < 31; i++) rule += "─";
-    EXPECT_EQ(Dispatch(loop, "FEN"), "┌" + rule + "┐\n"
-                                     "│ FEN of current position       │\n"
-                                     "├" + rule + "┤\n"
-                                     "│ 4k3/8/8/8/8/8/8/4K3 b - - 0 1 │\r\n"
-                                     "└" + rule + "┘\n");
+    EXPECT_EQ(Dispatch(loop, "FEN"), "┌" + rule +
+                                         "┐\n"
+                                         "│ FEN of current position       │\n"
+                                         "├" +
+                                         rule +
+                                         "┤\n"
+                                         "│ 4k3/8/8/8/8/8/8/4K3 b - - 0 1 │\r\n"
+                                         "└" +
+                                         rule + "┘\n");
 }
 
 // The help fits an 80 x 24 terminal: at most 79 columns, the command list in 23 lines, the logo
@@ -272,7 +312,8 @@ TEST(Commands, HelpTables) {
         size_t most = 0;
         for (const std::string& line : Lines(text)) {
             size_t characters = 0;  // UTF-8 characters: the bytes that start one
-            for (char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r';
+            for (char c : line)
+                characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r';
             most = std::max(most, characters);
         }
         return most;
@@ -287,7 +328,8 @@ TEST(Commands, HelpTables) {
     for (const char* word : {"help", "h", "?", "HELP"}) {
         std::string all = Dispatch(loop, word);
         EXPECT_EQ(all.find("Compiled at "), std::string::npos) << word;
-        EXPECT_NE(all.find("│ COMMANDS (or type a move: e2e4, Nf3, O-O)"), std::string::npos) << word;
+        EXPECT_NE(all.find("│ COMMANDS (or type a move: e2e4, Nf3, O-O)"), std::string::npos)
+            << word;
         EXPECT_NE(all.find("│ v[alsuite]"), std::string::npos) << word;
         EXPECT_LE(Lines(all).size(), 23u) << word;
         EXPECT_LE(widest(all), 79u) << all;
@@ -344,7 +386,7 @@ TEST(Commands, GoLimitsCombineInAnyOrder) {
         {"", true, false, 127, N, D, D, D, 0},
         {"infinite", true, false, 127, N, D, D, D, 0},
         {"depth 200", false, false, 127, N, D, D, D, 0},
-        {"depth 0", false, false, 1, N, D, D, D, 0},    // still searched: one iteration
+        {"depth 0", false, false, 1, N, D, D, D, 0},  // still searched: one iteration
         {"depth -3", false, false, 1, N, D, D, D, 0},
         {"depth x", false, false, 127, N, D, D, D, 0},  // no number: the word is passed over
         {"nodes 0", false, false, 127, 1, D, D, D, 0},
@@ -358,10 +400,12 @@ TEST(Commands, GoLimitsCombineInAnyOrder) {
         {"wtime 60000 btime 30000 winc 0 binc 0", false, false, 127, N, 1016, 4232, 60000, 0},
         {"wtime 1000 depth 5 ponder searchmoves e2e4 e7e5", false, true, 5, N, 16, 67, 1000, 0},
         {"mate 2", false, false, 127, N, D, D, D, 2},
-        {"infinite wtime 1000", true, false, 127, N, D, D, D, 0},  // an infinite search has no clock
+        {"infinite wtime 1000", true, false, 127, N, D, D, D,
+         0},  // an infinite search has no clock
         // White to move with no white clock: a zero budget.
         {"btime 5000", false, false, 127, N, 0, 0, 0, 0},
-        {"wtime -100", false, false, 127, N, 0, 0, -100, 0},  // no time left: play after one iteration
+        {"wtime -100", false, false, 127, N, 0, 0, -100,
+         0},  // no time left: play after one iteration
     };
     Position pos;
     ASSERT_EQ(pos.SetFen(StartFen), "");
@@ -382,7 +426,8 @@ TEST(Commands, GoLimitsCombineInAnyOrder) {
 TEST(Commands, GoSearchMovesKeepsTheLegalOnes) {
     Position pos;
     ASSERT_EQ(pos.SetFen(StartFen), "");
-    const SearchLimits limits = ParseGoCommand("searchmoves e2e4 e7e5 Nf3 depth 3", pos, Settings{});
+    const SearchLimits limits =
+        ParseGoCommand("searchmoves e2e4 e7e5 Nf3 depth 3", pos, Settings{});
     ASSERT_EQ(limits.searchMoves.size(), 2u);  // e7e5 is not White's
     EXPECT_EQ(MoveToText(limits.searchMoves[0]), "e2e4");
     EXPECT_EQ(MoveToText(limits.searchMoves[1]), "g1f3");
@@ -426,7 +471,8 @@ TEST(Commands, GoClockOfTheSideToMoveAndTheOverheadFloor) {
     Settings settings;
     Position pos;
     ASSERT_EQ(pos.SetFen("4k3/8/8/8/8/8/8/4K3 b - - 0 1"), "");
-    EXPECT_EQ(ParseGoCommand("wtime 60000 btime 30000 winc 0 binc 0", pos, settings).clockTime, 30000);
+    EXPECT_EQ(ParseGoCommand("wtime 60000 btime 30000 winc 0 binc 0", pos, settings).clockTime,
+              30000);
 
     settings.moveOverhead = 600;
     const SearchLimits limits = ParseGoCommand("movetime 500", pos, settings);

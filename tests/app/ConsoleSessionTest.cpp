@@ -1,5 +1,6 @@
 // The binary as a person at a terminal sees it: standard input on a pseudo-terminal of a given
-// size, the output read as the terminal would show it (colour sequences aside: the output is a pipe).
+// size, the output read as the terminal would show it (colour sequences aside: the output is a
+// pipe).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,12 +16,14 @@ namespace {
 
 // The whole output of a console session, carriage returns left out: the lines typed, then (once
 // a line holding until has come, when until is given) quit.
-std::string ConsoleSession(int rows, int columns, const std::vector<std::string>& typed, const std::string& until = "") {
+std::string ConsoleSession(int rows, int columns, const std::vector<std::string>& typed,
+                           const std::string& until = "") {
     EngineProcess engine = EngineProcess::AtTerminal(rows, columns);
     for (const std::string& line : typed) engine.Send(line);
     std::string out;
     if (!until.empty()) {
-        const auto lines = engine.ReadUntil([&](const std::string& l) { return l.find(until) != std::string::npos; }, 30000);
+        const auto lines = engine.ReadUntil(
+            [&](const std::string& l) { return l.find(until) != std::string::npos; }, 30000);
         for (const std::string& line : lines) out += line + "\n";
     }
     engine.Send("quit");
@@ -55,22 +58,47 @@ TEST(ConsoleSession, WhatAPersonSeesAtTheTerminal) {
         // The greeting names the build time in UTC.
         {24, 80, {}, "", {"Norvex 0.6.5\n\nCompiled at ", " UTC\n", "Type ? or HELP"}, {"info "}},
         // A move at 80 x 24: the compact board, the side to move and the last move marked.
-        {24, 80, {"e4"}, "", {"Move 1, Black to move", "Last move: 1.e4", " 4  .  .  .  . [P] .  .  .  4"},
+        {24,
+         80,
+         {"e4"},
+         "",
+         {"Move 1, Black to move", "Last move: 1.e4", " 4  .  .  .  . [P] .  .  .  4"},
          {"│ Stats"}},
         // A large terminal keeps the large picture and its statistics.
-        {80, 100, {"e4"}, "", {"│ Side to move  │ Black │", "│ Last move     │  1.e4 │"}, {"Black to move"}},
+        {80,
+         100,
+         {"e4"},
+         "",
+         {"│ Side to move  │ Black │", "│ Last move     │  1.e4 │"},
+         {"Black to move"}},
         // Input that is not taken: one line each, in words.
-        {24, 80, {"xyzzy", "e2e5", "setboard"}, "",
+        {24,
+         80,
+         {"xyzzy", "e2e5", "setboard"},
+         "",
          {"Unknown command 'xyzzy'. Type help for the list.\n",
           "Illegal move 'e2e5' in this position. Type list for the legal moves.\n",
           "setboard needs a FEN: s[etboard] <fen>\n"},
          {"info string"}},
         // Searches read as depth, score, time, nodes and the line in SAN, then the move in words.
-        {24, 80, {"go depth 4"}, "Best move: ", {"depth     score       time   nodes   line", " 1.", "Best move: "},
+        {24,
+         80,
+         {"go depth 4"},
+         "Best move: ",
+         {"depth     score       time   nodes   line", " 1.", "Best move: "},
          {"info depth", "bestmove", "currmove"}},
-        {24, 80, {"m 1"}, "Norvex plays ", {"depth     score", "Norvex plays ", "Move 1, Black to move"}, {"bestmove"}},
+        {24,
+         80,
+         {"m 1"},
+         "Norvex plays ",
+         {"depth     score", "Norvex plays ", "Move 1, Black to move"},
+         {"bestmove"}},
         // After "uci" the searches are UCI lines again, as a GUI reads them.
-        {24, 80, {"uci", "go depth 2"}, "bestmove ", {"id name Norvex 0.6.5\n", "uciok\n", "info depth 2 ", "bestmove "},
+        {24,
+         80,
+         {"uci", "go depth 2"},
+         "bestmove ",
+         {"id name Norvex 0.6.5\n", "uciok\n", "info depth 2 ", "bestmove "},
          {"Best move: "}},
     };
     for (const auto& c : cases) {
@@ -82,7 +110,8 @@ TEST(ConsoleSession, WhatAPersonSeesAtTheTerminal) {
             EXPECT_NE(found, std::string::npos) << label << ": " << part << "\n" << out;
             if (found != std::string::npos) at = found + part.size();
         }
-        for (const std::string& part : c.absent) EXPECT_EQ(out.find(part), std::string::npos) << label << ": " << part;
+        for (const std::string& part : c.absent)
+            EXPECT_EQ(out.find(part), std::string::npos) << label << ": " << part;
     }
 }
 
@@ -95,7 +124,8 @@ TEST(ConsoleSession, CompactBoardFitsEightyByTwentyFour) {
     size_t start = 0;
     for (size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
         size_t characters = 0;
-        for (size_t i = start; i < end; i++) characters += (static_cast<unsigned char>(out[i]) & 0xC0) != 0x80;
+        for (size_t i = start; i < end; i++)
+            characters += (static_cast<unsigned char>(out[i]) & 0xC0) != 0x80;
         EXPECT_LE(characters, 79u) << out.substr(start, end - start);
     }
     EXPECT_NE(out.find("Last move: 1...e5"), std::string::npos);

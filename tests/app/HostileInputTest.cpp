@@ -69,7 +69,11 @@ class TempFolder {
 bool IsValidUtf8(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+        const size_t extra = c < 0x80         ? 0
+                             : (c >> 5) == 6  ? 1
+                             : (c >> 4) == 14 ? 2
+                             : (c >> 3) == 30 ? 3
+                                              : 9;
         if (extra == 9 || i + extra >= text.size() + (extra ? 0 : 1)) return false;
         for (size_t k = 1; k <= extra; k++)
             if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
@@ -102,7 +106,8 @@ TEST(HostileInput, LongLinesAreReadWholeAndOverlongOnesCutWithOneInfoString) {
         bool lineEnd;
     };
     // 8 KiB and 1 MiB lines, with and without a line end (then the input ends), and 4 MiB exactly.
-    const Case cases[] = {{8 << 10, true}, {8 << 10, false}, {1 << 20, true}, {1 << 20, false}, {4 << 20, false}};
+    const Case cases[] = {
+        {8 << 10, true}, {8 << 10, false}, {1 << 20, true}, {1 << 20, false}, {4 << 20, false}};
     for (const Case& c : cases) {
         const std::string line = ManyWordsLine(c.bytes);
         int code = -1;
@@ -142,7 +147,8 @@ TEST(HostileInput, NulBytesAndInvalidUtf8) {
         {"\xc3\x28\xff\xfe e2e4", {"info string Unknown command '\xe2\x94\x9c( \xe2\x96\xa0'."}},
         {"setoption name Hash\xff value 1", {"info string unknown option \"Hash \""}},
         {"position fen \x80\x81 w - - 0 1",
-         {"info string FEN refused (Illegal board definition), the position stays as it was: \xc3\x87\xc3\xbc w - - 0 1"}},
+         {"info string FEN refused (Illegal board definition), the position stays as it was: "
+          "\xc3\x87\xc3\xbc w - - 0 1"}},
         {"go \xff\xfe depth 2", {}},  // checked below: one best move
     };
     for (const Case& c : cases) {
@@ -168,23 +174,25 @@ TEST(HostileInput, GamesOf5000PliesAndAnIllegalMoveInTheMiddle) {
     std::string moves;
     for (int i = 0; i < 1250; i++) moves += " g1f3 g8f6 f3g1 f6g8";
     int code = -1;
-    auto lines = SplitLines(RunRaw("position startpos moves" + moves + "\nfen\ngo depth 4\n", code));
-    EXPECT_NE(
-        std::find(lines.begin(), lines.end(), "│ rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 5000 2501 │"),
-        lines.end());
+    auto lines =
+        SplitLines(RunRaw("position startpos moves" + moves + "\nfen\ngo depth 4\n", code));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "│ rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 5000 2501 │"),
+              lines.end());
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(IsBestMoveWithAMove(lines.back())) << lines.back();
     EXPECT_EQ(code, 0);
 
     // The moves before the illegal one stay played, the rest is ignored.
     const size_t half = moves.size() / 2;  // after 2500 plies
-    lines = SplitLines(
-        RunRaw("position startpos moves" + moves.substr(0, half) + " e2e5" + moves.substr(half) + "\nfen\n", code));
+    lines = SplitLines(RunRaw("position startpos moves" + moves.substr(0, half) + " e2e5" +
+                                  moves.substr(half) + "\nfen\n",
+                              code));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "info string illegal or unknown move e2e5; the moves after it are ignored");
-    EXPECT_NE(
-        std::find(lines.begin(), lines.end(), "│ rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 2500 1251 │"),
-        lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "│ rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 2500 1251 │"),
+              lines.end());
     EXPECT_EQ(code, 0);
 }
 
@@ -208,7 +216,9 @@ TEST(HostileInput, GoWithNegativeZeroAndOverflowingNumbers) {
         {"go depth 99999999999999999999999", true},
         {"go movetime 99999999999999999999", true},
         {"go nodes 99999999999999999999", true},
-        {"go wtime 99999999999999999999 btime 99999999999999999999 winc 5 binc 5 movestogo 99999999999", true},
+        {"go wtime 99999999999999999999 btime 99999999999999999999 winc 5 binc 5 movestogo "
+         "99999999999",
+         true},
         {"go mate 0", true},
     };
     EngineProcess engine;
@@ -225,7 +235,8 @@ TEST(HostileInput, GoWithNegativeZeroAndOverflowingNumbers) {
         EXPECT_TRUE(IsBestMoveWithAMove(lines.back())) << c.go << ": " << lines.back();
         // Exactly one: no second best move comes before the next command's answer.
         engine.Send("isready");
-        const auto after = engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, HangMs, &timedOut);
+        const auto after = engine.ReadUntil([](const std::string& l) { return l == "readyok"; },
+                                            HangMs, &timedOut);
         ASSERT_FALSE(timedOut) << c.go;
         EXPECT_EQ(CountLines(after, IsBestMove), 0) << c.go;
     }
@@ -244,10 +255,14 @@ TEST(HostileInput, HashThatCannotBeHadKeepsTheOldTable) {
     engine.Send("uci");
     auto lines = engine.ReadUntil([](const std::string& l) { return l == "uciok"; }, HangMs);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "info string cannot allocate 65536 MB for the hash table; keeping the previous table");
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "option name Hash type spin default 128 min 1 max 65536"),
+    EXPECT_EQ(
+        lines[0],
+        "info string cannot allocate 65536 MB for the hash table; keeping the previous table");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "option name Hash type spin default 128 min 1 max 65536"),
               lines.end());
-    EXPECT_EQ(CountLines(lines, [](const std::string& l) { return StartsWith(l, "info string"); }), 1);
+    EXPECT_EQ(CountLines(lines, [](const std::string& l) { return StartsWith(l, "info string"); }),
+              1);
     engine.Send("position startpos");
     engine.Send("go depth 6");
     lines = engine.ReadUntil(IsBestMove, HangMs);
@@ -302,8 +317,8 @@ TEST(HostileInput, TablebaseServiceThatIsSlowSendsGarbageOrTooMuch) {
     LocalHttpServer server;
     ASSERT_GT(server.Port(), 0);
     TempFolder folder;
-    folder.Write("Norvex.ini",
-                 "ONLINE_SYZYGY=true\nSYZYGY_MIN_TIME_LEFT=1\nSYZYGY_URL=" + server.Url("/standard?fen=") + "\n");
+    folder.Write("Norvex.ini", "ONLINE_SYZYGY=true\nSYZYGY_MIN_TIME_LEFT=1\nSYZYGY_URL=" +
+                                   server.Url("/standard?fen=") + "\n");
     // The draw category, then a million tiny objects: read in one pass, not one per object.
     std::string manyObjects = "{\"category\":\"draw\",\"moves\":[";
     manyObjects.append((size_t(1) << 20) - manyObjects.size() - 1, '{');
@@ -325,7 +340,8 @@ TEST(HostileInput, TablebaseServiceThatIsSlowSendsGarbageOrTooMuch) {
         server.SetReply(c.body);
         server.ClearRequests();
         EngineProcess engine({}, folder.path);
-        // King, rook and pawn against king: the service is asked; without an answer the search runs.
+        // King, rook and pawn against king: the service is asked; without an answer the search
+        // runs.
         engine.Send("position fen 8/8/4k3/8/8/8/3PK3/R7 w - - 0 1");
         engine.Send("go movetime 60000 depth 5");
         bool timedOut = false;
@@ -334,7 +350,8 @@ TEST(HostileInput, TablebaseServiceThatIsSlowSendsGarbageOrTooMuch) {
         EXPECT_EQ(server.Requests().size(), 1u) << c.what;
         EXPECT_TRUE(IsBestMoveWithAMove(lines.back())) << c.what << ": " << lines.back();
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_TRUE(StartsWith(lines[lines.size() - 2], "info depth 5 ")) << c.what << ": " << lines[lines.size() - 2];
+        EXPECT_TRUE(StartsWith(lines[lines.size() - 2], "info depth 5 "))
+            << c.what << ": " << lines[lines.size() - 2];
         engine.Send("quit");
         engine.ReadToExit(HangMs);
         EXPECT_EQ(engine.ExitCode(), 0) << c.what;

@@ -18,7 +18,8 @@
 namespace {
 
 int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -60,8 +61,9 @@ void PlayGame(const std::string& fen, int timeMs, int incMs) {
     std::string result;
     for (int ply = 0; ply < 600 && (result = GameOver(pos, seen)).empty(); ply++) {
         int us = pos.sideToMove;
-        std::string go = "go wtime " + std::to_string(clock[0]) + " btime " + std::to_string(clock[1]) +
-                         " winc " + std::to_string(incMs) + " binc " + std::to_string(incMs);
+        std::string go = "go wtime " + std::to_string(clock[0]) + " btime " +
+                         std::to_string(clock[1]) + " winc " + std::to_string(incMs) + " binc " +
+                         std::to_string(incMs);
         // The budget the engine gives itself for this move, computed in this process.
         const int budget = ParseGoCommand(go.substr(3), pos, game.settings).hardTime;
 
@@ -69,8 +71,9 @@ void PlayGame(const std::string& fen, int timeMs, int incMs) {
         int64_t start = NowMs();
         engine.Send(go);
         bool timedOut = false;
-        auto lines = engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); },
-                                      clock[us] + 2000, &timedOut);
+        auto lines =
+            engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); },
+                             clock[us] + 2000, &timedOut);
         int64_t used = NowMs() - start;
         ASSERT_FALSE(timedOut) << "no bestmove at ply " << ply;
         if (CheckClock) {
@@ -119,7 +122,8 @@ TEST(Play, StopQuitAndIsReadyDuringASearch) {
         EXPECT_EQ(ready.back(), "readyok");
         engine.Send("stop");
         bool timedOut = false;
-        auto lines = engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); }, 3000, &timedOut);
+        auto lines = engine.ReadUntil(
+            [](const std::string& l) { return StartsWith(l, "bestmove "); }, 3000, &timedOut);
         ASSERT_FALSE(timedOut);
         ASSERT_GE(lines.size(), 2u);
         EXPECT_TRUE(StartsWith(lines[lines.size() - 2], "info depth ")) << lines[lines.size() - 2];
@@ -143,12 +147,14 @@ TEST(Play, StopQuitAndIsReadyDuringASearch) {
 
 TEST(Play, MoveTimeIsKept) {
     EngineProcess engine;
-    // As a GUI does: a new game first, so the hash table's pages are in place before the clock runs.
+    // As a GUI does: a new game first, so the hash table's pages are in place before the clock
+    // runs.
     engine.Send("ucinewgame");
     engine.Send("position startpos moves e2e4 c7c5");
     engine.Send("go movetime 100");
     bool timedOut = false;
-    auto lines = engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); }, 5000, &timedOut);
+    auto lines = engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); },
+                                  5000, &timedOut);
     ASSERT_FALSE(timedOut);
     ASSERT_GE(lines.size(), 2u);
     // The search's own clock, free of the pipe's and the scheduler's delays.

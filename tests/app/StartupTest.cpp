@@ -37,7 +37,8 @@ TEST(Startup, ModeFromTheCommandLine) {
         {{"nonsense"}, StartMode::BadArguments},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChooseStartMode(int(c.args.size()), c.args.data()), c.mode) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(ChooseStartMode(int(c.args.size()), c.args.data()), c.mode)
+            << (c.args.empty() ? "" : c.args[0]);
 }
 
 // An engine with a 16 MB table that reads configuration lines.
@@ -115,7 +116,9 @@ TEST_F(Configuration, SyzygyKeysLoadTheTablesAndSetTheProbes) {
     const std::string loaded = Apply("SYZYGY_PATH = " + dir);
     EXPECT_EQ(settings.syzygyPath, dir);
     if (SyzygyBuiltIn()) {
-        EXPECT_EQ(loaded, "info string Syzygy tablebases: 35 tables found (35 WDL, 35 DTZ files), up to 4 pieces");
+        EXPECT_EQ(loaded,
+                  "info string Syzygy tablebases: 35 tables found (35 WDL, 35 DTZ files), up to 4 "
+                  "pieces");
         EXPECT_TRUE(engine.UsesLocalTablebases());
     }
     Apply("SYZYGY_PROBE_DEPTH=0");
@@ -137,7 +140,8 @@ TEST_F(Configuration, SyzygyKeysLoadTheTablesAndSetTheProbes) {
 }
 
 TEST(Startup, PowerOfTwoFloor) {
-    const int cases[][2] = {{1, 1}, {2, 2}, {3, 2}, {100, 64}, {2048, 2048}, {2047, 1024}, {48, 32}};
+    const int cases[][2] = {{1, 1},       {2, 2},       {3, 2},  {100, 64},
+                            {2048, 2048}, {2047, 1024}, {48, 32}};
     for (const auto& c : cases) EXPECT_EQ(FloorPowerOfTwo(c[0]), c[1]) << c[0];
 }
 

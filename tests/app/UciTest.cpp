@@ -53,7 +53,8 @@ TEST(Uci, CommandsSentDuringASearchRunInOrderAfterItsBestMove) {
     auto second = UntilBestMove(engine);
     const std::string move = BestMoveOf(second.back());
     EXPECT_TRUE(move[1] == '7' || move[1] == '8') << second.back();
-    EXPECT_NE(second[second.size() - 2].find(" depth 6 "), std::string::npos) << second[second.size() - 2];
+    EXPECT_NE(second[second.size() - 2].find(" depth 6 "), std::string::npos)
+        << second[second.size() - 2];
 }
 
 TEST(Uci, SearchStoppedAtOnceStillPlaysASearchedMove) {
@@ -62,7 +63,8 @@ TEST(Uci, SearchStoppedAtOnceStillPlaysASearchedMove) {
     for (const char* threads : {"1", "2"}) {
         EngineProcess engine;
         engine.Send(std::string("setoption name Threads value ") + threads);
-        engine.Send("position fen 4k3/8/8/8/8/8/3q4/4K3 w - - 0 1");  // Kxd2 takes the queen, Kf1 does not
+        engine.Send(
+            "position fen 4k3/8/8/8/8/8/3q4/4K3 w - - 0 1");  // Kxd2 takes the queen, Kf1 does not
         engine.Send("go infinite\nstop");
         auto lines = UntilBestMove(engine);
         ASSERT_GE(lines.size(), 2u);
@@ -79,7 +81,10 @@ TEST(Uci, InfiniteSearchHoldsItsBestMoveUntilStop) {
     engine.Send("go infinite");
     // However slow the build, the stop comes after the search has shown the mate.
     auto shown = engine.ReadUntil(
-        [](const std::string& l) { return IsBestMove(l) || l.find(" score mate 1 ") != std::string::npos; }, 60000);
+        [](const std::string& l) {
+            return IsBestMove(l) || l.find(" score mate 1 ") != std::string::npos;
+        },
+        60000);
     ASSERT_FALSE(shown.empty());
     EXPECT_FALSE(IsBestMove(shown.back())) << shown.back();
     ExpectNoBestMove(engine, 1000);
@@ -129,7 +134,8 @@ TEST(Uci, EveryGoGetsOneBestMoveAndLimitsCombine) {
     engine.Send("go mate 2");
     lines = UntilBestMove(engine);
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_NE(lines[lines.size() - 2].find(" score mate 2 "), std::string::npos) << lines[lines.size() - 2];
+    EXPECT_NE(lines[lines.size() - 2].find(" score mate 2 "), std::string::npos)
+        << lines[lines.size() - 2];
 
     engine.Send("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");  // stalemate
     engine.Send("go wtime 1000 btime 1000");
@@ -150,21 +156,24 @@ TEST(Uci, MultiPvShowsRankedLinesAtEveryDepth) {
             std::vector<int> ranks, scores;
             std::vector<std::string> firsts;
             for (const std::string& line : lines)
-                if (Field(line, "depth") == std::to_string(depth) && !Field(line, "multipv").empty() &&
-                    line.find("bound") == std::string::npos) {
+                if (Field(line, "depth") == std::to_string(depth) &&
+                    !Field(line, "multipv").empty() && line.find("bound") == std::string::npos) {
                     ranks.push_back(std::stoi(Field(line, "multipv")));
                     scores.push_back(std::stoi(Field(line, "cp")));
                     firsts.push_back(Field(line, "pv"));
                 }
             ASSERT_GE(ranks.size(), 3u) << "depth " << depth;
-            EXPECT_EQ(std::vector<int>(ranks.begin(), ranks.begin() + 3), (std::vector<int>{1, 2, 3})) << depth;
+            EXPECT_EQ(std::vector<int>(ranks.begin(), ranks.begin() + 3),
+                      (std::vector<int>{1, 2, 3}))
+                << depth;
             EXPECT_GE(scores[0], scores[1]);
             EXPECT_GE(scores[1], scores[2]);
             EXPECT_NE(firsts[0], firsts[1]);
             EXPECT_NE(firsts[1], firsts[2]);
             EXPECT_NE(firsts[0], firsts[2]);
         }
-        EXPECT_EQ(BestMoveOf(lines.back()), Field(lines[lines.size() - 4], "pv"));  // the best line's move
+        EXPECT_EQ(BestMoveOf(lines.back()),
+                  Field(lines[lines.size() - 4], "pv"));  // the best line's move
     }
 }
 
@@ -187,8 +196,10 @@ TEST(Uci, InfoLinesAreWellFormed) {
             } else {
                 regular++;
                 EXPECT_FALSE(Field(line, "hashfull").empty()) << line;
-                const int64_t time = std::stoll(Field(line, "time")), nodes = std::stoll(Field(line, "nodes"));
-                EXPECT_EQ(std::stoll(Field(line, "nps")), nodes * 1000 / std::max<int64_t>(time, 1)) << line;
+                const int64_t time = std::stoll(Field(line, "time")),
+                              nodes = std::stoll(Field(line, "nodes"));
+                EXPECT_EQ(std::stoll(Field(line, "nps")), nodes * 1000 / std::max<int64_t>(time, 1))
+                    << line;
             }
         }
         EXPECT_GT(current, 0);

@@ -34,8 +34,10 @@ TEST(BitBoard, MagicLookupsMatchASlowWalkForRandomOccupancies) {
     for (Square s = 0; s < 64; s++)
         for (int i = 0; i < 400; i++) {
             Bitboard occ = rng() & rng();
-            ASSERT_EQ(RookAttacks(s, occ), WalkAttacks(s, occ, true)) << "rook on " << SquareName[s];
-            ASSERT_EQ(BishopAttacks(s, occ), WalkAttacks(s, occ, false)) << "bishop on " << SquareName[s];
+            ASSERT_EQ(RookAttacks(s, occ), WalkAttacks(s, occ, true))
+                << "rook on " << SquareName[s];
+            ASSERT_EQ(BishopAttacks(s, occ), WalkAttacks(s, occ, false))
+                << "bishop on " << SquareName[s];
             ASSERT_EQ(QueenAttacks(s, occ), WalkAttacks(s, occ, true) | WalkAttacks(s, occ, false));
         }
 }

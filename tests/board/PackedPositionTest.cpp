@@ -14,12 +14,16 @@ TEST(PackedPosition, RoundTripKeepsEveryField) {
     };
     const Case cases[] = {
         {StartFen, 31, ResultDraw},
-        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", -250, ResultLoss},  // en passant
-        {"rnbqkbnr/pppp1ppp/8/8/3Pp3/4P3/PPP2PPP/RNBQKBNR b KQkq d3 0 3", 12, ResultWin},     // black, en passant
-        {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 17 40", 1999, ResultWin},                           // two castling rights
-        {"8/8/4k3/8/8/3K4/8/8 b - - 99 120", 0, ResultDraw},                                 // bare kings
-        {"2kr3r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/2KR3R w - - 300 300", -32768, ResultLoss},      // counters capped
-        {"r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4", 32767, ResultWin},  // mated
+        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", -250,
+         ResultLoss},  // en passant
+        {"rnbqkbnr/pppp1ppp/8/8/3Pp3/4P3/PPP2PPP/RNBQKBNR b KQkq d3 0 3", 12,
+         ResultWin},                                                // black, en passant
+        {"r3k2r/8/8/8/8/8/8/R3K2R b Kq - 17 40", 1999, ResultWin},  // two castling rights
+        {"8/8/4k3/8/8/3K4/8/8 b - - 99 120", 0, ResultDraw},        // bare kings
+        {"2kr3r/ppp2ppp/2n5/8/8/2N5/PPP2PPP/2KR3R w - - 300 300", -32768,
+         ResultLoss},  // counters capped
+        {"r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4", 32767,
+         ResultWin},  // mated
     };
     for (const Case& c : cases) {
         Position pos, back;
@@ -42,7 +46,8 @@ TEST(PackedPosition, BytesFollowTheDocumentedLayout) {
     ASSERT_EQ(pos.SetFen("4k3/8/8/8/4Pp2/8/8/R3K3 b Q e3 0 25"), "");
     const PackedPosition p = PackPosition(pos, -300, ResultWin);
     // a1 rook, e1 king, e4 pawn, f4 black pawn, e8 black king.
-    const uint64_t occupancy = (1ULL << A1) | (1ULL << E1) | (1ULL << E4) | (1ULL << F4) | (1ULL << E8);
+    const uint64_t occupancy =
+        (1ULL << A1) | (1ULL << E1) | (1ULL << E4) | (1ULL << F4) | (1ULL << E8);
     for (int i = 0; i < 8; i++) EXPECT_EQ(p.bytes[i], uint8_t(occupancy >> (8 * i))) << i;
     EXPECT_EQ(p.bytes[8], 0x64);   // rook (4), then king (6) in the high nibble
     EXPECT_EQ(p.bytes[9], 0x91);   // white pawn (1), then black pawn (8 + 1)

@@ -49,12 +49,17 @@ TEST(PieceSquareTables, MatchSourceGrids) {
         const auto& whiteEg = grids["white " + piece + " eg"];
         const auto& blackMg = grids["black " + piece + " mg"];
         for (Square s = 0; s < 64; s++) {
-            EXPECT_EQ(PieceSquareMg[6 + type][s], whiteMg[size_t(s)]) << piece << " " << SquareName[s];
-            EXPECT_EQ(PieceSquareEg[6 + type][s], whiteEg[size_t(s)]) << piece << " " << SquareName[s];
-            EXPECT_EQ(PieceSquareMg[6 - type][s], blackMg[size_t(s)]) << piece << " " << SquareName[s];
-            EXPECT_EQ(PieceSquareEg[6 - type][s], -whiteEg[size_t(s ^ 56)]) << piece << " " << SquareName[s];
+            EXPECT_EQ(PieceSquareMg[6 + type][s], whiteMg[size_t(s)])
+                << piece << " " << SquareName[s];
+            EXPECT_EQ(PieceSquareEg[6 + type][s], whiteEg[size_t(s)])
+                << piece << " " << SquareName[s];
+            EXPECT_EQ(PieceSquareMg[6 - type][s], blackMg[size_t(s)])
+                << piece << " " << SquareName[s];
+            EXPECT_EQ(PieceSquareEg[6 - type][s], -whiteEg[size_t(s ^ 56)])
+                << piece << " " << SquareName[s];
             int mirrored = -PieceSquareMg[6 + type][s ^ 56];
-            EXPECT_LE(std::abs(PieceSquareMg[6 - type][s] - mirrored), 16) << piece << " " << SquareName[s];
+            EXPECT_LE(std::abs(PieceSquareMg[6 - type][s] - mirrored), 16)
+                << piece << " " << SquareName[s];
         }
     }
     EXPECT_EQ(PieceSquareMg[7][A1], 123);

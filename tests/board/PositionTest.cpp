@@ -57,12 +57,16 @@ TEST(Fen, ImpossibleCastlingRightsAndEnPassantSquaresAreDropped) {
         {"r3k2r/8/8/8/8/8/8/3K3R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/3K3R w kq - 0 1"},
         {"4k3/8/8/8/8/8/8/4K2R w KKx - 0 1", "4k3/8/8/8/8/8/8/4K2R w K - 0 1"},
         {"4k3/8/8/8/8/8/8/4K2R w", "4k3/8/8/8/8/8/8/4K2R w - - 0 1"},
-        {"4k3/8/8/8/4p3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/4p3/8/8/4K3 b - - 0 1"},  // no white pawn on e4
-        {"4k3/8/8/8/4p3/8/8/4K3 w - e3 0 1", "4k3/8/8/8/4p3/8/8/4K3 w - - 0 1"},  // wrong side's rank
-        {"4k3/8/8/8/4P3/8/4N3/4K3 b - e3 0 1", "4k3/8/8/8/4P3/8/4N3/4K3 b - - 0 1"},  // e2 not empty
+        {"4k3/8/8/8/4p3/8/8/4K3 b - e3 0 1",
+         "4k3/8/8/8/4p3/8/8/4K3 b - - 0 1"},  // no white pawn on e4
+        {"4k3/8/8/8/4p3/8/8/4K3 w - e3 0 1",
+         "4k3/8/8/8/4p3/8/8/4K3 w - - 0 1"},  // wrong side's rank
+        {"4k3/8/8/8/4P3/8/4N3/4K3 b - e3 0 1",
+         "4k3/8/8/8/4P3/8/4N3/4K3 b - - 0 1"},  // e2 not empty
         {"4k3/8/8/8/8/8/8/4K3 w - e1 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
         {"4k3/8/8/8/8/8/8/4K3 w - z9 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"},  // a real one stays
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
+         "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"},  // a real one stays
     };
     for (const auto& c : cases) {
         Position pos;
@@ -178,7 +182,8 @@ TEST(TextHelpers, SquareNamesAndPieceLetters) {
     EXPECT_EQ(SquareFromName("a1"), A1);
     EXPECT_EQ(SquareFromName("h8"), H8);
     EXPECT_EQ(SquareFromName("e4"), E4);
-    for (const char* bad : {"", "e", "e44", "i1", "a9", "A1", "-"}) EXPECT_EQ(SquareFromName(bad), NoSquare) << bad;
+    for (const char* bad : {"", "e", "e44", "i1", "a9", "A1", "-"})
+        EXPECT_EQ(SquareFromName(bad), NoSquare) << bad;
 
     const char letters[] = "PNBRQKpnbrqk";
     const int codes[] = {1, 2, 3, 4, 5, 6, -1, -2, -3, -4, -5, -6};

@@ -92,7 +92,9 @@ TEST_F(LocalTablebase, RootKeepsExactlyTheMovesThatKeepTheBestResult) {
     const Case cases[] = {
         // KQvK: Qc7 and Qf4 stalemate.
         {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1",
-         "Ka5 Kb5 Kc5 Ka6 Kc6 Kc7 Qa1 Qb1 Qd1 Qe1 Qf1 Qg1 Qh1 Qb2 Qc2 Qd2 Qa3 Qc3 Qe3 Qc4 Qc5 Qg5 Qc6 Qh6 Qc8", TbWin},
+         "Ka5 Kb5 Kc5 Ka6 Kc6 Kc7 Qa1 Qb1 Qd1 Qe1 Qf1 Qg1 Qh1 Qb2 Qc2 Qd2 Qa3 Qc3 Qe3 Qc4 Qc5 Qg5 "
+         "Qc6 Qh6 Qc8",
+         TbWin},
         // The same two plies before the fifty-move rule: only the mate wins in time.
         {"k7/8/1K6/8/8/8/8/2Q5 w - - 98 1", "Qc8", TbWin},
         // KRvK: Rb7 stalemates.
@@ -105,8 +107,8 @@ TEST_F(LocalTablebase, RootKeepsExactlyTheMovesThatKeepTheBestResult) {
         {"4k3/8/4K3/4P3/8/8/8/8 b - - 0 1", "Kd8 Kf8", TbLoss},
         // KRvKP: one winning move among 20; a draw that three rook moves lose.
         {"8/8/8/8/2K5/4k3/4p3/7R w - - 0 1", "Kc3", TbWin},
-        {"8/8/8/3K4/8/4k3/4p3/7R w - - 0 1", "Kc4 Kc5 Ke5 Kc6 Kd6 Ke6 Ra1 Rb1 Rc1 Re1 Rg1 Rh3 Rh4 Rh5 Rh6 Rh7 Rh8",
-         TbDraw},
+        {"8/8/8/3K4/8/4k3/4p3/7R w - - 0 1",
+         "Kc4 Kc5 Ke5 Kc6 Kd6 Ke6 Ra1 Rb1 Rc1 Re1 Rg1 Rh3 Rh4 Rh5 Rh6 Rh7 Rh8", TbDraw},
         // KQvKR: six winning moves; the others draw or lose the queen.
         {"8/8/8/8/3k4/8/3K4/3Q3r w - - 0 1", "Qxh1 Qe2 Qb3 Qf3 Qa4 Qg4", TbWin},
     };
@@ -115,13 +117,15 @@ TEST_F(LocalTablebase, RootKeepsExactlyTheMovesThatKeepTheBestResult) {
         const std::set<Move> best = Moves(c.best);
         EXPECT_EQ(RootMoves(), best) << c.fen;
         EXPECT_EQ(best.count(engine.MainWorker().BestMove()), 1u) << c.fen << "\n" << out;
-        // The score is the tables' verdict unless the search proves a mate; never a mate for a table win.
+        // The score is the tables' verdict unless the search proves a mate; never a mate for a
+        // table win.
         std::string kind;
         const int score = LastScore(out, kind);
-        const bool scoreOk = c.result == TbWin
-                                 ? (kind == "cp" && score >= 19000 && score < 20000) || (kind == "mate" && score > 0)
-                             : c.result == TbDraw ? kind == "cp" && score == 0
-                                                  : kind == "cp" && score <= -19000 && score > -20000;
+        const bool scoreOk =
+            c.result == TbWin
+                ? (kind == "cp" && score >= 19000 && score < 20000) || (kind == "mate" && score > 0)
+            : c.result == TbDraw ? kind == "cp" && score == 0
+                                 : kind == "cp" && score <= -19000 && score > -20000;
         EXPECT_TRUE(scoreOk) << c.fen << "\n" << out;
         EXPECT_GE(LastTbHits(out), 1) << out;
     }
@@ -135,7 +139,8 @@ TEST_F(LocalTablebase, RepeatedGameKeepsOnlyTheFastestWins) {
     EXPECT_EQ(RootMoves().size(), 19u);
     engine.NewGame();
     ASSERT_TRUE(engine.SetPosition(fen));
-    for (const char* move : {"Rg2", "Kh7", "Rg1", "Kh8"}) ASSERT_TRUE(engine.PlayMove(move)) << move;
+    for (const char* move : {"Rg2", "Kh7", "Rg1", "Kh8"})
+        ASSERT_TRUE(engine.PlayMove(move)) << move;
     SearchLimits limits = FixedTimeLimits(600000);
     limits.depthLimit = 4;
     limits.nodeLimit = NoNodeLimit;
@@ -210,22 +215,26 @@ TEST_F(LocalTablebase, FiftyMoveRuleOptionDecidesCursedWins) {
 }
 
 TEST_F(LocalTablebase, OptionsSetThePathAndTheProbes) {
-    EXPECT_EQ(SetOption(engine, "SyzygyPath", TableDir),
-              "info string Syzygy tablebases: 35 tables found (35 WDL, 35 DTZ files), up to 4 pieces");
+    EXPECT_EQ(
+        SetOption(engine, "SyzygyPath", TableDir),
+        "info string Syzygy tablebases: 35 tables found (35 WDL, 35 DTZ files), up to 4 pieces");
     EXPECT_EQ(engine.settings.syzygyPath, TableDir);
     EXPECT_TRUE(engine.UsesLocalTablebases());
     EXPECT_EQ(SetOption(engine, "SyzygyProbeDepth", "100"), "");
     EXPECT_EQ(SetOption(engine, "SyzygyProbeDepth", "0"),
-              "info string option SyzygyProbeDepth takes a whole number from 1 to 100, not \"0\"; it stays 100");
+              "info string option SyzygyProbeDepth takes a whole number from 1 to 100, not \"0\"; "
+              "it stays 100");
     EXPECT_EQ(SetOption(engine, "syzygyprobelimit", "0"), "");
     EXPECT_EQ(SetOption(engine, "SyzygyProbeLimit", "8"),
-              "info string option SyzygyProbeLimit takes a whole number from 0 to 7, not \"8\"; it stays 0");
+              "info string option SyzygyProbeLimit takes a whole number from 0 to 7, not \"8\"; it "
+              "stays 0");
     EXPECT_EQ(SetOption(engine, "Syzygy50MoveRule", "false"), "");
     EXPECT_EQ(engine.settings.syzygyProbeDepth, 100);
     EXPECT_EQ(engine.settings.syzygyProbeLimit, 0);
     EXPECT_FALSE(engine.settings.syzygy50MoveRule);
     const std::vector<std::string> lines = OptionLines(engine);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "option name SyzygyPath type string default " + TableDir),
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "option name SyzygyPath type string default " + TableDir),
               lines.end());
     // "<empty>", as GUIs send the default back, switches the tables off silently.
     EXPECT_EQ(SetOption(engine, "SyzygyPath", "<empty>"), "");
@@ -248,14 +257,15 @@ TEST(LocalTablebaseBinary, BadPathGivesOneLineAndTheEngineGoesOn) {
               "info string no Syzygy tables found in \"/nonexistent/tables\" (cannot read "
               "/nonexistent/tables); going on without local tablebases");
     EXPECT_EQ(lines[1], "readyok");
-    EXPECT_EQ(
-        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("info string", 0) == 0; }),
-        1);
-    EXPECT_EQ(
-        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("bestmove ", 0) == 0; }),
-        1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("info string", 0) == 0; }),
+              1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("bestmove ", 0) == 0; }),
+              1);
     EXPECT_EQ(LastTbHits(out.substr(0, out.find("bestmove"))), 0) << out;
-    EXPECT_NE(out.find("option name SyzygyPath type string default /nonexistent/tables\n"), std::string::npos);
+    EXPECT_NE(out.find("option name SyzygyPath type string default /nonexistent/tables\n"),
+              std::string::npos);
 }
 
 }  // namespace

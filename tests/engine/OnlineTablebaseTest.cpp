@@ -29,12 +29,14 @@ struct MoveObject {
     const char* category;
 };
 std::string Reply(const std::string& category, std::initializer_list<MoveObject> moves) {
-    std::string body = "{\"checkmate\":false,\"stalemate\":false,\"dtz\":5,\"dtm\":null,\"category\":\"" + category +
-                       "\",\"moves\":[";
+    std::string body =
+        "{\"checkmate\":false,\"stalemate\":false,\"dtz\":5,\"dtm\":null,\"category\":\"" +
+        category + "\",\"moves\":[";
     bool first = true;
     for (const MoveObject& m : moves) {
-        body += std::string(first ? "" : ",") + "{\"uci\":\"" + m.uci + "\",\"san\":\"x\",\"zeroing\":false," +
-                "\"dtz\":-4,\"dtm\":" + m.dtm + ",\"category\":\"" + m.category + "\"}";
+        body += std::string(first ? "" : ",") + "{\"uci\":\"" + m.uci +
+                "\",\"san\":\"x\",\"zeroing\":false," + "\"dtz\":-4,\"dtm\":" + m.dtm +
+                ",\"category\":\"" + m.category + "\"}";
         first = false;
     }
     return body + "]}";
@@ -86,9 +88,9 @@ TEST_F(Tablebase, AsksOnlyWithFewPiecesAndTimeToSpare) {
         bool asks;
     };
     const Case cases[] = {
-        {SevenPieces, 10001, true, 10, true},   {SevenPieces, 10000, true, 10, false},
-        {EightPieces, 600000, true, 10, false}, {SevenPieces, 600000, false, 10, false},
-        {SevenPieces, 1001, true, 1, true},     {SevenPieces, 20000, true, 20, false},
+        {SevenPieces, 10001, true, 10, true},    {SevenPieces, 10000, true, 10, false},
+        {EightPieces, 600000, true, 10, false},  {SevenPieces, 600000, false, 10, false},
+        {SevenPieces, 1001, true, 1, true},      {SevenPieces, 20000, true, 20, false},
         {OneLegalMove, 600000, true, 10, false}, {Checkmated, 600000, true, 10, false},
     };
     for (const Case& c : cases) {
@@ -114,18 +116,22 @@ TEST_F(Tablebase, ReadsTheReplyAsText) {
         bool loss;
     };
     const Case cases[] = {
-        // A win takes the first move object with a distance; its sign is dropped, null means unknown.
-        {Reply("win", {{"e5d6", "-15", "loss"}, {"e1d2", "-17", "loss"}}), 200, "mate 15", "e5d6", false},
+        // A win takes the first move object with a distance; its sign is dropped, null means
+        // unknown.
+        {Reply("win", {{"e5d6", "-15", "loss"}, {"e1d2", "-17", "loss"}}), 200, "mate 15", "e5d6",
+         false},
         {Reply("win", {{"e1f2", "null", "loss"}}), 200, "mate 99", "e1f2", false},
         {Reply("win", {{"e5e6", "0", "loss"}}), 200, "mate 0", "e5e6", false},
         {Reply("win", {}), 200, "", "", false},
         // A loss is marked as one (the root step writes its line), also without a distance.
-        {Reply("loss", {{"e1d2", "16", "win"}, {"e1f2", "12", "win"}}), 200, "mate -16", "e1d2", true},
+        {Reply("loss", {{"e1d2", "16", "win"}, {"e1f2", "12", "win"}}), 200, "mate -16", "e1d2",
+         true},
         {Reply("loss", {{"e1d2", "null", "win"}}), 200, "mate -99", "e1d2", true},
         {Reply("loss", {}), 200, "", "", true},
         // A draw lists every drawing move in the reply's order.
-        {Reply("draw", {{"e1d2", "null", "draw"}, {"a2a4", "null", "win"}, {"e1f2", "null", "draw"}}), 200,
-         "cp 0", "@e1d2@e1f2@", false},
+        {Reply("draw",
+               {{"e1d2", "null", "draw"}, {"a2a4", "null", "win"}, {"e1f2", "null", "draw"}}),
+         200, "cp 0", "@e1d2@e1f2@", false},
         {Reply("draw", {}), 200, "cp 0", "@", false},
         // No answer: another category, a category only inside a move, no JSON, an HTTP error.
         {Reply("maybe-win", {{"e1d2", "-3", "loss"}}), 200, "", "", false},
@@ -160,7 +166,9 @@ TEST_F(Tablebase, WinOrLossIsPlayedWithoutASearch) {
     for (const Case& c : cases) {
         server.SetReply(c.body);
         const std::string out = Search(SevenPieces, 2000);
-        ASSERT_EQ(out.rfind(c.before + "info depth 1 seldepth 1 score " + c.score + " time ", 0), 0u) << out;
+        ASSERT_EQ(out.rfind(c.before + "info depth 1 seldepth 1 score " + c.score + " time ", 0),
+                  0u)
+            << out;
         // "... time T nodes 1 nps N pv MOVE\nbestmove MOVE\n", line feeds only.
         std::string rest = out.substr(c.before.size());
         const size_t timeAt = rest.find(" time ") + 6, npsAt = rest.find(" nodes 1 nps ");
@@ -183,8 +191,10 @@ TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
         int budget;
     };
     const Case cases[] = {
-        {Reply("draw", {{"e1d2", "null", "draw"}, {"a2a4", "null", "win"}, {"e1f2", "null", "draw"}}),
-         {"e1d2", "e1f2"}, 500},
+        {Reply("draw",
+               {{"e1d2", "null", "draw"}, {"a2a4", "null", "win"}, {"e1f2", "null", "draw"}}),
+         {"e1d2", "e1f2"},
+         500},
         {Reply("draw", {{"e5d6", "null", "draw"}, {"e1d2", "null", "win"}}), {"e5d6"}, 0},
         // A draw naming none of the root moves is no answer.
         {Reply("draw", {{"h1h8", "null", "draw"}}), {}, 2000},
@@ -220,11 +230,12 @@ TEST_F(Tablebase, NoAnswerLeavesANormalSearch) {
     server.SetReplyFor("/error?fen=4k2r/p7/8/3pP3/8/8/P7/4K3%20w%20k%20d6%205%200", "{}", 500);
     server.SetReply(Reply("cursed-win", {{"e5d6", "-15", "loss"}}));
     const std::string urls[] = {
-        server.Url("/standard?fen="),                                               // unknown category
-        server.Url("/error?fen="),                                                  // HTTP error
-        "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + "/standard?fen=",  // no connection
-        "",                                                                         // no URL
-        "gopher://127.0.0.1/standard?fen=",                                         // another protocol
+        server.Url("/standard?fen="),  // unknown category
+        server.Url("/error?fen="),     // HTTP error
+        "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) +
+            "/standard?fen=",                // no connection
+        "",                                  // no URL
+        "gopher://127.0.0.1/standard?fen=",  // another protocol
     };
     for (const std::string& url : urls) {
         engine.settings.syzygyUrl = url;
@@ -245,8 +256,8 @@ TEST(TablebaseBackOffTest, PausesDoubleAfterFailuresAndEndWithAReply) {
     const struct {
         int64_t failAt;
         int64_t pause;
-    } failures[] = {{0, 60000}, {60000, 120000}, {180000, 240000}, {420000, 480000}, {900000, 960000},
-                    {1860000, 1920000}, {3780000, 3600000}, {7380000, 3600000}};
+    } failures[] = {{0, 60000},       {60000, 120000},    {180000, 240000},   {420000, 480000},
+                    {900000, 960000}, {1860000, 1920000}, {3780000, 3600000}, {7380000, 3600000}};
     for (const auto& f : failures) {
         EXPECT_TRUE(backOff.MayAsk(a, f.failAt)) << f.failAt;
         backOff.Record(a, true, f.failAt);
@@ -269,7 +280,9 @@ TEST_F(Tablebase, AFailedRequestIsNotRepeatedOnTheNextMove) {
         std::string url;
         size_t requests;
     } moves[] = {
-        {server.Url("/error?fen="), 1}, {server.Url("/error?fen="), 0}, {server.Url("/error?fen="), 0},
+        {server.Url("/error?fen="), 1},
+        {server.Url("/error?fen="), 0},
+        {server.Url("/error?fen="), 0},
         {server.Url("/standard?fen="), 1},  // another service is asked at once
         {server.Url("/standard?fen="), 1},
     };

@@ -28,7 +28,8 @@ class Recorder : public SearchListener {
 TEST(Threads, NodeLimitCountsEveryThread) {
     TestEngine engine;
     engine.SetThreads(2);
-    ASSERT_TRUE(engine.SetPosition("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8"));
+    ASSERT_TRUE(
+        engine.SetPosition("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8"));
     for (int64_t limit : {5000, 200000}) {
         SearchLimits limits = FixedTimeLimits(500000000);
         limits.nodeLimit = limit;
@@ -50,9 +51,9 @@ TEST(Threads, ForcedAnswersAgreeWithOneThread) {
         const char* best;
     };
     const Case cases[] = {
-        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8"},        // mate in one
-        {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", "b1b7"},          // mate in two
-        {"k7/8/8/8/8/8/1Q6/7K b - - 0 1", "a8a7"},            // the only move
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8"},  // mate in one
+        {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", "b1b7"},    // mate in two
+        {"k7/8/8/8/8/8/1Q6/7K b - - 0 1", "a8a7"},      // the only move
     };
     for (int threads : {1, 2, 3}) {
         TestEngine engine;
@@ -78,8 +79,9 @@ TEST(Threads, ChangingTheThreadsBetweenSearches) {
         const std::string out = Dispatch(loop, "go depth 6");
         EXPECT_NE(out.find("\nbestmove "), std::string::npos) << out;
     }
-    EXPECT_EQ(Dispatch(loop, "setoption name Threads value 0"),
-              "info string option Threads takes a whole number from 1 to 1024, not \"0\"; it stays 2\n");
+    EXPECT_EQ(
+        Dispatch(loop, "setoption name Threads value 0"),
+        "info string option Threads takes a whole number from 1 to 1024, not \"0\"; it stays 2\n");
     EXPECT_EQ(Dispatch(loop, "setoption name Clear Hash"), "");
     EXPECT_EQ(engine.HashFullPermill(), 0);
 }
@@ -93,10 +95,12 @@ TEST(Threads, StopAndQuitDuringATwoThreadSearch) {
         usleep(300000);
         engine.Send("stop");
         bool timedOut = false;
-        auto lines = engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); }, 3000, &timedOut);
+        auto lines = engine.ReadUntil(
+            [](const std::string& l) { return StartsWith(l, "bestmove "); }, 3000, &timedOut);
         ASSERT_FALSE(timedOut);
         engine.Send("go depth 8");
-        lines = engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); }, 10000, &timedOut);
+        lines = engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); },
+                                 10000, &timedOut);
         ASSERT_FALSE(timedOut);
         engine.Send("quit");
         engine.ReadToExit(3000);

@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "eval/EvalTestSupport.h"
 #include "eval/Endgames.h"
+#include "eval/EvalTestSupport.h"
 #include "eval/Evaluate.h"
 #include "eval/Material.h"
 #include "moves/MoveGen.h"
@@ -25,25 +25,28 @@ using evaltest::Set;
 struct EvaluatorCase {
     const char* fen;  // White to move
     int code;
-    int value;        // for White to move
-    int blackValue;   // the same placement with Black to move
+    int value;       // for White to move
+    int blackValue;  // the same placement with Black to move
 };
 
 // Endgame piece-square values of the pieces used below (data/pst.txt, material included):
-// rook a1 1371, g1 1367, b1 1367, h1 1371; knight b1 789; bishop c1 878, d1 903, f1 878; queen d1 2656,
-// h8 2607; pawns seen from their own side a6 234, d6 234, d7 227, c4 198.
+// rook a1 1371, g1 1367, b1 1367, h1 1371; knight b1 789; bishop c1 878, d1 903, f1 878; queen d1
+// 2656, h8 2607; pawns seen from their own side a6 234, d6 234, d7 227, c4 198.
 const EvaluatorCase EvaluatorCases[] = {
     // Rook: known win, rook a1, lone king on e8 (edge 70), kings 7 apart (5).
     {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 1, KnownWin + 1371 + 75, -(KnownWin + 1371 + 75)},
     // With a pawn (a2 196) as well.
-    {"4k3/8/8/8/8/8/P7/R3K3 w - - 0 1", 1, KnownWin + 1371 + 196 + 75, -(KnownWin + 1371 + 196 + 75)},
+    {"4k3/8/8/8/8/8/P7/R3K3 w - - 0 1", 1, KnownWin + 1371 + 196 + 75,
+     -(KnownWin + 1371 + 196 + 75)},
     // Bishop pair: both bishops, imbalance 83 + 10, plus the same 75.
-    {"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", 1, KnownWin + 2 * 878 + 93 + 75, -(KnownWin + 2 * 878 + 93 + 75)},
+    {"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", 1, KnownWin + 2 * 878 + 93 + 75,
+     -(KnownWin + 2 * 878 + 93 + 75)},
     // Both bishops on light squares cannot mate.
     {"4k3/8/8/8/8/8/8/3BKB2 w - - 0 1", 1, 0, -0},
     {"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", 2, 0, -0},
     // Dark bishop, lone king in the dark corner h8: 16 x 64 + 16 x 2 + 4 x 2.
-    {"7k/8/8/8/8/8/8/1NB1K3 w - - 0 1", 3, KnownWin + 789 + 878 + 1064, -(KnownWin + 789 + 878 + 1064)},
+    {"7k/8/8/8/8/8/8/1NB1K3 w - - 0 1", 3, KnownWin + 789 + 878 + 1064,
+     -(KnownWin + 789 + 878 + 1064)},
     // Light bishop: h8 is 7 away from both light corners.
     {"7k/8/8/8/8/8/8/1N1BK3 w - - 0 1", 3, KnownWin + 789 + 903 + 56, -(KnownWin + 789 + 903 + 56)},
     // Queen against rook: material 2656 - 1371, bonus 100; edge e8 70 + 5, and a king in the
@@ -94,7 +97,8 @@ TEST(Endgames, ValuesGrowTowardsTheWin) {
     // Bishop and knight: nearer the corner of the bishop's colour is better.
     EXPECT_GT(value("8/8/8/8/8/8/6k1/1NB1K3 w - - 0 1"), value("8/8/8/3k4/8/8/8/1NB1K3 w - - 0 1"));
     // Queen against rook: edge and approach.
-    EXPECT_GT(value("4k3/3r4/4K3/8/8/8/8/3Q4 w - - 0 1"), value("8/8/3r4/4k3/8/8/8/3QK3 w - - 0 1"));
+    EXPECT_GT(value("4k3/3r4/4K3/8/8/8/8/3Q4 w - - 0 1"),
+              value("8/8/3r4/4k3/8/8/8/3QK3 w - - 0 1"));
     // A lone king against a rook: the material and the known win, far from the mate scores.
     int krk = value("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_GT(krk, KnownWin + 1300);
@@ -128,9 +132,12 @@ TEST(Endgames, StaticValuesAgreeWithTablebaseVerdicts) {
         std::string verdict = line.substr(at + 5, line.find(';', at) - at - 5);
         Set(pos, line.substr(0, at) + " 0 1");
         int v = Evaluate(pos, caches);
-        if (verdict == "win") EXPECT_GE(v, WinMargin) << line;
-        else if (verdict == "loss") EXPECT_LE(v, -WinMargin) << line;
-        else EXPECT_LE(std::abs(v), DrawMargin) << line;
+        if (verdict == "win")
+            EXPECT_GE(v, WinMargin) << line;
+        else if (verdict == "loss")
+            EXPECT_LE(v, -WinMargin) << line;
+        else
+            EXPECT_LE(std::abs(v), DrawMargin) << line;
         count++;
     }
     EXPECT_GE(count, 40);
@@ -145,9 +152,9 @@ TEST(Endgames, CapturingIntoAWonEndingNeverLosesScore) {
         const char* black;
     };
     const Material before[] = {
-        {"R", "P"}, {"R", "N"}, {"RR", "P"}, {"BN", "P"}, {"RP", "P"}, {"Q", "P"},
-        {"Q", "R"}, {"R", "PP"}, {"R", "PN"}, {"Q", "PP"}, {"Q", "PB"}, {"Q", "RP"}, {"Q", "RN"},
-        {"P", ""}, {"P", "P"}, {"P", "N"}, {"P", "R"}, {"PP", ""},
+        {"R", "P"},  {"R", "N"},  {"RR", "P"}, {"BN", "P"}, {"RP", "P"}, {"Q", "P"},
+        {"Q", "R"},  {"R", "PP"}, {"R", "PN"}, {"Q", "PP"}, {"Q", "PB"}, {"Q", "RP"},
+        {"Q", "RN"}, {"P", ""},   {"P", "P"},  {"P", "N"},  {"P", "R"},  {"PP", ""},
     };
     Position pos;
     EvalCaches caches;
@@ -170,7 +177,8 @@ TEST(Endgames, CapturingIntoAWonEndingNeverLosesScore) {
             for (const char* c = m.white; *c; c++) place(*c);
             for (const char* c = m.black; *c; c++) place(char(std::tolower(*c)));
             // An illegal placement (Black in check, kings side by side) is refused.
-            if (!pos.SetFen(evaltest::PlacementOf(board) + " w - - 0 1").empty() || pos.checkers) continue;
+            if (!pos.SetFen(evaltest::PlacementOf(board) + " w - - 0 1").empty() || pos.checkers)
+                continue;
             made++;
             const int value = Evaluate(pos, caches);
             MoveList list;
@@ -185,7 +193,8 @@ TEST(Endgames, CapturingIntoAWonEndingNeverLosesScore) {
                 const int score = special ? -Evaluate(after, caches) : 0;
                 if (!special || score < WinMargin) continue;
                 checked++;
-                EXPECT_GE(score, value) << evaltest::PlacementOf(board) << " w " << MoveToText(move);
+                EXPECT_GE(score, value)
+                    << evaltest::PlacementOf(board) << " w " << MoveToText(move);
             }
         }
     }
@@ -237,8 +246,10 @@ TEST(Endgames, ScalingFunctionsAndTheirMirrors) {
         std::string flipped = FlipFen(c.fen);
         Set(pos, flipped);
         int mirrored = caches.material.Probe(pos).scaleCode;
-        if (c.code == 5 || c.code == 12) EXPECT_EQ(mirrored, c.code) << flipped;
-        else EXPECT_EQ(mirrored, c.code + 1) << flipped;
+        if (c.code == 5 || c.code == 12)
+            EXPECT_EQ(mirrored, c.code) << flipped;
+        else
+            EXPECT_EQ(mirrored, c.code + 1) << flipped;
         white = black = 64;
         ScaleSpecialEndgame(pos, mirrored, white, black);
         EXPECT_EQ(white, c.black) << flipped;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "eval/EvalTestSupport.h"
 #include "eval/Endgames.h"
+#include "eval/EvalTestSupport.h"
 #include "eval/Evaluate.h"
 #include "eval/Material.h"
 #include "eval/Pawns.h"
@@ -32,10 +32,10 @@ TEST(Mobility, TablesFollowTheCurve) {
          {-25, -17, -11, -7, -3, 1, 5, 9, 14, 16, 19, 22, 24, 27, 30},
          {-30, -15, -5, 2, 10, 18, 25, 32, 40, 45, 50, 55, 60, 65, 70}},
         {Queen,
-         {-40, -24, -12, -8, -4, 0, 4, 8, 12, 16, 20, 25, 29, 33, 37, 40, 42, 45, 47, 50, 52, 55, 57, 60, 62,
-          65, 67, 70},
-         {-25, -2, 14, 20, 25, 31, 37, 43, 49, 54, 60, 66, 72, 78, 84, 87, 91, 94, 98, 101, 105, 109, 112, 116,
-          119, 123, 126, 130}},
+         {-40, -24, -12, -8, -4, 0,  4,  8,  12, 16, 20, 25, 29, 33,
+          37,  40,  42,  45, 47, 50, 52, 55, 57, 60, 62, 65, 67, 70},
+         {-25, -2, 14, 20, 25, 31,  37,  43,  49,  54,  60,  66,  72,  78,
+          84,  87, 91, 94, 98, 101, 105, 109, 112, 116, 119, 123, 126, 130}},
     };
     for (const Table& t : tables)
         for (size_t i = 0; i < t.mg.size(); i++) {
@@ -221,7 +221,8 @@ TEST(Evaluate, TempoCountsForTheSideToMove) {
         Set(pos, fen);
         int v = Evaluate(pos, caches);
         std::string other = fen;
-        size_t side = other.find(" w ") != std::string::npos ? other.find(" w ") : other.find(" b ");
+        size_t side =
+            other.find(" w ") != std::string::npos ? other.find(" w ") : other.find(" b ");
         other[side + 1] = other[side + 1] == 'w' ? 'b' : 'w';
         other = other.substr(0, other.find(' ', side + 3)) + " - 0 1";  // drop the ep square
         if (!pos.SetFen(other).empty()) continue;  // side not to move would be in check

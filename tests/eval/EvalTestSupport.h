@@ -48,7 +48,8 @@ inline std::string FlipFen(const std::string& fen) {
         start = end + 1;
     }
     auto swapCase = [](std::string s) {
-        for (char& c : s) c = std::isupper((unsigned char)c) ? char(std::tolower(c)) : char(std::toupper(c));
+        for (char& c : s)
+            c = std::isupper((unsigned char)c) ? char(std::tolower(c)) : char(std::toupper(c));
         return s;
     };
     std::vector<std::string> ranks;
@@ -56,7 +57,8 @@ inline std::string FlipFen(const std::string& fen) {
     const std::string& board = fields[0];
     while (true) {
         size_t end = board.find('/', start);
-        ranks.push_back(board.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        ranks.push_back(
+            board.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) break;
         start = end + 1;
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "board/Position.h"
 #include "board/PieceSquare.h"
+#include "board/Position.h"
 #include "eval/Endgames.h"
 #include "eval/EvalTestSupport.h"
 #include "eval/Evaluate.h"
@@ -30,7 +30,10 @@ bool Adjacent(int a, int b) {
 }
 bool OnBoard(int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; }
 // Squares a white pawn on p attacks.
-bool PawnHits(int p, int s) { return RankIdx(s) == RankIdx(p) + 1 && (FileIdx(s) - FileIdx(p) == 1 || FileIdx(p) - FileIdx(s) == 1); }
+bool PawnHits(int p, int s) {
+    return RankIdx(s) == RankIdx(p) + 1 &&
+           (FileIdx(s) - FileIdx(p) == 1 || FileIdx(p) - FileIdx(s) == 1);
+}
 
 // Whether a slider of the given kind on q attacks s, the black king removed from the board
 // and the white king blocking.
@@ -40,7 +43,8 @@ bool SliderHits(bool queen, int q, int s, int whiteKing) {
     bool straight = df == 0 || dr == 0, diagonal = df == dr || df == -dr;
     if (!straight && !(queen && diagonal)) return false;
     int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
-    for (int f = FileIdx(q) + sf, r = RankIdx(q) + sr; f != FileIdx(s) || r != RankIdx(s); f += sf, r += sr)
+    for (int f = FileIdx(q) + sf, r = RankIdx(q) + sr; f != FileIdx(s) || r != RankIdx(s);
+         f += sf, r += sr)
         if (r * 8 + f == whiteKing) return false;
     return true;
 }
@@ -66,9 +70,12 @@ bool PromotionWins(bool queen, int q, int whiteKing, int blackKing) {
 struct Solver {
     // win[stm][pawn][whiteKing][blackKing]: 1 when White wins.
     std::vector<uint8_t> win = std::vector<uint8_t>(2 * 64 * 64 * 64, 0);
-    static int Index(int stm, int p, int wk, int bk) { return ((stm * 64 + p) * 64 + wk) * 64 + bk; }
+    static int Index(int stm, int p, int wk, int bk) {
+        return ((stm * 64 + p) * 64 + wk) * 64 + bk;
+    }
     static bool Legal(int stm, int p, int wk, int bk) {
-        if (RankIdx(p) < 1 || RankIdx(p) > 6 || p == wk || p == bk || wk == bk || Adjacent(wk, bk)) return false;
+        if (RankIdx(p) < 1 || RankIdx(p) > 6 || p == wk || p == bk || wk == bk || Adjacent(wk, bk))
+            return false;
         return stm == 1 || !PawnHits(p, bk);
     }
 
@@ -115,7 +122,8 @@ struct Solver {
                         for (int bk = 0; bk < 64; bk++) {
                             uint8_t& w = win[Index(stm, p, wk, bk)];
                             if (w || !Legal(stm, p, wk, bk)) continue;
-                            if (stm == 0 ? WhiteWins(p, wk, bk) : BlackLoses(p, wk, bk)) w = 1, changed = true;
+                            if (stm == 0 ? WhiteWins(p, wk, bk) : BlackLoses(p, wk, bk))
+                                w = 1, changed = true;
                         }
         }
     }
@@ -187,9 +195,10 @@ TEST(Kpk, EveryVerdictMatchesBruteForce) {
                         bool bitbase = side == 0 ? v > 0 : v < 0;
                         checked++;
                         if (truth != bitbase && ++mismatches <= 5)
-                            ADD_FAILURE() << "side " << side << " pawn " << SquareName[pawn] << " kings "
-                                          << SquareName[strong] << " " << SquareName[lone] << ": solver "
-                                          << truth << ", bitbase " << v;
+                            ADD_FAILURE()
+                                << "side " << side << " pawn " << SquareName[pawn] << " kings "
+                                << SquareName[strong] << " " << SquareName[lone] << ": solver "
+                                << truth << ", bitbase " << v;
                     }
             }
     EXPECT_EQ(mismatches, 0);
@@ -205,7 +214,8 @@ TEST(Kpk, EvaluatorAgreesWithSolverOnRandomPositions) {
     std::mt19937 rng(20240611);
     int tested = 0;
     while (tested < 3000) {
-        int pawn = 8 + int(rng() % 48), wk = int(rng() % 64), bk = int(rng() % 64), stm = int(rng() % 2);
+        int pawn = 8 + int(rng() % 48), wk = int(rng() % 64), bk = int(rng() % 64),
+            stm = int(rng() % 2);
         if (!Solver::Legal(stm, pawn, wk, bk)) continue;
         bool blackPawn = rng() % 2;
         // Board of the drawn placement, mirrored vertically with colours swapped for a black pawn.
@@ -224,8 +234,10 @@ TEST(Kpk, EvaluatorAgreesWithSolverOnRandomPositions) {
         bool wins = solver.win[Solver::Index(stm, pawn, wk, bk)];
         // A win: the known win and the pawn's endgame value, less 5 x the distance (1..19).
         int rest = (pawnSideToMove ? v : -v) - KnownWin - PieceSquareEg[Pawn + 6][pawn];
-        if (!wins) EXPECT_EQ(v, 0) << fen;
-        else EXPECT_TRUE(rest < 0 && rest >= -5 * 19 && rest % 5 == 0) << fen << " " << v;
+        if (!wins)
+            EXPECT_EQ(v, 0) << fen;
+        else
+            EXPECT_TRUE(rest < 0 && rest >= -5 * 19 && rest % 5 == 0) << fen << " " << v;
         tested++;
     }
 }

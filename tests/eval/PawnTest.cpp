@@ -80,7 +80,8 @@ TEST(Pawns, AttackSpans) {
     EXPECT_EQ(caches.pawns.Probe(pos).span[Black], 0u);
     // A backward pawn (d3, and Black's c5) keeps only its current attacks.
     Set(pos, "4k3/8/8/2p5/4P3/3P4/8/4K3 w - - 0 1");
-    EXPECT_EQ(caches.pawns.Probe(pos).span[White], Squares({C4, E4}) | FileRun(3, 5, 8) | FileRun(5, 5, 8));
+    EXPECT_EQ(caches.pawns.Probe(pos).span[White],
+              Squares({C4, E4}) | FileRun(3, 5, 8) | FileRun(5, 5, 8));
     EXPECT_EQ(caches.pawns.Probe(pos).span[Black], Squares({B4, D4}));
 }
 

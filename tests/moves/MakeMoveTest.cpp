@@ -42,7 +42,8 @@ int CheckEveryMove(Position& pos, int depth) {
 
 TEST(MakeMove, RoundTripOnSpecialMoves) {
     const char* fens[] = {
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",  // castling, both sides
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",  // castling, both
+                                                                                 // sides
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
         "r3k2r/1P6/8/8/8/8/6p1/R3K2R w KQkq - 0 1",  // capturing promotions onto rook corners
         "r3k2r/1P6/8/8/8/8/6p1/R3K2R b KQkq - 0 1",
@@ -51,7 +52,7 @@ TEST(MakeMove, RoundTripOnSpecialMoves) {
         "8/8/8/K2Pp2r/8/8/8/7k w - e6 0 1",         // en passant pinned along the rank
         "8/5k2/8/3pP3/8/1B6/8/4K3 w - d6 0 1",      // en passant giving discovered check
         "rnbqkbnr/pppp1ppp/8/8/3pP3/8/PPP2PPP/RNBQKBNR b KQkq e3 0 3",  // en passant for black
-        "4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1",        // double check
+        "4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1",                            // double check
         "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 12 40",
     };
     for (const char* fen : fens) {
@@ -80,11 +81,14 @@ TEST(MakeMove, DoubleStepAlwaysSetsEnPassantSquare) {
     Move e4 = FindMove(pos, "e2e4");
     pos.MakeMove(e4, undo1, false);
     EXPECT_EQ(pos.epSquare, E3);  // although no black pawn can take
-    EXPECT_EQ(pos.key, FreshFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").key ^ EpKey[E3]);
+    EXPECT_EQ(
+        pos.key,
+        FreshFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").key ^ EpKey[E3]);
     Move nf6 = FindMove(pos, "g8f6");
     pos.MakeMove(nf6, undo2, false);
     EXPECT_EQ(pos.epSquare, NoSquare);
-    EXPECT_EQ(pos.key, FreshFromFen("rnbqkb1r/pppppppp/5n2/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 1 2").key);
+    EXPECT_EQ(pos.key,
+              FreshFromFen("rnbqkb1r/pppppppp/5n2/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 1 2").key);
     pos.UnmakeMove(nf6, undo2);
     EXPECT_EQ(pos.epSquare, E3);
     pos.UnmakeMove(e4, undo1);
@@ -97,13 +101,13 @@ TEST(MakeMove, CastlingRightsChanges) {
         const char* move;
         int castling;
     } cases[] = {
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1e2", 12},   // king move clears both
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1e2", 12},  // king move clears both
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", 12},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1a2", 13},   // rook leaves its corner
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h8", 10},   // and captures on the other corner
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1a2", 13},  // rook leaves its corner
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h8", 10},  // and captures on the other corner
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1", 5},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", 3},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", "a1a8", 1},      // rights already gone stay gone
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", "a1a8", 1},  // rights already gone stay gone
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h2", 14},
     };
     for (const Case& c : cases) {
@@ -128,10 +132,10 @@ TEST(MakeMove, CheckersAfterCheckingMoves) {
         Bitboard checkers;
     } cases[] = {
         {"4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1", "e4f6", SquareBB(F6) | SquareBB(E1)},  // double check
-        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", SquareBB(F1)},                     // castling
-        {"8/5k2/8/3pP3/8/1B6/8/4K3 w - d6 0 1", "e5d6", SquareBB(B3)},                // en passant, discovered
-        {"4k3/8/8/4N3/8/8/8/4R1K1 w - - 0 1", "e5c4", SquareBB(E1)},                  // discovered
-        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", SquareBB(E8)},                    // promotion
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", SquareBB(F1)},                    // castling
+        {"8/5k2/8/3pP3/8/1B6/8/4K3 w - d6 0 1", "e5d6", SquareBB(B3)},  // en passant, discovered
+        {"4k3/8/8/4N3/8/8/8/4R1K1 w - - 0 1", "e5c4", SquareBB(E1)},    // discovered
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", SquareBB(E8)},      // promotion
         {"4k3/8/8/4N3/8/8/8/4R1K1 w - - 0 1", "g1h1", 0},
     };
     for (const Case& c : cases) {
@@ -197,5 +201,6 @@ TEST(MakeMove, MaterialCountsStayInKeyRange) {
     Position pos;
     EXPECT_EQ(pos.SetFen("7k/NNNP4/NNNNNN2/N7/8/8/8/K7 w - - 0 1"), "Too many pieces of one kind");
     EXPECT_EQ(pos.SetFen("7k/NNP5/NNNNNN2/N7/8/8/8/K7 w - - 0 1"), "");
-    EXPECT_EQ(pos.SetFen("8/PPPPPPPP/8/k7/8/8/8/K1BQNRBN w - - 0 1"), "");  // 2 + 8 of a kind at most
+    EXPECT_EQ(pos.SetFen("8/PPPPPPPP/8/k7/8/8/8/K1BQNRBN w - - 0 1"),
+              "");  // 2 + 8 of a kind at most
 }

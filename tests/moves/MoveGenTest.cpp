@@ -11,10 +11,11 @@ using namespace movetest;
 
 namespace {
 
-constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+constexpr const char* Kiwipete =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-std::vector<Move> Generated(int (*generator)(const Position&, int, Bitboard, MoveEntry*), const Position& pos,
-                            Bitboard targets) {
+std::vector<Move> Generated(int (*generator)(const Position&, int, Bitboard, MoveEntry*),
+                            const Position& pos, Bitboard targets) {
     MoveList list;
     int count = generator(pos, 0, targets, list);
     std::vector<Move> moves;
@@ -70,7 +71,8 @@ TEST(MoveGeneration, KiwipeteOrderCapturesFirst) {
     // Captures by piece kind (knights, bishops, queen), then pawn captures a-side before h-side.
     EXPECT_EQ(Texts(std::vector<Move>(moves.begin(), moves.begin() + 8)),
               "e5g6 e5d7 e5f7 e2a6 f3h3 f3f6 g2h3 d5e6");
-    for (size_t i = 0; i < moves.size(); i++) EXPECT_EQ(IsCapture(moves[i]), i < 8) << MoveToText(moves[i]);
+    for (size_t i = 0; i < moves.size(); i++)
+        EXPECT_EQ(IsCapture(moves[i]), i < 8) << MoveToText(moves[i]);
     // Castling follows the other king moves, king side first.
     std::string text = Texts(moves);
     EXPECT_NE(text.find("e1d1 e1f1 e1g1 e1c1 "), std::string::npos) << text;
@@ -99,17 +101,18 @@ TEST(MoveGeneration, CastlingNeedsSafeTransitSquare) {
         Move castle;
         bool generated, legal;
     } cases[] = {
-        {"4kr2/8/8/8/8/8/8/4K2R w K - 0 1", 388, false, false},   // f1 attacked
-        {"4k1r1/8/8/8/8/8/8/4K2R w K - 0 1", 388, true, false},   // only g1 attacked
-        {"1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1", 132, true, true},    // b1 attacked does not matter
-        {"4k3/8/8/8/8/8/8/RN2K3 w Q - 0 1", 132, false, false},   // b1 occupied
+        {"4kr2/8/8/8/8/8/8/4K2R w K - 0 1", 388, false, false},  // f1 attacked
+        {"4k1r1/8/8/8/8/8/8/4K2R w K - 0 1", 388, true, false},  // only g1 attacked
+        {"1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1", 132, true, true},   // b1 attacked does not matter
+        {"4k3/8/8/8/8/8/8/RN2K3 w Q - 0 1", 132, false, false},  // b1 occupied
         {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", 4028, true, true},
         {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", 3772, true, true},
         {"r3k2r/8/8/8/8/8/8/3RK3 b kq - 0 1", 3772, false, false},  // d8 attacked
     };
     for (const Case& c : cases) {
         SetFen(pos, c.fen);
-        EXPECT_EQ(Contains(Generated(GenerateQuiets, pos, ~pos.occupied), c.castle), c.generated) << c.fen;
+        EXPECT_EQ(Contains(Generated(GenerateQuiets, pos, ~pos.occupied), c.castle), c.generated)
+            << c.fen;
         EXPECT_EQ(Contains(LegalMoves(pos), c.castle), c.legal) << c.fen;
     }
 }
@@ -176,27 +179,28 @@ TEST(MoveGeneration, GivesCheckSpecialMoves) {
         const char* move;
         bool check;
     } cases[] = {
-        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},        // rook lands on the king's file
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},  // rook lands on the king's file
         {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true},
         {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", false},
-        {"8/8/8/8/8/8/8/R3K2k w Q - 0 1", "e1c1", true},         // through the square the king left
-        {"8/5k2/8/3pP3/8/1B6/8/4K3 w - d6 0 1", "e5d6", true},   // en passant opens the bishop's diagonal
-        {"8/8/8/k2pP2R/8/8/8/4K3 w - d6 0 1", "e5d6", true},     // both pawns leave the rank
+        {"8/8/8/8/8/8/8/R3K2k w Q - 0 1", "e1c1", true},  // through the square the king left
+        {"8/5k2/8/3pP3/8/1B6/8/4K3 w - d6 0 1", "e5d6",
+         true},  // en passant opens the bishop's diagonal
+        {"8/8/8/k2pP2R/8/8/8/4K3 w - d6 0 1", "e5d6", true},  // both pawns leave the rank
         {"8/8/8/3pP3/8/8/8/k3K3 w - d6 0 1", "e5d6", false},
-        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", true},       // promotion checks along the rank
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", true},  // promotion checks along the rank
         {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8r", true},
         {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8b", false},
         {"8/4P3/2k5/8/8/8/8/4K3 w - - 0 1", "e7e8n", false},
         {"8/4P1k1/8/8/8/8/8/4K3 w - - 0 1", "e7e8n", true},
         {"8/4P3/5k2/8/8/8/8/4K3 w - - 0 1", "e7e8n", true},
-        {"4k3/8/8/4N3/8/8/8/4R1K1 w - - 0 1", "e5c4", true},     // discovered by the rook
+        {"4k3/8/8/4N3/8/8/8/4R1K1 w - - 0 1", "e5c4", true},  // discovered by the rook
         {"4k3/8/8/4N3/8/8/8/4R1K1 w - - 0 1", "e5f7", true},
-        {"4k3/8/8/8/8/8/R7/6K1 w - - 0 1", "a2a8", true},         // direct check
+        {"4k3/8/8/8/8/8/R7/6K1 w - - 0 1", "a2a8", true},  // direct check
         {"4k3/8/8/8/8/8/R7/6K1 w - - 0 1", "a2a7", false},
-        {"4k3/8/8/8/8/4P3/8/4R1K1 w - - 0 1", "e3e4", false},     // blocker stays on the line
-        {"7k/8/8/8/3K4/8/1B6/8 w - - 0 1", "d4d5", true},         // the own king uncovers the bishop
-        {"7k/8/8/8/3K4/8/1B6/8 w - - 0 1", "d4e5", false},        // and stays on the line
-        {"7k/8/8/8/3P4/8/1B6/4K3 w - - 0 1", "d4d5", true},       // pawn push uncovers the bishop
+        {"4k3/8/8/8/8/4P3/8/4R1K1 w - - 0 1", "e3e4", false},  // blocker stays on the line
+        {"7k/8/8/8/3K4/8/1B6/8 w - - 0 1", "d4d5", true},      // the own king uncovers the bishop
+        {"7k/8/8/8/3K4/8/1B6/8 w - - 0 1", "d4e5", false},     // and stays on the line
+        {"7k/8/8/8/3P4/8/1B6/4K3 w - - 0 1", "d4d5", true},    // pawn push uncovers the bishop
     };
     for (const Case& c : cases) {
         SetFen(pos, c.fen);
@@ -217,16 +221,17 @@ TEST(MoveGeneration, StaticExchange) {
         {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 372 - 86},   // pawn takes defended knight
         {"4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1", "d2d5", 86 - 1227},  // queen takes defended pawn
         {"4k3/8/8/3p4/8/8/3Q4/4K3 w - - 0 1", "d2d5", 86},           // undefended pawn
-        {StartFen, "b1c3", 0},                                        // quiet, unattacked
+        {StartFen, "b1c3", 0},                                       // quiet, unattacked
         {StartFen, "g1f3", 0},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", 0},          // castling
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 86},            // en passant
-        {"4k3/4r3/8/8/8/8/4R3/4R1K1 w - - 0 1", "e2e7", 604},         // king may not retake: x-ray rook
-        {"4k3/4r3/8/8/8/8/4R3/6K1 w - - 0 1", "e2e7", 0},             // king retakes
-        {"4k3/2b5/8/4r3/8/2N5/8/4K3 w - - 0 1", "c3e4", -372},        // knight steps next to a rook
-        {"1k6/8/8/3q4/8/3R4/8/3RK3 w - - 0 1", "d3d5", 1227},         // undefended queen
-        {"1k1r4/8/8/3q4/8/3R4/8/3RK3 w - - 0 1", "d3d5", 1227},       // the rook behind recaptures
-        {"1k6/8/8/4p3/3p4/2B5/8/Q3K3 w - - 0 1", "c3d4", 86 - 394 + 86},  // the queen behind recaptures
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", 0},     // castling
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 86},       // en passant
+        {"4k3/4r3/8/8/8/8/4R3/4R1K1 w - - 0 1", "e2e7", 604},    // king may not retake: x-ray rook
+        {"4k3/4r3/8/8/8/8/4R3/6K1 w - - 0 1", "e2e7", 0},        // king retakes
+        {"4k3/2b5/8/4r3/8/2N5/8/4K3 w - - 0 1", "c3e4", -372},   // knight steps next to a rook
+        {"1k6/8/8/3q4/8/3R4/8/3RK3 w - - 0 1", "d3d5", 1227},    // undefended queen
+        {"1k1r4/8/8/3q4/8/3R4/8/3RK3 w - - 0 1", "d3d5", 1227},  // the rook behind recaptures
+        {"1k6/8/8/4p3/3p4/2B5/8/Q3K3 w - - 0 1", "c3d4",
+         86 - 394 + 86},  // the queen behind recaptures
     };
     for (const Case& c : cases) {
         SetFen(pos, c.fen);
@@ -255,22 +260,26 @@ TEST(MoveGeneration, PseudoLegalRejections) {
         {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", MakeMoveCode(E7, E8), false},  // promotion without a type
         {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", MakeMoveCode(E7, E8, Queen << 12), true},
         {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", MakeMoveCode(E7, E8, (Queen << 12) | CaptureFlag), false},
-        {"4k3/8/8/8/8/4P3/8/4K3 w - - 0 1", MakeMoveCode(E3, E5), false},  // double step off the 2nd rank
+        {"4k3/8/8/8/8/4P3/8/4K3 w - - 0 1", MakeMoveCode(E3, E5),
+         false},  // double step off the 2nd rank
         {"4k3/8/8/8/8/4P3/8/4K3 w - - 0 1", MakeMoveCode(E3, E4), true},
-        {StartFen, MakeMoveCode(E7, E5), false},                          // piece of the side not to move
+        {StartFen, MakeMoveCode(E7, E5), false},  // piece of the side not to move
         {StartFen, MakeMoveCode(E2, E4), true},
         {StartFen, MakeMoveCode(E2, E2), false},
         {StartFen, 0, false},
-        {StartFen, MakeMoveCode(G1, F3, CaptureFlag), false},             // flag on an empty square
-        {StartFen, MakeMoveCode(D1, D3), false},                          // blocked slider
-        {StartFen, MakeMoveCode(E1, G1), false},                          // castling through pieces
+        {StartFen, MakeMoveCode(G1, F3, CaptureFlag), false},  // flag on an empty square
+        {StartFen, MakeMoveCode(D1, D3), false},               // blocked slider
+        {StartFen, MakeMoveCode(E1, G1), false},               // castling through pieces
         {"4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", MakeMoveCode(E2, E4), false},  // blocked double step
-        {"4k3/8/8/8/8/5n2/4P3/4K3 w - - 0 1", MakeMoveCode(E2, F3), false},  // pawn capture without flag
+        {"4k3/8/8/8/8/5n2/4P3/4K3 w - - 0 1", MakeMoveCode(E2, F3),
+         false},  // pawn capture without flag
         {"4k3/8/8/8/8/5n2/4P3/4K3 w - - 0 1", MakeMoveCode(E2, F3, CaptureFlag), true},
-        {"4k3/8/8/8/8/8/4P3/r3K3 w - - 0 1", MakeMoveCode(E2, E3), false},   // in check: not an evasion
-        {"4k3/8/8/8/8/8/4P3/r3K3 w - - 0 1", MakeMoveCode(E1, D1), false},   // king stays on the line
+        {"4k3/8/8/8/8/8/4P3/r3K3 w - - 0 1", MakeMoveCode(E2, E3),
+         false},  // in check: not an evasion
+        {"4k3/8/8/8/8/8/4P3/r3K3 w - - 0 1", MakeMoveCode(E1, D1),
+         false},  // king stays on the line
         {"4k3/8/8/8/8/8/4P3/r3K3 w - - 0 1", MakeMoveCode(E1, D2), true},
-        {"4k3/3R4/8/8/8/8/8/r3K3 w - - 0 1", MakeMoveCode(D7, D1), true},    // block
+        {"4k3/3R4/8/8/8/8/8/r3K3 w - - 0 1", MakeMoveCode(D7, D1), true},  // block
         {"4k3/3R4/8/8/8/8/8/r3K3 w - - 0 1", MakeMoveCode(D7, D2), false},
     };
     for (const Case& c : cases) {
@@ -321,14 +330,17 @@ TEST(MoveGeneration, CrossChecksOverVariedPositions) {
             bool gives = pos.GivesCheck(m, ci);
             uint64_t predicted = pos.KeyAfter(m);
             pos.MakeMove(m, undo, gives);
-            Bitboard checkers = pos.AttackersTo(pos.kingSquare[us ^ 1], pos.occupied) & pos.byColour[us];
+            Bitboard checkers =
+                pos.AttackersTo(pos.kingSquare[us ^ 1], pos.occupied) & pos.byColour[us];
             EXPECT_EQ(gives, checkers != 0) << fen << " " << MoveToText(m);
             EXPECT_EQ(pos.checkers, checkers) << fen << " " << MoveToText(m);
             EXPECT_EQ(predicted, pos.key) << fen << " " << MoveToText(m);
             pos.UnmakeMove(m, undo);
             checks += gives;
-            // Every quiet checking move other than a plain king step comes from GenerateQuietChecks.
-            bool kingStep = FromSquare(m) == pos.kingSquare[us] && FileDistance[FromSquare(m)][ToSquare(m)] < 2;
+            // Every quiet checking move other than a plain king step comes from
+            // GenerateQuietChecks.
+            bool kingStep =
+                FromSquare(m) == pos.kingSquare[us] && FileDistance[FromSquare(m)][ToSquare(m)] < 2;
             if (!pos.checkers && gives && IsQuiet(m) && !kingStep) {
                 EXPECT_TRUE(Contains(quietChecks, m)) << fen << " " << MoveToText(m);
             }
@@ -350,13 +362,15 @@ TEST(MoveGeneration, PseudoLegalMatchesGenerator) {
         Bitboard pinned = pos.Blockers(pos.sideToMove, pos.sideToMove);
         auto check = [&](Move m) {
             bool accepted = IsPseudoLegal(pos, m) && pos.IsLegal(m, pinned);
-            EXPECT_EQ(accepted, legalSet.count(m) == 1) << fens[n] << " " << MoveToText(m) << " " << m;
+            EXPECT_EQ(accepted, legalSet.count(m) == 1)
+                << fens[n] << " " << MoveToText(m) << " " << m;
         };
         for (Square from = 0; from < 64; from++)
             for (Square to = 0; to < 64; to++) {
                 check(MakeMoveCode(from, to));
                 check(MakeMoveCode(from, to, CaptureFlag));
-                bool promotionLike = (RankOf(from) == 7 && RankOf(to) == 8) || (RankOf(from) == 2 && RankOf(to) == 1);
+                bool promotionLike = (RankOf(from) == 7 && RankOf(to) == 8) ||
+                                     (RankOf(from) == 2 && RankOf(to) == 1);
                 if (promotionLike && FileDistance[from][to] <= 1)
                     for (int type = Knight; type <= Queen; type++) {
                         check(MakeMoveCode(from, to, type << 12));

@@ -75,7 +75,8 @@ inline std::string Difference(const Position& a, const Position& b, bool counter
     if (a.pawnKey != b.pawnKey) return "pawnKey";
     if (a.materialKey != b.materialKey) return "materialKey";
     for (int c = 0; c < 2; c++)
-        if (a.nonPawnMaterial[c] != b.nonPawnMaterial[c]) return "nonPawnMaterial[" + std::to_string(c) + "]";
+        if (a.nonPawnMaterial[c] != b.nonPawnMaterial[c])
+            return "nonPawnMaterial[" + std::to_string(c) + "]";
     if (a.pstMg != b.pstMg) return "pstMg";
     if (a.pstEg != b.pstEg) return "pstEg";
     if (!counters) return "";

@@ -30,8 +30,9 @@ bool Has(const std::vector<std::string>& all, const std::string& san) {
 
 TEST(Notation, StartPositionInGenerationOrder) {
     auto san = SanOfPosition(StartFen);
-    std::vector<std::string> expected = {"Na3", "Nc3", "Nf3", "Nh3", "a3", "b3", "c3", "d3", "e3", "f3",
-                                         "g3",  "h3",  "a4",  "b4",  "c4", "d4", "e4", "f4", "g4", "h4"};
+    std::vector<std::string> expected = {"Na3", "Nc3", "Nf3", "Nh3", "a3", "b3", "c3",
+                                         "d3",  "e3",  "f3",  "g3",  "h3", "a4", "b4",
+                                         "c4",  "d4",  "e4",  "f4",  "g4", "h4"};
     EXPECT_EQ(san, expected);
 }
 
@@ -43,11 +44,15 @@ TEST(Notation, SanCases) {
     };
     const Case cases[] = {
         // Knights on b1 and f3 reach d2; rooks on e1 and e3 reach e2.
-        {"k7/8/8/8/8/4RN2/8/1N2R1K1 w - - 0 1", {"Nbd2", "Nfd2", "R1e2", "R3e2", "Nd4"}, {"Nd2", "Re2"}},
+        {"k7/8/8/8/8/4RN2/8/1N2R1K1 w - - 0 1",
+         {"Nbd2", "Nfd2", "R1e2", "R3e2", "Nd4"},
+         {"Nd2", "Re2"}},
         // Queens on h4, e4 and h1 all reach e1: for h4 file and rank both clash.
         {"8/8/k7/8/4Q2Q/8/8/K6Q w - - 0 1", {"Qh4e1", "Qee1", "Q1e1"}, {"Qe1", "Qhe1", "Q4e1"}},
         // Promotions, with capture and check.
-        {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", {"bxa8=Q+", "bxa8=N", "b8=Q+", "b8=R+", "b8=B", "b8=N"}, {"bxa8=Q"}},
+        {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1",
+         {"bxa8=Q+", "bxa8=N", "b8=Q+", "b8=R+", "b8=B", "b8=N"},
+         {"bxa8=Q"}},
         // Mate and castling with check.
         {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", {"Ra8#", "Ra7"}, {"Ra8+"}},
         {"3k4/8/8/8/8/8/8/R3K3 w Q - 0 1", {"O-O-O+", "Kd2"}, {"O-O-O"}},
@@ -65,7 +70,8 @@ TEST(Notation, SanCases) {
 TEST(Notation, PlayMoveTextFindsCoordinatesAndSanInAnyCase) {
     TestEngine engine;
     const char* const texts[][2] = {
-        {"e2e4", "e2e4"}, {"E4", "e2e4"}, {"e4", "e2e4"}, {"E2E4", "e2e4"}, {"nf3", "g1f3"}, {"NF3", "g1f3"},
+        {"e2e4", "e2e4"}, {"E4", "e2e4"},  {"e4", "e2e4"},
+        {"E2E4", "e2e4"}, {"nf3", "g1f3"}, {"NF3", "g1f3"},
     };
     for (const auto& t : texts) {
         ASSERT_TRUE(engine.SetPosition(StartFen));
@@ -88,7 +94,8 @@ TEST(Notation, PlayMoveTextFindsCoordinatesAndSanInAnyCase) {
 TEST(Notation, UnknownTextChangesNothing) {
     TestEngine engine;
     const Position before = engine.GetPosition();
-    for (const char* text : {"e5", "xx", "", "Ke2", "e2e5", "O-O"}) EXPECT_FALSE(engine.PlayMove(text)) << text;
+    for (const char* text : {"e5", "xx", "", "Ke2", "e2e5", "O-O"})
+        EXPECT_FALSE(engine.PlayMove(text)) << text;
     EXPECT_EQ(std::memcmp(&before, &engine.GetPosition(), sizeof(Position)), 0);
     EXPECT_TRUE(engine.Record().empty());
 }
@@ -115,7 +122,8 @@ TEST(Notation, PositionCommandPlaysMovesUntilTheFirstIllegalOne) {
     StartOutputCapture();
     loop.Dispatch("position startpos moves e2e4 e7e5 Nf3");
     EXPECT_EQ(engine.Record().size(), 3u);
-    EXPECT_EQ(engine.GetPosition().Fen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
+    EXPECT_EQ(engine.GetPosition().Fen(),
+              "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
     loop.Dispatch("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4 xx e8e7");
     EXPECT_EQ(engine.Record().size(), 1u);
     EXPECT_EQ(engine.GetPosition().Fen(), "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1");
@@ -127,8 +135,10 @@ TEST(Notation, PositionCommandPlaysMovesUntilTheFirstIllegalOne) {
     loop.Dispatch(game);
     EXPECT_EQ(engine.Record().size(), 1200u);
     // The illegal move is named, once.
-    EXPECT_EQ(StopOutputCapture(), "info string illegal or unknown move xx; the moves after it are ignored\n");
-    EXPECT_EQ(engine.GetPosition().Fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 1200 601");
+    EXPECT_EQ(StopOutputCapture(),
+              "info string illegal or unknown move xx; the moves after it are ignored\n");
+    EXPECT_EQ(engine.GetPosition().Fen(),
+              "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 1200 601");
 }
 
 TEST(Notation, MoveListTable) {
@@ -143,7 +153,8 @@ TEST(Notation, MoveListTable) {
     int previous = 1 << 30, rows = 0;
     for (const auto& line : SplitLines(out)) {
         // Data rows: "│  n │ ean │ san │ score │".
-        if (line.rfind("│", 0) != 0 || line.find_first_of("0123456789") != line.find_first_not_of(" │"))
+        if (line.rfind("│", 0) != 0 ||
+            line.find_first_of("0123456789") != line.find_first_not_of(" │"))
             continue;
         size_t end = line.rfind("│"), start = line.rfind("│", end - 1);
         int score = std::stoi(line.substr(start + 3, end - start - 3));

@@ -1,4 +1,5 @@
-// Transposition table: replacement and keep-deeper rules, generations, fill level, score conversion.
+// Transposition table: replacement and keep-deeper rules, generations, fill level, score
+// conversion.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,9 @@ class HashTest : public ::testing::Test {
     }
 
     // The k-th key of bucket b (k >= 1, so never the empty key).
-    uint64_t KeyInBucket(uint64_t bucket, uint64_t k) const { return bucket + k * tt.BucketCount(); }
+    uint64_t KeyInBucket(uint64_t bucket, uint64_t k) const {
+        return bucket + k * tt.BucketCount();
+    }
 
     HashEntry Slot(uint64_t bucket, int s) const { return tt.EntryAt(bucket, s); }
 
@@ -188,17 +191,17 @@ TEST(HashScores, MateAndTableWinScoresAreNodeRelativeAndMarkersSurvive) {
         int score, ply, stored;
     };
     const Case cases[] = {
-        {32695, 3, 32698},     // mate found 5 plies below the root, seen at ply 3
-        {-32690, 7, -32697},   //
-        {32573, 9, 32582},     // mates and table wins alike
-        {-32573, 9, -32582},   //
-        {TbWinScore - 7, 3, TbWinScore - 4},   // table win found at ply 7, seen at ply 3
-        {7 - TbWinScore, 3, 4 - TbWinScore},   //
+        {32695, 3, 32698},                    // mate found 5 plies below the root, seen at ply 3
+        {-32690, 7, -32697},                  //
+        {32573, 9, 32582},                    // mates and table wins alike
+        {-32573, 9, -32582},                  //
+        {TbWinScore - 7, 3, TbWinScore - 4},  // table win found at ply 7, seen at ply 3
+        {7 - TbWinScore, 3, 4 - TbWinScore},  //
         {TbWinThreshold, 9, TbWinThreshold + 9},      // at the threshold: converted
         {TbWinThreshold - 1, 9, TbWinThreshold - 1},  // just below it: unchanged
         {1 - TbWinThreshold, 9, 1 - TbWinThreshold},  //
-        {0, 60, 0},            //
-        {NoScore, 100, NoScore},  // the no-score marker is never shifted
+        {0, 60, 0},                                   //
+        {NoScore, 100, NoScore},                      // the no-score marker is never shifted
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ScoreToTT(c.score, c.ply), c.stored) << c.score;

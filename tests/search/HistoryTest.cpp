@@ -87,7 +87,8 @@ TEST_F(HistoryTest, GravityUpdatesTruncateTowardZeroAndSaturate) {
     history.UpdateButterfly(-Bishop, D6, -288);  // 15600 - 274 - 288
     EXPECT_EQ(h, 15038);
     h = -1000;
-    history.UpdateButterfly(-Bishop, D6, 288);  // -1000 + 17 + 288: the division truncates toward zero
+    history.UpdateButterfly(-Bishop, D6,
+                            288);  // -1000 + 17 + 288: the division truncates toward zero
     EXPECT_EQ(h, -695);
     for (int i = 0; i < 200; i++) history.UpdateButterfly(-Bishop, D6, 12800);
     EXPECT_LE(h, 16384);
@@ -135,7 +136,8 @@ TEST_F(HistoryTest, QuietStatsRewardBestPenaliseEarlierQuietsAndRecordCounter) {
     PlaceMove(ply - 1, Pawn, E2, E4);
     history.killers[ply][0] = MakeMoveCode(H7, H6);
 
-    history.UpdateQuietStats(pos, stack, best, prev, 5, ply, 3, quiets, 80);  // delta 80: bonus of depth 5
+    history.UpdateQuietStats(pos, stack, best, prev, 5, ply, 3, quiets,
+                             80);  // delta 80: bonus of depth 5
     EXPECT_EQ(history.killers[ply][0], best);
     EXPECT_EQ(history.killers[ply][1], MakeMoveCode(H7, H6));
     EXPECT_EQ(history.butterfly[-Knight + 6][F6], 800);
@@ -145,7 +147,8 @@ TEST_F(HistoryTest, QuietStatsRewardBestPenaliseEarlierQuietsAndRecordCounter) {
     EXPECT_EQ(ContEntry(Row(Pawn, E4), -Knight, C6), -800);
     EXPECT_EQ(history.counterMoves[Pawn + 6][E4], best);
 
-    history.UpdateQuietStats(pos, stack, best, prev, 5, ply, 0, nullptr, 81);  // delta above 80: bonus of depth 6
+    history.UpdateQuietStats(pos, stack, best, prev, 5, ply, 0, nullptr,
+                             81);  // delta above 80: bonus of depth 6
     EXPECT_EQ(history.butterfly[-Knight + 6][F6], 800 - 800 * 1152 / 16384 + 1152);
     EXPECT_EQ(history.killers[ply][1], MakeMoveCode(H7, H6));  // the same killer does not shift
 }

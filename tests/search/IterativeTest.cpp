@@ -54,7 +54,8 @@ TEST_F(Iterative, ShortMatesEndTheSearch) {
     // Black to move is mated in one whatever it does.
     lines = Search("k7/8/1K6/8/8/8/8/7R b - - 0 1", "depth 20");
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_NE(lines[lines.size() - 2].find("score mate -1 "), std::string::npos) << lines[lines.size() - 2];
+    EXPECT_NE(lines[lines.size() - 2].find("score mate -1 "), std::string::npos)
+        << lines[lines.size() - 2];
 }
 
 TEST_F(Iterative, QuickSearchPrintsOnlyTheFinalLine) {
@@ -66,8 +67,10 @@ TEST_F(Iterative, QuickSearchPrintsOnlyTheFinalLine) {
     EXPECT_NE(lines[0].find(" pv "), std::string::npos);
     EXPECT_NE(lines[0].back(), ' ');
     EXPECT_TRUE(StartsWith(lines[1], "bestmove "));
-    // The reported best move is the first move of the principal variation, the expected reply its second.
-    EXPECT_EQ(lines[1], "bestmove " + Field(lines[0], "pv") + " ponder " + Field(lines[0], Field(lines[0], "pv")));
+    // The reported best move is the first move of the principal variation, the expected reply its
+    // second.
+    EXPECT_EQ(lines[1], "bestmove " + Field(lines[0], "pv") + " ponder " +
+                            Field(lines[0], Field(lines[0], "pv")));
 }
 
 TEST_F(Iterative, NodeLimitStopsAtTheFirstPollAfterIt) {
@@ -91,9 +94,11 @@ TEST_F(Iterative, SingleLegalMoveIsPlayedAtOnce) {
 }
 
 TEST_F(Iterative, RepeatedSearchesAreDeterministic) {
-    auto first = Search("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "depth 9");
+    auto first =
+        Search("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "depth 9");
     const int64_t nodes = engine.MainWorker().Nodes();
-    auto second = Search("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "depth 9");
+    auto second =
+        Search("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "depth 9");
     EXPECT_EQ(engine.MainWorker().Nodes(), nodes);
     EXPECT_EQ(first.back(), second.back());
 }
@@ -117,7 +122,8 @@ TEST(SearchPV, LegalPrefixStopsAtTheFirstIllegalMove) {
     pv.moves[1] = MakeMoveCode(E2, E4);
     pv.moves[2] = MakeMoveCode(E7, E5);
     pv.moves[3] = MakeMoveCode(E4, E5);  // blocked
-    EXPECT_EQ(LegalPrefix(pos, pv), (std::vector<Move>{MakeMoveCode(E2, E4), MakeMoveCode(E7, E5)}));
+    EXPECT_EQ(LegalPrefix(pos, pv),
+              (std::vector<Move>{MakeMoveCode(E2, E4), MakeMoveCode(E7, E5)}));
     pv.length = 0;
     EXPECT_TRUE(LegalPrefix(pos, pv).empty());
 }
@@ -132,7 +138,8 @@ TEST_F(Iterative, ConsoleMoveCommandPlaysTheBestMove) {
 
 TEST_F(Iterative, ThinkModeFromTheCommandLine) {
     int code = -1;
-    auto lines = SplitLines(RunEngine({"go", "1", "6k1/5ppp/8/8/8/8/8/R5K1", "w", "-", "-"}, "", &code));
+    auto lines =
+        SplitLines(RunEngine({"go", "1", "6k1/5ppp/8/8/8/8/8/R5K1", "w", "-", "-"}, "", &code));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "bestmove a1a8");
     EXPECT_EQ(code, 0);

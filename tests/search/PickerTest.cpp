@@ -1,4 +1,5 @@
-// Staged move pickers: stage order, special-move filtering, losing captures, evasions, quiescence limits.
+// Staged move pickers: stage order, special-move filtering, losing captures, evasions, quiescence
+// limits.
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,7 @@ class PickerTest : public ::testing::Test {
         stack.Clear(history.EmptyRow());
     }
 
-    void SetFen(const char* fen) {
-        ASSERT_EQ(pos.SetFen(fen), "") << fen;
-    }
+    void SetFen(const char* fen) { ASSERT_EQ(pos.SetFen(fen), "") << fen; }
 
     // The move with this coordinate text, flagged as a capture when its target is occupied.
     Move Code(const std::string& text) const {
@@ -41,18 +40,21 @@ class PickerTest : public ::testing::Test {
     // All pseudo-legal moves of the side to move (captures and quiets, or evasions).
     std::vector<Move> Generated() const {
         MoveList list;
-        int n = pos.checkers ? GenerateEvasions(pos, 0, list) : GenerateCaptures(pos, 0, pos.byColour[pos.sideToMove ^ 1], list);
+        int n = pos.checkers ? GenerateEvasions(pos, 0, list)
+                             : GenerateCaptures(pos, 0, pos.byColour[pos.sideToMove ^ 1], list);
         if (!pos.checkers) n += GenerateQuiets(pos, n, ~pos.occupied, list);
         std::vector<Move> moves;
         for (int i = 0; i < n; i++) moves.push_back(list[i].move);
         return moves;
     }
 
-    std::vector<Move> DrainMain(Move tt, Move k1, Move k2, Move counter, int depth, bool skipQuiets) {
+    std::vector<Move> DrainMain(Move tt, Move k1, Move k2, Move counter, int depth,
+                                bool skipQuiets) {
         MovePicker picker(pos, history, stack, Ply);
         ttMove = tt, killer1 = k1, killer2 = k2, counterMove = counter;
         std::vector<Move> moves;
-        for (Move m; (m = picker.Next(ttMove, killer1, killer2, counterMove, depth, skipQuiets)) != 0;) {
+        for (Move m;
+             (m = picker.Next(ttMove, killer1, killer2, counterMove, depth, skipQuiets)) != 0;) {
             moves.push_back(m);
             if (moves.size() > 300) break;
         }
@@ -82,23 +84,25 @@ class PickerTest : public ::testing::Test {
     SearchStack stack;
 };
 
-// White: good captures Nxc3 and Qxc3, losing captures Rxh5 and Qxd5 (both pawns defended by the f6 knight).
+// White: good captures Nxc3 and Qxc3, losing captures Rxh5 and Qxd5 (both pawns defended by the f6
+// knight).
 constexpr const char* CapturesFen = "4k3/8/2p1pn2/3p3p/7R/2nQ4/8/1N2K3 w - - 0 1";
 
 TEST_F(PickerTest, MainPickerStagesInOrderWithLosingCapturesLastInReverse) {
     SetFen(CapturesFen);
-    const Move tt = Code("e1d2"), k1 = Code("h4h3"), occupiedKiller = MakeMoveCode(D3, D5), counter = Code("b1a3");
+    const Move tt = Code("e1d2"), k1 = Code("h4h3"), occupiedKiller = MakeMoveCode(D3, D5),
+               counter = Code("b1a3");
     std::vector<Move> moves = DrainMain(tt, k1, occupiedKiller, counter, 5, false);
     std::vector<std::string> t = Texts(moves);
     ASSERT_GE(t.size(), 8u);
-    EXPECT_EQ(t[0], "e1d2");                  // hash move
-    EXPECT_EQ(t[1], "b1c3");                  // winning captures by victim, then attacker
-    EXPECT_EQ(t[2], "d3c3");                  //
-    EXPECT_EQ(t[3], "h4h3");                  // killer 1
-    EXPECT_EQ(t[4], "b1a3");                  // counter move (killer 2 rejected)
-    EXPECT_EQ(t[t.size() - 2], "d3d5");       // losing captures: the one set aside last comes first
-    EXPECT_EQ(t[t.size() - 1], "h4h5");       //
-    EXPECT_EQ(killer2, 0);                    // the occupied-target killer is cleared for later stages
+    EXPECT_EQ(t[0], "e1d2");             // hash move
+    EXPECT_EQ(t[1], "b1c3");             // winning captures by victim, then attacker
+    EXPECT_EQ(t[2], "d3c3");             //
+    EXPECT_EQ(t[3], "h4h3");             // killer 1
+    EXPECT_EQ(t[4], "b1a3");             // counter move (killer 2 rejected)
+    EXPECT_EQ(t[t.size() - 2], "d3d5");  // losing captures: the one set aside last comes first
+    EXPECT_EQ(t[t.size() - 1], "h4h5");  //
+    EXPECT_EQ(killer2, 0);               // the occupied-target killer is cleared for later stages
     EXPECT_EQ(killer1, k1);
 
     // Every generated move exactly once.
@@ -123,8 +127,8 @@ TEST_F(PickerTest, QuietsFollowHistoryWhileAboveCutoff) {
     const std::vector<std::string> sortedTail = {"e1f2", "e1f1", "b1d2", "d3d5", "h4h5"};
     EXPECT_EQ(std::vector<std::string>(t.end() - 5, t.end()), sortedTail);
 
-    // Depth 2: the cutoff is -8000; the first quiet at or below it still comes in order, the rest follow
-    // unsorted, but nothing is lost.
+    // Depth 2: the cutoff is -8000; the first quiet at or below it still comes in order, the rest
+    // follow unsorted, but nothing is lost.
     std::vector<std::string> shallow = Texts(DrainMain(0, 0, 0, 0, 2, false));
     ASSERT_EQ(shallow.size(), t.size());
     EXPECT_EQ(shallow[2], "h4g4");
@@ -135,13 +139,15 @@ TEST_F(PickerTest, SkipQuietsGoesFromCounterMoveToLosingCaptures) {
     SetFen(CapturesFen);
     std::vector<std::string> t =
         Texts(DrainMain(0, Code("h4h3"), Code("e1f1"), Code("b1a3"), 5, /*skipQuiets=*/true));
-    const std::vector<std::string> expected = {"b1c3", "d3c3", "h4h3", "e1f1", "b1a3", "d3d5", "h4h5"};
+    const std::vector<std::string> expected = {"b1c3", "d3c3", "h4h3", "e1f1",
+                                               "b1a3", "d3d5", "h4h5"};
     EXPECT_EQ(t, expected);
 }
 
 TEST_F(PickerTest, SpecialMovesAreNotRepeatedAndInvalidOnesAreDropped) {
     SetFen(CapturesFen);
-    // Killer equal to the hash move, killer 2 equal to killer 1, a counter move that is not playable.
+    // Killer equal to the hash move, killer 2 equal to killer 1, a counter move that is not
+    // playable.
     const Move tt = Code("h4h3");
     std::vector<Move> moves = DrainMain(tt, tt, Code("e1f1"), MakeMoveCode(A7, A5), 5, false);
     EXPECT_EQ(std::count(moves.begin(), moves.end(), tt), 1);
@@ -233,7 +239,7 @@ TEST_F(PickerTest, ProbCutTakesCapturesReachingThreshold) {
         {0, 86, {"c3d4", "f3d4", "f3e5"}},
         {0, 373, {}},
         {Code("f3e5"), 86, {"f3e5", "c3d4", "f3d4"}},
-        {Code("f3e5"), 100, {"c3d4"}},  // hash capture below the threshold
+        {Code("f3e5"), 100, {"c3d4"}},                // hash capture below the threshold
         {Code("g1h2"), 0, {"c3d4", "f3d4", "f3e5"}},  // quiet hash move: never
     };
     for (const Case& c : cases) {

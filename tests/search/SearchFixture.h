@@ -27,8 +27,9 @@ class SearchFixture : public ::testing::Test {
 
     // A new game (empty table, cleared statistics), the position and the per-search reset, with
     // no limit but the node limit.
-    void PrepareRoot(const char* fen, int64_t nodeLimit = NoNodeLimit, const SearchOptions& options = {},
-                     const std::vector<uint64_t>& history = {}, int depthLimit = MaxSearchDepth) {
+    void PrepareRoot(const char* fen, int64_t nodeLimit = NoNodeLimit,
+                     const SearchOptions& options = {}, const std::vector<uint64_t>& history = {},
+                     int depthLimit = MaxSearchDepth) {
         tt.Resize(16);
         tt.ResetAge();
         tt.NewSearch();

@@ -37,14 +37,15 @@ TEST_F(Search, MatesAreFoundAtTheirDistance) {
         bool pvMates;  // the line shown plays out to the mate
     };
     const Case cases[] = {
-        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 3, MateScore - 2, 1, true},       // Rh8 mate
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 3, MateScore - 2, 1, true},  // Rh8 mate
         // The search ends with the iteration that finds a mate in two; its line stops before the
         // mating move, which quiescence found.
         {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 5, MateScore - 4, 2, false},
-        {"3k4/8/8/8/8/8/8/RR4K1 w - - 0 1", 7, MateScore - 6, 5, true},     // mate in 3
-        {"k7/8/1K6/8/8/8/8/7R b - - 0 1", 4, 3 - MateScore, 2, true},       // mated after the only move
-        {"R6k/6pp/8/8/8/8/8/6K1 b - - 0 1", 3, 1 - MateScore, 0, false},    // mated at the root
-        {"R6k/6pp/8/8/8/8/8/6K1 b - - 100 80", 3, 1 - MateScore, 0, false}, // the mate beats the 50-move rule
+        {"3k4/8/8/8/8/8/8/RR4K1 w - - 0 1", 7, MateScore - 6, 5, true},  // mate in 3
+        {"k7/8/1K6/8/8/8/8/7R b - - 0 1", 4, 3 - MateScore, 2, true},  // mated after the only move
+        {"R6k/6pp/8/8/8/8/8/6K1 b - - 0 1", 3, 1 - MateScore, 0, false},  // mated at the root
+        {"R6k/6pp/8/8/8/8/8/6K1 b - - 100 80", 3, 1 - MateScore, 0,
+         false},  // the mate beats the 50-move rule
     };
     for (const Case& c : cases) {
         PVLine pv;
@@ -63,10 +64,11 @@ TEST_F(Search, DrawsScoreZero) {
         int depth;
     };
     const Case cases[] = {
-        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3},         // stalemate
-        {"7k/8/8/8/8/8/Q7/6K1 w - - 100 80", 3},       // 50-move rule with legal moves
-        {"7k/8/8/8/8/8/Q7/6K1 w - - 99 80", 3},        // every move reaches the 50-move rule, none mates
-        {"7k/5Q1p/6p1/8/8/8/qr6/7K w - - 0 1", 8},    // perpetual check by the side a queen and rook down
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3},    // stalemate
+        {"7k/8/8/8/8/8/Q7/6K1 w - - 100 80", 3},  // 50-move rule with legal moves
+        {"7k/8/8/8/8/8/Q7/6K1 w - - 99 80", 3},   // every move reaches the 50-move rule, none mates
+        {"7k/5Q1p/6p1/8/8/8/qr6/7K w - - 0 1",
+         8},  // perpetual check by the side a queen and rook down
     };
     for (const Case& c : cases) {
         PVLine pv;
@@ -141,7 +143,8 @@ TEST_F(Search, PlyLimitReturnsStaticEvaluation) {
     EXPECT_EQ(worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, 6, 126, pv), eval);
     EXPECT_EQ(worker.Quiescence<PV>(-InfiniteScore, InfiniteScore, -3, 126, pv), eval);
     EXPECT_EQ(worker.Nodes(), 2);
-    PrepareRoot("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");  // in check (mated)
+    PrepareRoot(
+        "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");  // in check (mated)
     EXPECT_EQ(worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, 6, 126, pv), 0);
 }
 

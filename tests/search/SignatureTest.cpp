@@ -3,7 +3,8 @@
 //
 // The expected counts live in tests/data/search_signature.txt, one "nodes depth fen" line per
 // position. After an intended change, re-record them with
-//     NORVEX_RECORD_SIGNATURE=1 build/release/norvex_search_tests --gtest_filter='SearchSignature.*'
+//     NORVEX_RECORD_SIGNATURE=1 build/release/norvex_search_tests
+//     --gtest_filter='SearchSignature.*'
 // and commit the rewritten file together with the change.
 
 #include <gtest/gtest.h>
@@ -66,10 +67,12 @@ TEST_F(SearchSignature, FixedDepthNodeCountsAreUnchanged) {
     if (record) {
         std::ofstream out(SignatureFile);
         for (const std::string& text : header) out << text << "\n";
-        for (const SignatureLine& line : lines) out << line.nodes << " " << line.depth << " " << line.fen << "\n";
+        for (const SignatureLine& line : lines)
+            out << line.nodes << " " << line.depth << " " << line.fen << "\n";
         std::cout << "recorded " << total << " nodes in " << SignatureFile << "\n";
     } else {
-        EXPECT_EQ(total, expectedTotal) << "re-record with NORVEX_RECORD_SIGNATURE=1 if the change is intended";
+        EXPECT_EQ(total, expectedTotal)
+            << "re-record with NORVEX_RECORD_SIGNATURE=1 if the change is intended";
     }
 }
 

@@ -36,8 +36,11 @@ class Tablebases : public ::testing::Test {
 TEST_F(Tablebases, WdlMatchesTheVerdictsOfFathom) {
     // Random 3-4-piece positions and a few with en passant, with fathom's verdicts
     // (scripts/gen/gen-tb-wdl wrote them).
-    const std::map<std::string, int> values = {
-        {"Loss", TbLoss}, {"BlessedLoss", TbBlessedLoss}, {"Draw", TbDraw}, {"CursedWin", TbCursedWin}, {"Win", TbWin}};
+    const std::map<std::string, int> values = {{"Loss", TbLoss},
+                                               {"BlessedLoss", TbBlessedLoss},
+                                               {"Draw", TbDraw},
+                                               {"CursedWin", TbCursedWin},
+                                               {"Win", TbWin}};
     std::ifstream file(std::string(NORVEX_TEST_DATA) + "/syzygy_wdl.txt");
     ASSERT_TRUE(file);
     std::string line;
@@ -65,10 +68,12 @@ TEST_F(Tablebases, ProbesOnlyPositionsTheTablesCanHold) {
         int wdl;  // 99: not probed
     };
     const Case cases[] = {
-        {"r3k3/8/8/8/8/8/8/4K3 b - - 0 1", TbWin},  {"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", 99},  // castling rights
+        {"r3k3/8/8/8/8/8/8/4K3 b - - 0 1", TbWin},
+        {"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", 99},  // castling rights
         {"r3k3/8/8/8/8/8/8/4K3 b - - 1 1", 99},  // the fifty-move counter runs
-        {"r3k3/8/8/8/8/8/8/4K3 w - - 0 1", TbLoss}, {"r3k3/8/8/8/8/8/6P1/4K1N1 w - - 0 1", 99},  // five pieces
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", TbDraw},  // two kings: no table, but a draw
+        {"r3k3/8/8/8/8/8/8/4K3 w - - 0 1", TbLoss},
+        {"r3k3/8/8/8/8/8/6P1/4K1N1 w - - 0 1", 99},  // five pieces
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", TbDraw},   // two kings: no table, but a draw
     };
     for (const Case& c : cases) EXPECT_EQ(Wdl(c.fen), c.wdl) << c.fen;
 
@@ -89,10 +94,12 @@ TEST_F(Tablebases, BadPathsLeaveNoTablesAndOneLine) {
     // A folder without tables, a missing one, a file, separators alone.
     char dir[] = "/tmp/norvex-tb-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string cases[] = {dir, std::string(dir) + "/missing", TableDir + "/KQvK.rtbw", ":::"};
+    const std::string cases[] = {dir, std::string(dir) + "/missing", TableDir + "/KQvK.rtbw",
+                                 ":::"};
     for (const std::string& path : cases) {
         const std::string message = LoadSyzygy(path);
-        EXPECT_EQ(message.rfind("info string no Syzygy tables found in \"" + path + "\"", 0), 0u) << message;
+        EXPECT_EQ(message.rfind("info string no Syzygy tables found in \"" + path + "\"", 0), 0u)
+            << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         EXPECT_NE(message.find("going on without local tablebases"), std::string::npos) << message;
         EXPECT_EQ(SyzygyLargest(), 0) << path;
@@ -114,7 +121,8 @@ TEST_F(Tablebases, BadPathsLeaveNoTablesAndOneLine) {
 
     // A table file with the right length and wrong contents, and a cut one: the probe gets no
     // answer from them (Fathom notes them on its own), and nothing breaks.
-    const std::string broken = std::string(dir) + "/KQvK.rtbw", cut = std::string(dir) + "/KRvK.rtbw";
+    const std::string broken = std::string(dir) + "/KQvK.rtbw",
+                      cut = std::string(dir) + "/KRvK.rtbw";
     std::ofstream(broken) << std::string(16 + 64 * 4, 'x');
     std::ofstream(cut) << "cut";
     LoadSyzygy(dir);
@@ -128,7 +136,8 @@ TEST_F(Tablebases, BadPathsLeaveNoTablesAndOneLine) {
 TEST(TablebasesLeftOut, PathGetsOneLineAndNoTables) {
     if (SyzygyBuiltIn()) GTEST_SKIP() << "built with Fathom";
     EXPECT_EQ(LoadSyzygy(TableDir),
-              "info string this build has no Syzygy support (Fathom left out); going on without local tablebases");
+              "info string this build has no Syzygy support (Fathom left out); going on without "
+              "local tablebases");
     EXPECT_EQ(SyzygyLargest(), 0);
     Position pos;
     ASSERT_EQ(pos.SetFen("8/8/8/4k3/8/8/8/4KQ2 w - - 0 1"), "");

@@ -51,7 +51,8 @@ TEST(TimeManager, SoftBudgetFollowsHowSettledTheSearchIs) {
     EXPECT_GT(rivals, settled * 1.5);
     EXPECT_GT(falling, settled * 1.3);
     // Won or lost scores do not count as a fall; nothing goes past the hard budget.
-    const double mating = ScaledAfter({Iteration(1, MoveA, 30, 90), Iteration(2, MoveA, 30000, 90)});
+    const double mating =
+        ScaledAfter({Iteration(1, MoveA, 30, 90), Iteration(2, MoveA, 30000, 90)});
     const double plain = ScaledAfter({Iteration(1, MoveA, 30, 90), Iteration(2, MoveA, 30, 90)});
     EXPECT_DOUBLE_EQ(mating, plain);
     const double all = ScaledAfter({Iteration(1, MoveA, 300, 90), Iteration(2, MoveB, -300, 5)});
@@ -63,7 +64,8 @@ TEST(TimeManager, FixedTimePerMoveIsUsedWhole) {
     limits.softTime = limits.hardTime = 1000;
     TimeManager tm;
     tm.Start(limits);
-    for (int depth = 1; depth <= 8; depth++) EXPECT_FALSE(tm.OnIterationDone(Iteration(depth, MoveA, 0, 99)));
+    for (int depth = 1; depth <= 8; depth++)
+        EXPECT_FALSE(tm.OnIterationDone(Iteration(depth, MoveA, 0, 99)));
     EXPECT_DOUBLE_EQ(tm.ScaledSoftTime(), 1000);
 }
 
@@ -94,8 +96,8 @@ TEST(TimeManager, ClockBudgetsStayInsideTheClock) {
     struct Clock {
         int time, inc, movesToGo;
     };
-    const Clock clocks[] = {{1000, 10, 0}, {8000, 80, 0}, {60000, 0, 0},   {180000, 2000, 0},
-                            {4000, 0, 40},  {4000, 0, 1}, {300, 10, 0},    {50, 10, 0}};
+    const Clock clocks[] = {{1000, 10, 0}, {8000, 80, 0}, {60000, 0, 0}, {180000, 2000, 0},
+                            {4000, 0, 40}, {4000, 0, 1},  {300, 10, 0},  {50, 10, 0}};
     for (const Clock& c : clocks)
         for (int ply = 2; ply < 300; ply += 37) {
             SearchLimits limits;

@@ -44,7 +44,9 @@ inline std::string Boxed(const std::string& text) {
     return "┌" + rule + "┐\n│ " + text + " │\n└" + rule + "┘\n";
 }
 
-inline bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+inline bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 // Standard input replaced by pipes the test fills; the input it replaced comes back afterwards.
 class PipedInput : public ::testing::Test {

@@ -18,7 +18,8 @@
 namespace {
 
 int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -57,7 +58,9 @@ EngineProcess::EngineProcess(const std::vector<std::string>& args, const std::st
     fromChild = out[0];
 }
 
-EngineProcess EngineProcess::AtTerminal(int rows, int columns) { return EngineProcess(rows, columns); }
+EngineProcess EngineProcess::AtTerminal(int rows, int columns) {
+    return EngineProcess(rows, columns);
+}
 
 EngineProcess::EngineProcess(int rows, int columns) {
     signal(SIGPIPE, SIG_IGN);
@@ -94,7 +97,10 @@ EngineProcess::EngineProcess(int rows, int columns) {
 }
 
 EngineProcess::EngineProcess(EngineProcess&& other) noexcept
-    : pid(other.pid), toChild(other.toChild), fromChild(other.fromChild), exitCode(other.exitCode),
+    : pid(other.pid),
+      toChild(other.toChild),
+      fromChild(other.fromChild),
+      exitCode(other.exitCode),
       buffer(std::move(other.buffer)) {
     other.pid = other.toChild = other.fromChild = -1;
 }
@@ -156,8 +162,8 @@ bool EngineProcess::ReadMore(int timeoutMs) {
     return true;
 }
 
-std::vector<std::string> EngineProcess::ReadUntil(const std::function<bool(const std::string&)>& done, int timeoutMs,
-                                                  bool* timedOut) {
+std::vector<std::string> EngineProcess::ReadUntil(
+    const std::function<bool(const std::string&)>& done, int timeoutMs, bool* timedOut) {
     std::vector<std::string> lines;
     int64_t deadline = NowMs() + timeoutMs;
     for (;;) {

@@ -12,8 +12,8 @@ class EngineProcess {
   public:
     // Starts the engine binary with arguments, in workDir when it is not empty, its address space
     // limited to addressSpaceBytes when that is not 0.
-    explicit EngineProcess(const std::vector<std::string>& args = {}, const std::string& workDir = "",
-                           size_t addressSpaceBytes = 0);
+    explicit EngineProcess(const std::vector<std::string>& args = {},
+                           const std::string& workDir = "", size_t addressSpaceBytes = 0);
 
     // Starts the engine with its standard input on a pseudo-terminal of rows x columns (without
     // echo), as a person at a terminal runs it; its output stays a pipe.
@@ -40,8 +40,8 @@ class EngineProcess {
 
     // Reads output lines (without line ends) until one satisfies done or timeoutMs passes;
     // returns every line read; sets timedOut when done was never satisfied.
-    std::vector<std::string> ReadUntil(const std::function<bool(const std::string&)>& done, int timeoutMs,
-                                       bool* timedOut = nullptr);
+    std::vector<std::string> ReadUntil(const std::function<bool(const std::string&)>& done,
+                                       int timeoutMs, bool* timedOut = nullptr);
 
     // Reads output until the process exits or timeoutMs passes; returns all remaining output.
     std::string ReadToExit(int timeoutMs);
@@ -61,9 +61,11 @@ class EngineProcess {
     std::string buffer;
 };
 
-// Runs the engine with arguments and the whole input, returns its output; exitCode receives the status.
-std::string RunEngine(const std::vector<std::string>& args, const std::string& input, int* exitCode = nullptr,
-                      const std::string& workDir = "", int timeoutMs = 20000);
+// Runs the engine with arguments and the whole input, returns its output; exitCode receives the
+// status.
+std::string RunEngine(const std::vector<std::string>& args, const std::string& input,
+                      int* exitCode = nullptr, const std::string& workDir = "",
+                      int timeoutMs = 20000);
 
 // Splits text into lines at line feeds, dropping carriage returns at line ends.
 std::vector<std::string> SplitLines(const std::string& text);

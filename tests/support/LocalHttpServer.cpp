@@ -16,7 +16,8 @@ constexpr int MaxLifetimeMs = 60000;
 constexpr int MaxSilentMs = 10000;
 
 int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -39,7 +40,10 @@ int BindLoopback(int& port) {
 }
 
 std::string Response(const std::string& body, int status, const std::string& headers) {
-    return "HTTP/1.1 " + std::to_string(status) + (status < 300 ? " OK" : status < 400 ? " Found" : " Error") +
+    return "HTTP/1.1 " + std::to_string(status) +
+           (status < 300   ? " OK"
+            : status < 400 ? " Found"
+                           : " Error") +
            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nConnection: close\r\n" + headers + "\r\n" + body;
 }
@@ -121,7 +125,8 @@ void LocalHttpServer::Answer(int client) {
     }
     const std::string line = head.substr(0, head.find("\r\n"));
     const size_t first = line.find(' '), second = line.find(' ', first + 1);
-    const std::string target = first == std::string::npos ? "" : line.substr(first + 1, second - first - 1);
+    const std::string target =
+        first == std::string::npos ? "" : line.substr(first + 1, second - first - 1);
     std::string reply;
     bool quiet;
     {

@@ -1,6 +1,6 @@
 #pragma once
-// A tiny HTTP server on the loopback address, in a thread of the test process: serves canned replies
-// and records the request lines.
+// A tiny HTTP server on the loopback address, in a thread of the test process: serves canned
+// replies and records the request lines.
 
 #include <atomic>
 #include <map>
@@ -20,7 +20,8 @@ class LocalHttpServer {
     // "http://127.0.0.1:PORT" followed by path.
     std::string Url(const std::string& path) const;
 
-    // The reply to every request whose target has no reply of its own: status, body and extra header lines.
+    // The reply to every request whose target has no reply of its own: status, body and extra
+    // header lines.
     void SetReply(const std::string& body, int status = 200, const std::string& headers = "");
 
     // The reply to requests for exactly this target.

@@ -10,7 +10,8 @@
 class TempFolder {
   public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "norvex-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "norvex-test-XXXXXX").string();
         if (mkdtemp(pattern.data())) path = pattern;
     }
     ~TempFolder() {

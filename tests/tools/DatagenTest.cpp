@@ -25,11 +25,12 @@ std::string ReadBytes(const std::string& path) {
 // the games end by the rules.
 DatagenSettings SmallRun(const TempFolder& folder, const std::string& out) {
     DatagenSettings settings;
-    settings.bookPath = folder.Write("book.epd",
-                                     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - ; opening 1\n"
-                                     "\n"
-                                     "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -\n"
-                                     "4k3/8/8/8/8/8/3P4/4K2R w K -\n");
+    settings.bookPath =
+        folder.Write("book.epd",
+                     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - ; opening 1\n"
+                     "\n"
+                     "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -\n"
+                     "4k3/8/8/8/8/8/3P4/4K2R w K -\n");
     settings.outPath = folder.path + "/" + out;
     settings.nodes = 500;
     settings.games = 2;
@@ -59,7 +60,8 @@ TEST(Datagen, RecordsAreWholeLegalQuietAndCarryTheGameResult) {
         const int moves = GenerateLegal(last, 0, list);
         if (game.reason == "checkmate") {
             EXPECT_TRUE(moves == 0 && last.checkers) << game.finalFen;
-            EXPECT_EQ(game.result, last.sideToMove == White ? ResultLoss : ResultWin) << game.finalFen;
+            EXPECT_EQ(game.result, last.sideToMove == White ? ResultLoss : ResultWin)
+                << game.finalFen;
         } else {
             EXPECT_NE(game.reason, "adjudicated win");
             EXPECT_EQ(game.result, ResultDraw) << game.reason << " " << game.finalFen;
@@ -78,7 +80,9 @@ TEST(Datagen, RecordsAreWholeLegalQuietAndCarryTheGameResult) {
             ASSERT_EQ(UnpackPosition(packed, pos), "") << "record " << index;
             const int other = 1 - pos.sideToMove;
             EXPECT_EQ(pos.checkers, 0u) << pos.Fen();
-            EXPECT_EQ(pos.AttackersTo(pos.kingSquare[other], pos.occupied) & pos.byColour[pos.sideToMove], 0u)
+            EXPECT_EQ(
+                pos.AttackersTo(pos.kingSquare[other], pos.occupied) & pos.byColour[pos.sideToMove],
+                0u)
                 << pos.Fen();
             EXPECT_LE(std::abs(PackedScore(packed)), settings.maxScore) << pos.Fen();
             EXPECT_EQ(PackedResult(packed), game.result) << pos.Fen();
@@ -130,8 +134,8 @@ TEST(Datagen, LocalTablesEndTheGamesTheyHold) {
         int result;  // White's view
     };
     const Case cases[] = {
-        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", ResultWin},    // Black to move, lost
-        {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", ResultLoss},   // White to move, lost
+        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", ResultWin},   // Black to move, lost
+        {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", ResultLoss},  // White to move, lost
         {"4k3/8/3n4/8/8/3N4/8/4K3 w - - 0 1", ResultDraw},
     };
     for (const Case& c : cases) {
@@ -151,9 +155,10 @@ TEST(Datagen, LocalTablesEndTheGamesTheyHold) {
 
 TEST(Datagen, ArgumentsAndBadInput) {
     DatagenSettings settings;
-    EXPECT_EQ(ParseDatagenArguments({"threads", "2", "NODES", "800", "out", "x.bin", "seed", "5", "positions",
-                                     "1000", "book", "b.epd", "randommin", "2", "randommax", "3"},
-                                    settings),
+    EXPECT_EQ(ParseDatagenArguments(
+                  {"threads", "2", "NODES", "800", "out", "x.bin", "seed", "5", "positions", "1000",
+                   "book", "b.epd", "randommin", "2", "randommax", "3"},
+                  settings),
               "");
     EXPECT_EQ(settings.threads, 2);
     EXPECT_EQ(settings.nodes, 800);
@@ -165,11 +170,11 @@ TEST(Datagen, ArgumentsAndBadInput) {
     EXPECT_EQ(settings.randomPliesMax, 3);
 
     const std::vector<std::vector<std::string>> bad = {
-        {},                                      // no output file
-        {"out"},                                 // a key without its value
-        {"out", "x", "threads", "0"},            // out of range
-        {"out", "x", "nodes", "many"},           // not a number
-        {"out", "x", "colour", "blue"},          // unknown key
+        {},                              // no output file
+        {"out"},                         // a key without its value
+        {"out", "x", "threads", "0"},    // out of range
+        {"out", "x", "nodes", "many"},   // not a number
+        {"out", "x", "colour", "blue"},  // unknown key
         {"out", "x", "randommin", "9", "randommax", "2"},
     };
     for (const auto& args : bad) {
@@ -179,9 +184,10 @@ TEST(Datagen, ArgumentsAndBadInput) {
     TempFolder folder;
     // Lines that are no position, or a finished game, are left out of the book.
     DatagenSettings mates = SmallRun(folder, "mates.bin");
-    mates.bookPath = folder.Write("mates.epd", "not a position at all\n"
-                                               "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1 ; mated\n"
-                                               "7k/8/8/8/8/8/R7/1R5K w - - 0 1\n");
+    mates.bookPath = folder.Write("mates.epd",
+                                  "not a position at all\n"
+                                  "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1 ; mated\n"
+                                  "7k/8/8/8/8/8/R7/1R5K w - - 0 1\n");
     mates.games = 1;
     const DatagenReport mated = RunDatagen(mates, nullptr, true);
     ASSERT_TRUE(mated.ok) << mated.error;

@@ -17,7 +17,9 @@ struct PerftCase {
 };
 
 // Test names show the position and depth rather than the record's bytes.
-[[maybe_unused]] void PrintTo(const PerftCase& c, std::ostream* os) { *os << c.name << " depth " << c.depth; }
+[[maybe_unused]] void PrintTo(const PerftCase& c, std::ostream* os) {
+    *os << c.name << " depth " << c.depth;
+}
 
 // Perft through the depth-1 cache; the position must come back unchanged.
 int64_t CachedPerft(Position& pos, int depth) {
@@ -92,7 +94,8 @@ TEST(Perft, SuiteAtShallowDepths) {
         SetFen(pos, line.fen);
         lines++;
         for (size_t depth = 1; depth < line.counts.size() && line.counts[depth] < 2000000; depth++)
-            EXPECT_EQ(Perft(pos, int(depth), &cache), line.counts[depth]) << line.fen << " depth " << depth;
+            EXPECT_EQ(Perft(pos, int(depth), &cache), line.counts[depth])
+                << line.fen << " depth " << depth;
     }
     EXPECT_EQ(lines, 132);
 }

@@ -24,7 +24,8 @@
 
 namespace {
 
-const char* const KiwipeteFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+const char* const KiwipeteFen =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 // Code page 437 text as the console shows it.
 std::string Shown(const std::string& raw) {
@@ -49,7 +50,8 @@ TEST(PerftTable, RowsAreFormattedCellByCell) {
         // Longer texts widen their cells instead of being cut.
         {12, 1234567890123, 3723004, "│    12 │ 1,234,567,890,123 │ 1h02m03.004 │     332M │"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Shown(PerftRow(c.depth, c.nodes, c.ms)), c.row) << c.depth;
+    for (const Case& c : cases)
+        EXPECT_EQ(Shown(PerftRow(c.depth, c.nodes, c.ms)), c.row) << c.depth;
 }
 
 TEST(PerftTable, PerftCommandPrintsOneTimedRowPerDepth) {
@@ -129,8 +131,9 @@ TEST(PerftTable, DivideListsEveryMoveInGenerationOrder) {
             }
             total += nodes;
             std::string number = std::to_string(i + 1);
-            EXPECT_EQ(lines[size_t(6 + i)], "│ " + MoveToText(move) + "  │ " + Shown(FormatThousands(nodes, 14)) +
-                                                " │ " + std::string(3 - number.size(), ' ') + number + " │ ");
+            EXPECT_EQ(lines[size_t(6 + i)],
+                      "│ " + MoveToText(move) + "  │ " + Shown(FormatThousands(nodes, 14)) + " │ " +
+                          std::string(3 - number.size(), ' ') + number + " │ ");
         }
         EXPECT_EQ(total, c.total);
         EXPECT_EQ(lines[size_t(6 + count)], "└───────┼────────────────┼─────┘\r");
@@ -145,11 +148,15 @@ TEST(PerftTable, DepthOutsideOneTo127PrintsOnlyTheUsage) {
     CommandLoop loop(engine);
     engine.SetPosition(KiwipeteFen);
     const uint64_t key = engine.GetPosition().key;
-    for (const char* line : {"perft 0", "perft 128", "perft x", "perft", "p -1", "divide 0", "divide 128", "d x"}) {
+    for (const char* line :
+         {"perft 0", "perft 128", "perft x", "perft", "p -1", "divide 0", "divide 128", "d x"}) {
         const bool divide = line[0] == 'd';
-        EXPECT_EQ(Dispatch(loop, line), Boxed(divide ? "Usage: divide <1..127>" : "Usage: perft <1..127>")) << line;
+        EXPECT_EQ(Dispatch(loop, line),
+                  Boxed(divide ? "Usage: divide <1..127>" : "Usage: perft <1..127>"))
+            << line;
     }
-    EXPECT_EQ(Captured([&] { PerftCommand(engine.GetPosition(), -5, false); }), Boxed("Usage: perft <1..127>"));
+    EXPECT_EQ(Captured([&] { PerftCommand(engine.GetPosition(), -5, false); }),
+              Boxed("Usage: perft <1..127>"));
     EXPECT_EQ(engine.GetPosition().key, key);
 }
 
@@ -174,7 +181,8 @@ TEST(Formatting, Thousands) {
         {1000, -8, "1,000"},            // a negative width leaves it unchanged
         {INT64_MIN, 0, "-9,223,372,036,854,775,808"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatThousands(c.value, c.width), c.text) << c.value << " " << c.width;
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatThousands(c.value, c.width), c.text) << c.value << " " << c.width;
 }
 
 TEST(Formatting, Elapsed) {
@@ -225,7 +233,8 @@ TEST(Formatting, NodesPerSecond) {
         {1000, 123456789, "123M"},
         {1000, 123456789012, "123457M"},  // above 2^32 per second: no wrap-around
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatNps(c.ms, c.nodes), c.text) << c.ms << " ms, " << c.nodes << " nodes";
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatNps(c.ms, c.nodes), c.text) << c.ms << " ms, " << c.nodes << " nodes";
 }
 
 // ------------------------------------------------------------------ prompts and the suite
@@ -267,8 +276,8 @@ TEST_F(PipedPrompt, AskFileNameRepeatsUntilTheFileExists) {
         {"  " + plain + "  \n", plain, FilePrompt},
         {upper + "\n", upper, FilePrompt},  // the extension is recognised in any case
         {"missing\n" + dir + "/CAPS\n\n", "",
-         FilePrompt + "\r\nError: file \"missing.epd\" not found.\r\n" + FilePrompt + "\r\nError: file \"" + dir +
-             "/CAPS.epd\" not found.\r\n" + FilePrompt},
+         FilePrompt + "\r\nError: file \"missing.epd\" not found.\r\n" + FilePrompt +
+             "\r\nError: file \"" + dir + "/CAPS.epd\" not found.\r\n" + FilePrompt},
         // Carriage return and line feed end one line: the second name is read, not an empty line.
         {"missing\r\n" + dir + "/Suite\r\n", plain,
          FilePrompt + "\r\nError: file \"missing.epd\" not found.\r\n" + FilePrompt},
@@ -350,12 +359,12 @@ TEST_F(PipedPrompt, PerftSuiteReportsEachPositionAndStopsOnQ) {
     EXPECT_EQ(occurrences("Error: file \"nosuch.epd\" not found.\r\n"), 1);
     EXPECT_EQ(occurrences("Max Depth (1-127), <ENTER> to abort: "), 3);
     const std::vector<SuiteRow> expected = {
-        {20, 20, true},     {400, 400, true},   {8902, 8902, true},    // all exact
-        {48, 48, true},     {2039, 0, false},   {97862, 0, false},     // depth 3 in the depth-2 field
-        {15, 15, true},     {66, 0, false},     {1197, 0, false},      // fields missing
-        {14, 14, true},     {191, 191, true},   {2812, 0, false},      // count not a number
-        {14, 1, false},     {191, 1, false},    {2812, 1, false},      // refused FEN: the position stays
-        {15, 15, true},     {66, 66, true},     {1197, 1198, false},   // a wrong count, then "q"
+        {20, 20, true}, {400, 400, true}, {8902, 8902, true},   // all exact
+        {48, 48, true}, {2039, 0, false}, {97862, 0, false},    // depth 3 in the depth-2 field
+        {15, 15, true}, {66, 0, false},   {1197, 0, false},     // fields missing
+        {14, 14, true}, {191, 191, true}, {2812, 0, false},     // count not a number
+        {14, 1, false}, {191, 1, false},  {2812, 1, false},     // refused FEN: the position stays
+        {15, 15, true}, {66, 66, true},   {1197, 1198, false},  // a wrong count, then "q"
     };
     EXPECT_EQ(SuiteRows(out), expected);
 
@@ -367,9 +376,11 @@ TEST_F(PipedPrompt, PerftSuiteReportsEachPositionAndStopsOnQ) {
           Boxed("Press <Enter> (Q to finish)"), Boxed("Bad entry error: " + epd[2] + " - Aborting"),
           Boxed("3 positions analyzed, 1 counted exactly."),
           Boxed("Illegal number of positions in: " + epd[3] + " - Aborting"),
-          std::string("info string FEN refused (Illegal number of Kings), the position stays as it was: "
-                      "8/8/8/8/8/8/8/8 w - - 0 1\n"),
-          Boxed("6 positions analyzed, 1 counted exactly.") + Boxed("Press <Enter> (Q to finish)")}) {
+          std::string(
+              "info string FEN refused (Illegal number of Kings), the position stays as it was: "
+              "8/8/8/8/8/8/8/8 w - - 0 1\n"),
+          Boxed("6 positions analyzed, 1 counted exactly.") +
+              Boxed("Press <Enter> (Q to finish)")}) {
         size_t found = out.find(text, at);
         ASSERT_NE(found, std::string::npos) << text;
         at = found + text.size();
@@ -380,19 +391,23 @@ TEST_F(PipedPrompt, PerftSuiteReportsEachPositionAndStopsOnQ) {
     EXPECT_EQ(occurrences("Bad entry error"), 1);
 
     // The table of the first position, whole.
-    const std::string first = Boxed("PERFT " + epd[0].substr(0, epd[0].find(';') - 1)) +
-                              "┌───────┬────────────────┬────────────┬──────────┬────────────────┐\n"
-                              "│ Depth │     Nodes      │    Time    │   NPS    │ Expected Nodes │\n"
-                              "├───────┼────────────────┼────────────┼──────────┼────────────────┼──────────┐\n";
+    const std::string first =
+        Boxed("PERFT " + epd[0].substr(0, epd[0].find(';') - 1)) +
+        "┌───────┬────────────────┬────────────┬──────────┬────────────────┐\n"
+        "│ Depth │     Nodes      │    Time    │   NPS    │ Expected Nodes │\n"
+        "├───────┼────────────────┼────────────┼──────────┼────────────────┼──────────┐\n";
     const size_t table = out.find(first);
     ASSERT_NE(table, std::string::npos);
     const auto tableLines = Lines(out.substr(table + first.size()));
-    EXPECT_EQ(tableLines[0].substr(0, tableLines[0].find("0.0")), "│     1 │             20 │      ");
+    EXPECT_EQ(tableLines[0].substr(0, tableLines[0].find("0.0")),
+              "│     1 │             20 │      ");
     EXPECT_TRUE(tableLines[0].ends_with("│             20 │ PERFect! │")) << tableLines[0];
-    EXPECT_EQ(tableLines[3], "└───────┴────────────────┴────────────┴──────────┴────────────────┴──────────┘");
+    EXPECT_EQ(tableLines[3],
+              "└───────┴────────────────┴────────────┴──────────┴────────────────┴──────────┘");
 
     EXPECT_EQ(out.find("k6K"), std::string::npos);  // the line after "q" is never read
-    EXPECT_EQ(engine.GetPosition().Fen().substr(0, 28), "4k3/8/8/8/8/8/8/4K2R w K - 0");  // the last position stays
+    EXPECT_EQ(engine.GetPosition().Fen().substr(0, 28),
+              "4k3/8/8/8/8/8/8/4K2R w K - 0");  // the last position stays
     EXPECT_EQ(Unread(), "leftover|");
 }
 

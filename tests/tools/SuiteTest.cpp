@@ -54,14 +54,15 @@ TEST(TestSuiteLines, SplitAtTheFirstBm) {
         const char* moveText;
     };
     const Case cases[] = {
-        {"2rr3k/pp3pp1/8/8/8/8/8/R4RK1 w - - bm Qg6; id \"WAC.001\";", "2rr3k/pp3pp1/8/8/8/8/8/R4RK1 w - -",
-         "bm Qg6; id \"WAC.001\";", " Qg6"},
-        {"8/8/8/8/8/8/8/K6k b - -  bm Nf3 Ng5", "8/8/8/8/8/8/8/K6k b - -", "bm Nf3 Ng5", " Nf3 Ng5"},
+        {"2rr3k/pp3pp1/8/8/8/8/8/R4RK1 w - - bm Qg6; id \"WAC.001\";",
+         "2rr3k/pp3pp1/8/8/8/8/8/R4RK1 w - -", "bm Qg6; id \"WAC.001\";", " Qg6"},
+        {"8/8/8/8/8/8/8/K6k b - -  bm Nf3 Ng5", "8/8/8/8/8/8/8/K6k b - -", "bm Nf3 Ng5",
+         " Nf3 Ng5"},
         {"8/8/8/8/8/8/8/K6k b - - bm;", "8/8/8/8/8/8/8/K6k b - -", "bm;", ""},
         {"8/8/8/8/8/8/8/K6k b - - bm", "8/8/8/8/8/8/8/K6k b - -", "bm", ""},
         // No "bm" (it is case-sensitive): no FEN, and the words from the third character up to ";".
-        {"8/8/8/8/8/8/8/K6k b - - BM Kb2; id \"x\";", "", "8/8/8/8/8/8/8/K6k b - - BM Kb2; id \"x\";",
-         "8/8/8/8/8/8/K6k b - - BM Kb2"},
+        {"8/8/8/8/8/8/8/K6k b - - BM Kb2; id \"x\";", "",
+         "8/8/8/8/8/8/8/K6k b - - BM Kb2; id \"x\";", "8/8/8/8/8/8/K6k b - - BM Kb2"},
     };
     for (const Case& c : cases) {
         const TestSuiteLine parts = SplitSuiteLine(c.line);
@@ -82,13 +83,21 @@ TEST(TestSuiteLines, SolutionsMatchSanOrCoordinatesExactly) {
         {"4k3/8/8/8/4N3/8/8/4K1N1 w - - 0 1", " Nf3 Ng5", {"g1f3", "e4g5"}, {}},
         {StartFen, " e2e4 ", {"e2e4"}, {}},
         // The check sign must be the one the SAN text carries.
-        {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2", " Bb5+ Bb5 Bb5#", {"f1b5"}, {"Bb5", "Bb5#"}},
-        {"rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3 0 2", " Qh4+ Qh4# d8h4 Qh4", {"d8h4", "d8h4"},
+        {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2",
+         " Bb5+ Bb5 Bb5#",
+         {"f1b5"},
+         {"Bb5", "Bb5#"}},
+        {"rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq g3 0 2",
+         " Qh4+ Qh4# d8h4 Qh4",
+         {"d8h4", "d8h4"},
          {"Qh4+", "Qh4"}},
         // Comparisons are exact: no lower-case SAN, no upper-case coordinates; unknown words warn.
         {StartFen, " nf3 E2E4 Zz9 Nf3", {"g1f3"}, {"nf3", "E2E4", "Zz9"}},
         {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", " b8=Q+ b7b8n b8=R", {"b7b8q", "b7b8n"}, {"b8=R"}},
-        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", " O-O-O O-O", {"e1c1", "e1g1"}, {}},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+         " O-O-O O-O",
+         {"e1c1", "e1g1"},
+         {}},
         // Ten moves are kept; further words are still checked.
         {StartFen,
          " a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 Xx1",
@@ -102,7 +111,8 @@ TEST(TestSuiteLines, SolutionsMatchSanOrCoordinatesExactly) {
         Position pos;
         ASSERT_EQ(pos.SetFen(c.fen), "") << c.fen;
         std::string expected;
-        for (const std::string& word : c.rejected) expected += Boxed("Warning: " + word + " is not a valid solution");
+        for (const std::string& word : c.rejected)
+            expected += Boxed("Warning: " + word + " is not a valid solution");
         EXPECT_EQ(Captured([&] { check.Read(pos, c.words); }), expected) << c.words;
         EXPECT_EQ(Solutions(check), c.solutions) << c.words;
     }
@@ -129,13 +139,10 @@ TEST_F(SolvedCheck, CountsConsecutiveDepthsAndStopsTheSearch) {
         bool stop;
     };
     const Step steps[] = {
-        {3, "e2e4", 1, false},
-        {3, "g1f3", 1, false},  // the same depth again: no second verdict
-        {4, "d2d4", 2, false},
-        {5, "g1f3", 0, false},  // a miss starts the count again
-        {6, "e2e4", 1, false},  // a search ending here counts as solved
-        {7, "e2e4", 2, false},
-        {9, "d2d4", 3, true},
+        {3, "e2e4", 1, false}, {3, "g1f3", 1, false},  // the same depth again: no second verdict
+        {4, "d2d4", 2, false}, {5, "g1f3", 0, false},  // a miss starts the count again
+        {6, "e2e4", 1, false},                         // a search ending here counts as solved
+        {7, "e2e4", 2, false}, {9, "d2d4", 3, true},
     };
     const int iterations = 3;
     for (const Step& s : steps) {
@@ -158,8 +165,8 @@ TEST(TestSuiteTimes, SolvingTimesRoundHalvesToEvenSeconds) {
         int bin;
     };
     const Case cases[] = {
-        {0, 0},     {499, 0},  {500, 0},    {501, 1},     {1500, 2},    {2500, 2},
-        {3500, 4},  {9500, 10}, {10499, 10}, {10500, 11}, {600000, 11},
+        {0, 0},    {499, 0},   {500, 0},    {501, 1},    {1500, 2},    {2500, 2},
+        {3500, 4}, {9500, 10}, {10499, 10}, {10500, 11}, {600000, 11},
     };
     for (const Case& c : cases) EXPECT_EQ(SolveTimeBin(c.ms), c.bin) << c.ms;
 }
@@ -180,8 +187,7 @@ TEST_F(SuiteRun, SecondsAreAskedAgainUntilValidAndAnEmptyAnswerAborts) {
         const char* unread;
     };
     const Case cases[] = {
-        {"0\n-5\n4000\nabc\n\nleft\n", 5, "left|"},
-        {"0\n", 2, ""},  // the end of input aborts too
+        {"0\n-5\n4000\nabc\n\nleft\n", 5, "left|"}, {"0\n", 2, ""},  // the end of input aborts too
     };
     for (const Case& c : cases) {
         Feed(TestSuiteFile + "\n" + c.answers);
@@ -196,7 +202,8 @@ TEST_F(SuiteRun, SecondsAreAskedAgainUntilValidAndAnEmptyAnswerAborts) {
 }
 
 TEST_F(SuiteRun, TestSuiteSolvesSkipsFailsAndSummarises) {
-    engine.settings.minTimeToShowStats = 0;  // every iteration shows its line, so every depth gets a verdict
+    engine.settings.minTimeToShowStats =
+        0;  // every iteration shows its line, so every depth gets a verdict
     engine.settings.testsuiteIterations = 3;
     engine.settings.hashSizeMb = 16;  // every position starts a new game, which clears the table
     Feed(TestSuiteFile + "\n0\n-5\n4000\n1\n");
@@ -205,10 +212,13 @@ TEST_F(SuiteRun, TestSuiteSolvesSkipsFailsAndSummarises) {
 
     // The position tables: the operations cut to 74 characters in the title, the FEN below.
     // The file has CR LF line ends, which are no part of the texts.
-    EXPECT_NE(out.find("│ TestSuite position #1: bm Ra8#; id \"mate in one\"; │\n"), std::string::npos);
+    EXPECT_NE(out.find("│ TestSuite position #1: bm Ra8#; id \"mate in one\"; │\n"),
+              std::string::npos);
     const std::string missed =
-        "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Kf1; id \"missed\"; c0 \"the mate in one is played instead\";";
-    const std::string title = ("TestSuite position #3: " + SplitSuiteLine(missed).ops).substr(0, 74);
+        "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Kf1; id \"missed\"; c0 \"the mate in one is played "
+        "instead\";";
+    const std::string title =
+        ("TestSuite position #3: " + SplitSuiteLine(missed).ops).substr(0, 74);
     EXPECT_NE(out.find("│ " + title + " │\n"), std::string::npos) << title;
     EXPECT_EQ(Occurrences(out, "│ 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - │\r\n"), 3);
 
@@ -216,8 +226,9 @@ TEST_F(SuiteRun, TestSuiteSolvesSkipsFailsAndSummarises) {
     size_t at = 0;
     for (const char* needle :
          {"│ Solved: 1/1 Nodes: ", "│ Warning: Zz9 is not a valid solution │\n",
-          "│ Warning: a1a9 is not a valid solution │\n", "│ No valid solutions, position skipped │\n",
-          "│ NOT SOLVED! │\n", "│ Solved: 1/3 Nodes: ", "│ Solved: 2/4 Nodes: "}) {
+          "│ Warning: a1a9 is not a valid solution │\n",
+          "│ No valid solutions, position skipped │\n", "│ NOT SOLVED! │\n",
+          "│ Solved: 1/3 Nodes: ", "│ Solved: 2/4 Nodes: "}) {
         const size_t found = out.find(needle, at);
         ASSERT_NE(found, std::string::npos) << needle;
         at = found + 1;
@@ -264,7 +275,8 @@ TEST_F(SuiteRun, EvalSuiteStepsThroughThePositionsUntilQ) {
     const Case cases[] = {
         // The blank line is no position; the file's end ends the run.
         {"\n\n\nnext\n", 3, "8/8/8/8/8/8/8/K6k b - -", "next|"},
-        {"\nQ\nnext\n", 2, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", "next|"},
+        {"\nQ\nnext\n", 2, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+         "next|"},
         {"q\n", 1, "4k3/8/8/8/8/8/4P3/4K3 w - -", ""},
     };
     for (const Case& c : cases) {
@@ -272,9 +284,11 @@ TEST_F(SuiteRun, EvalSuiteStepsThroughThePositionsUntilQ) {
         Feed(EvalSuiteFile + "\n" + c.answers);
         const std::string out = Dispatch(loop, "valsuite");
         EXPECT_EQ(Occurrences(out, "│ Press <Enter> (Q to finish) │"), c.prompts) << c.answers;
-        EXPECT_EQ(Occurrences(out, "Static Eval"), c.prompts) << c.answers;  // a board before each prompt
+        EXPECT_EQ(Occurrences(out, "Static Eval"), c.prompts)
+            << c.answers;  // a board before each prompt
         EXPECT_EQ(out.find("FEN refused"), std::string::npos) << out;
-        const std::string fen = engine.GetPosition().Fen();  // board, side, castling and en passant fields
+        const std::string fen =
+            engine.GetPosition().Fen();  // board, side, castling and en passant fields
         EXPECT_EQ(fen.substr(0, fen.rfind(' ', fen.rfind(' ') - 1)), c.finalFen) << c.answers;
         EXPECT_EQ(Unread(), c.unread) << c.answers;
     }

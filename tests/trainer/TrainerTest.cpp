@@ -49,14 +49,18 @@ std::vector<PackedPosition> MaterialRecords(size_t count) {
     while (records.size() < count && std::getline(file, line)) {
         const std::vector<std::string> fields = SplitTokens(line, ' ');
         Position base;
-        if (fields.size() < 4 || !base.SetFen(fields[0] + " " + fields[1] + " " + fields[2] + " " + fields[3]).empty())
+        if (fields.size() < 4 ||
+            !base.SetFen(fields[0] + " " + fields[1] + " " + fields[2] + " " + fields[3]).empty())
             continue;
         for (int variant = 0; variant < 3 && records.size() < count; variant++) {
             Position pos = base;
             const Square s = Square(random.Below(64));
-            if (variant > 0 && (TypeOf(base.board[s]) == King || !pos.SetFen(FenWithout(base, s)).empty())) continue;
+            if (variant > 0 &&
+                (TypeOf(base.board[s]) == King || !pos.SetFen(FenWithout(base, s)).empty()))
+                continue;
             int score = int(random.Uniform() * 40);
-            for (Square q = 0; q < 64; q++) score += pos.board[q] < 0 ? -Value[-pos.board[q]] : Value[pos.board[q]];
+            for (Square q = 0; q < 64; q++)
+                score += pos.board[q] < 0 ? -Value[-pos.board[q]] : Value[pos.board[q]];
             const int result = score > 150 ? ResultWin : score < -150 ? ResultLoss : ResultDraw;
             records.push_back(PackPosition(pos, score, result));
         }
@@ -72,8 +76,8 @@ std::string ReadBytes(const std::string& path) {
 
 // Little-endian readers of the net file.
 int32_t Int32At(const std::string& b, size_t at) {
-    return int32_t(uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-                   uint32_t(uint8_t(b[at + 3])) << 24);
+    return int32_t(uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+                   uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24);
 }
 int16_t Int16At(const std::string& b, size_t at) {
     return int16_t(uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8));
@@ -82,9 +86,12 @@ int16_t Int16At(const std::string& b, size_t at) {
 // The engine's evaluation as docs/training-data.md gives it, in integers only, from the net file's
 // bytes: centipawns for the side to move. Also checks that no accumulator leaves int16.
 int ReferenceEvaluation(const std::string& file, const PackedPosition& record) {
-    const int hidden = Int32At(file, 8), qa = Int32At(file, 16), qb = Int32At(file, 20), scale = Int32At(file, 24);
-    const size_t featureWeights = NetHeaderBytes, featureBiases = featureWeights + 2 * size_t(768 * hidden);
-    const size_t outputWeights = featureBiases + 2 * size_t(hidden), outputBias = outputWeights + 4 * size_t(hidden);
+    const int hidden = Int32At(file, 8), qa = Int32At(file, 16), qb = Int32At(file, 20),
+              scale = Int32At(file, 24);
+    const size_t featureWeights = NetHeaderBytes,
+                 featureBiases = featureWeights + 2 * size_t(768 * hidden);
+    const size_t outputWeights = featureBiases + 2 * size_t(hidden),
+                 outputBias = outputWeights + 4 * size_t(hidden);
     Square squares[32];
     int codes[32];
     const int count = UnpackPieces(record, squares, codes);
@@ -96,12 +103,15 @@ int ReferenceEvaluation(const std::string& file, const PackedPosition& record) {
             int32_t acc = Int16At(file, featureBiases + 2 * size_t(i));
             for (int k = 0; k < count; k++) {
                 const int colour = codes[k] < 0 ? Black : White, type = std::abs(codes[k]);
-                const int index = 384 * (colour != view) + 64 * (type - 1) + (view == White ? squares[k] : squares[k] ^ 56);
-                acc += Int16At(file, featureWeights + 2 * (size_t(index) * size_t(hidden) + size_t(i)));
+                const int index = 384 * (colour != view) + 64 * (type - 1) +
+                                  (view == White ? squares[k] : squares[k] ^ 56);
+                acc += Int16At(file,
+                               featureWeights + 2 * (size_t(index) * size_t(hidden) + size_t(i)));
             }
             EXPECT_LE(std::abs(acc), 32767);
             const int64_t v = std::clamp(acc, 0, qa);
-            sum += v * v * Int16At(file, outputWeights + 2 * (size_t(half) * size_t(hidden) + size_t(i)));
+            sum += v * v *
+                   Int16At(file, outputWeights + 2 * (size_t(half) * size_t(hidden) + size_t(i)));
         }
     }
     const int64_t out = sum / qa + Int32At(file, outputBias);
@@ -117,7 +127,8 @@ TEST(Trainer, FeaturesMirrorForBlackAndSwapWithTheSideToMove) {
     ASSERT_TRUE(ExtractFeatures(PackPosition(black, 0, ResultDraw), b));
     ASSERT_EQ(w.count, 3);
     ASSERT_EQ(b.count, 3);
-    std::vector<int> ws(w.stm, w.stm + 3), bs(b.stm, b.stm + 3), wn(w.nstm, w.nstm + 3), bn(b.nstm, b.nstm + 3);
+    std::vector<int> ws(w.stm, w.stm + 3), bs(b.stm, b.stm + 3), wn(w.nstm, w.nstm + 3),
+        bn(b.nstm, b.nstm + 3);
     for (auto* v : {&ws, &bs, &wn, &bn}) std::sort(v->begin(), v->end());
     EXPECT_EQ(ws, bs);
     EXPECT_EQ(wn, bn);
@@ -126,7 +137,8 @@ TEST(Trainer, FeaturesMirrorForBlackAndSwapWithTheSideToMove) {
     EXPECT_EQ(FeatureIndex(White, -Queen, D8), 384 + 64 * 4 + D8);
     // The target is the side to move's: lambda 1 gives its result, lambda 0 its score's sigmoid.
     EXPECT_DOUBLE_EQ(TrainingTarget(PackPosition(black, 400, ResultWin), 1.0, 400), 0.0);
-    EXPECT_NEAR(TrainingTarget(PackPosition(black, 400, ResultWin), 0.0, 400), 1 / (1 + std::exp(1.0)), 1e-12);
+    EXPECT_NEAR(TrainingTarget(PackPosition(black, 400, ResultWin), 0.0, 400),
+                1 / (1 + std::exp(1.0)), 1e-12);
 }
 
 TEST(Trainer, AnalyticGradientMatchesFiniteDifferences) {
@@ -150,7 +162,8 @@ TEST(Trainer, AnalyticGradientMatchesFiniteDifferences) {
     for (const PackedPosition& r : records) {
         FeatureSet f;
         ExtractFeatures(r, f);
-        net.Backward(f, TrainingTarget(r, 0.3, 400), 1.0 / double(records.size()), grad.data(), scratch);
+        net.Backward(f, TrainingTarget(r, 0.3, 400), 1.0 / double(records.size()), grad.data(),
+                     scratch);
     }
     int nonZero = 0;
     for (size_t j = 0; j < net.Size(); j++) {
@@ -197,7 +210,8 @@ TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
     EXPECT_EQ(Int32At(file, 20), 64);
     EXPECT_EQ(Int32At(file, 24), 400);
     EXPECT_EQ(uint32_t(Int32At(file, 28)),
-              Checksum(reinterpret_cast<const uint8_t*>(file.data()) + NetHeaderBytes, file.size() - NetHeaderBytes));
+              Checksum(reinterpret_cast<const uint8_t*>(file.data()) + NetHeaderBytes,
+                       file.size() - NetHeaderBytes));
 
     // Quantisation moves each evaluation by no more than the rounding of the weights can: half a
     // step of 1/QA on each summed feature weight and bias, half a step of 1/QB on each output
@@ -214,10 +228,13 @@ TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
             for (int i = 0; i < net.hidden; i++) {
                 double h = net.params[net.FeatureBiases() + size_t(i)];
                 for (int k = 0; k < f.count; k++)
-                    h += net.params[size_t(half == 0 ? f.stm[k] : f.nstm[k]) * size_t(net.hidden) + size_t(i)];
+                    h += net.params[size_t(half == 0 ? f.stm[k] : f.nstm[k]) * size_t(net.hidden) +
+                                    size_t(i)];
                 const double a = std::clamp(h, 0.0, 1.0);
                 const double w = net.params[net.OutputWeights() + size_t(half * net.hidden + i)];
-                bound += a * a * 0.5 / QuantB + (std::abs(w) + 0.5 / QuantB) * (2 * a * hiddenError + hiddenError * hiddenError);
+                bound +=
+                    a * a * 0.5 / QuantB + (std::abs(w) + 0.5 / QuantB) *
+                                               (2 * a * hiddenError + hiddenError * hiddenError);
             }
         bound = 400 * (bound + 1.0 / QuantA) + 1;  // the divisions round towards zero
         EXPECT_LE(std::abs(floatCp - intCp), bound) << floatCp << " " << intCp;

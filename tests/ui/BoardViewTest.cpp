@@ -65,7 +65,8 @@ TEST(BoardView, FrameAndLabels) {
     for (int c = 0; c < 3; c++) EXPECT_EQ(canvas[3][c].colour, 5);
     const int labels[][3] = {{5, 1, '8'}, {5, 76, '8'}, {47, 1, '1'}, {47, 76, '1'},
                              {1, 7, 'a'}, {52, 7, 'a'}, {1, 70, 'h'}, {52, 70, 'h'}};
-    for (const auto& l : labels) EXPECT_EQ(canvas[l[0]][l[1]].ch, char(l[2])) << l[0] << "," << l[1];
+    for (const auto& l : labels)
+        EXPECT_EQ(canvas[l[0]][l[1]].ch, char(l[2])) << l[0] << "," << l[1];
     EXPECT_EQ(canvas[52][1].ch, ' ');
     EXPECT_EQ(canvas[1][76].ch, ' ');
 }
@@ -89,7 +90,8 @@ TEST(BoardView, StatisticsWithDefaultSettings) {
     const std::string black = Captured([&] { ShowBoard(engine); });
     const size_t at = black.find("│ Static Eval   │ ");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(black.substr(at, black.find('\r', at) - at), "│ Static Eval   │ +0.51 │ pawns, White's view │");
+    EXPECT_EQ(black.substr(at, black.find('\r', at) - at),
+              "│ Static Eval   │ +0.51 │ pawns, White's view │");
     EXPECT_NE(black.find("│ Move          │     1 │"), std::string::npos);
     EXPECT_NE(black.find("│ Side to move  │ Black │"), std::string::npos);
     EXPECT_NE(black.find("│ Last move     │  1.e4 │"), std::string::npos);

@@ -17,11 +17,12 @@ TEST(ConsoleSearchOutput, ScoresFromWhitesView) {
         int side;
         const char* text;
     } cases[] = {
-        {51, false, White, "+0.51"}, {51, false, Black, "-0.51"}, {-7, false, Black, "+0.07"},
+        {51, false, White, "+0.51"}, {51, false, Black, "-0.51"},   {-7, false, Black, "+0.07"},
         {0, false, Black, "0.00"},   {-120, false, White, "-1.20"}, {3, true, White, "#3"},
         {3, true, Black, "#-3"},     {-2, true, Black, "#2"},
     };
-    for (const auto& c : cases) EXPECT_EQ(WhiteScoreText(c.value, c.mate, c.side), c.text) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(WhiteScoreText(c.value, c.mate, c.side), c.text) << c.value;
 }
 
 TEST(ConsoleSearchOutput, LinesInSanWithMoveNumbers) {
@@ -31,7 +32,9 @@ TEST(ConsoleSearchOutput, LinesInSanWithMoveNumbers) {
         const char* text;
     } cases[] = {
         {StartFen, {"e2e4", "e7e5", "g1f3"}, "1.e4 e5 2.Nf3"},
-        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", {"b8c6", "g1f3"}, "1...Nc6 2.Nf3"},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+         {"b8c6", "g1f3"},
+         "1...Nc6 2.Nf3"},
         {"4k3/1P6/8/8/8/8/8/R3K2R w KQ - 0 30", {"b7b8q", "e8d7", "e1g1"}, "30.b8=Q+ Kd7 31.O-O"},
         {StartFen, {}, ""},
     };

@@ -92,7 +92,8 @@ TEST_F(PipeInput, EndOfInputKeepsALastLineWithoutItsEnd) {
 }
 
 TEST_F(PipeInput, TheHookTakesLinesAsTheyComeAndThoseWaitingUpToTheNextGo) {
-    // Lines that came before the hook: offered up to the next search, which stays queued with the rest.
+    // Lines that came before the hook: offered up to the next search, which stays queued with the
+    // rest.
     Send("isready\nposition startpos\ngo depth 3\nstop\n");
     std::vector<std::string> seen;
     std::string line;

@@ -39,8 +39,10 @@ TEST(TextHelpers, SplitTokensGivesWhatExtractTokenTakesOffOneByOne) {
     for (const char* text : texts) {
         for (char delimiter : {' ', ',', '{', '@', ';'}) {
             std::vector<std::string> expected;
-            for (std::string rest = text; !Trim(rest).empty();) expected.push_back(ExtractToken(rest, delimiter));
-            EXPECT_EQ(SplitTokens(text, delimiter), expected) << "\"" << text << "\" at '" << delimiter << "'";
+            for (std::string rest = text; !Trim(rest).empty();)
+                expected.push_back(ExtractToken(rest, delimiter));
+            EXPECT_EQ(SplitTokens(text, delimiter), expected)
+                << "\"" << text << "\" at '" << delimiter << "'";
         }
     }
 }
