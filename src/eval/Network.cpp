@@ -333,6 +333,13 @@ void NetworkStack::Pop() {
 const Accumulator& NetworkStack::Current(const Position& pos) {
     assert(network);
     Entry& entry = *entries[std::size_t(top)];
+    if (!incremental) {
+        Entry& scratch = Next();
+        RefreshAccumulator(*network, pos, scratch.acc);
+        refreshes++;
+        scratch.computed = false;
+        return scratch.acc;
+    }
     if (entry.key != pos.key || pos.key == 0) {
         // Not the position this entry stands for: a root not yet seen, a position away from the
         // stack, or a broken chain. The root entry takes it; others are computed aside.

@@ -106,6 +106,10 @@ class NetworkStack {
     // Empties the stack: the next evaluation refreshes from scratch.
     void Reset();
 
+    // Accumulators follow the moves (true, the default), or every evaluation refreshes from
+    // scratch (false: a check of the updates).
+    void SetIncremental(bool on) { incremental = on; }
+
     // Before before.MakeMove(move, ...): records what the legal move changes.
     void Push(const Position& before, Move move);
 
@@ -146,4 +150,5 @@ class NetworkStack {
     std::vector<std::unique_ptr<Entry>> entries;
     int top = 0;
     int64_t refreshes = 0;
+    bool incremental = true;
 };
