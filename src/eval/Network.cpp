@@ -208,6 +208,19 @@ const int16_t* Row(const NetWeights& net, int view, int code, Square s) {
            std::size_t(NetFeature(view, code, s)) * std::size_t(net.hidden);
 }
 
+#ifndef NDEBUG
+// Whether acc holds the sums of every piece of pos (a debug check of the updates).
+bool EqualsRefresh(const NetWeights& net, const Position& pos, const Accumulator& acc) {
+    const auto fresh = std::make_unique<Accumulator>();
+    RefreshAccumulator(net, pos, *fresh);
+    for (int view = White; view <= Black; view++)
+        if (std::memcmp(acc.values[view], fresh->values[view],
+                        sizeof(int16_t) * std::size_t(net.hidden)) != 0)
+            return false;
+    return true;
+}
+#endif
+
 }  // namespace
 
 std::string ReadNetwork(NetWeights& net, const uint8_t* bytes, std::size_t size) {
@@ -463,6 +476,7 @@ const Accumulator& NetworkStack::Current(const Position& pos) {
         ApplyDelta(*network, entries[std::size_t(i - 1)]->acc, e.acc, e.delta);
         e.computed = true;
     }
+    assert(EqualsRefresh(*network, pos, entry.acc));
     return entry.acc;
 }
 
