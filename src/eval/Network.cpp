@@ -2,6 +2,7 @@
 
 #include "eval/Network.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <fstream>
@@ -39,35 +40,122 @@ std::vector<int16_t> I16Array(const uint8_t* bytes, std::size_t offset, std::siz
     return values;
 }
 
-// out[i] = in[i] + add[i] - sub[i] over n values (add or sub may be nullptr).
-void AddSub(const int16_t* in, int16_t* out, const int16_t* add, const int16_t* sub, int n) {
+// out[i] = in[i] + the rows of add[0..Adds) at i - the rows of sub[0..Subs) at i, over n values in
+// one pass (out may be in). A null row (in add or sub) is left out.
+template <int Adds, int Subs>
+void UpdateRows(const int16_t* in, int16_t* out, const int16_t* const* add,
+                const int16_t* const* sub, int n) {
     int i = 0;
 #if defined(__AVX2__)
     for (; i + 16 <= n; i += 16) {
         __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        if (add)
-            v = _mm256_add_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(add + i)));
-        if (sub)
-            v = _mm256_sub_epi16(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sub + i)));
+        for (int k = 0; k < Adds; k++)
+            v = _mm256_add_epi16(v,
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(add[k] + i)));
+        for (int k = 0; k < Subs; k++)
+            v = _mm256_sub_epi16(v,
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sub[k] + i)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
     }
 #elif defined(__SSE2__)
     for (; i + 8 <= n; i += 8) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-        if (add) v = _mm_add_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i)));
-        if (sub) v = _mm_sub_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sub + i)));
+        for (int k = 0; k < Adds; k++)
+            v = _mm_add_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(add[k] + i)));
+        for (int k = 0; k < Subs; k++)
+            v = _mm_sub_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sub[k] + i)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
     }
 #endif
-    for (; i < n; i++) out[i] = int16_t(in[i] + (add ? add[i] : 0) - (sub ? sub[i] : 0));
+    for (; i < n; i++) {
+        int v = in[i];
+        for (int k = 0; k < Adds; k++) v += add[k][i];
+        for (int k = 0; k < Subs; k++) v -= sub[k][i];
+        out[i] = int16_t(v);
+    }
 }
 
-// Sum over n of clamp(acc[i], 0, QA)^2 x weights[i], exactly (64 bits).
-int64_t ScreluDot(const int16_t* acc, const int16_t* weights, int n) {
+// out[i] = in[i] + add[i] - sub[i] over n values (add or sub may be nullptr).
+void AddSub(const int16_t* in, int16_t* out, const int16_t* add, const int16_t* sub, int n) {
+    if (add && sub)
+        UpdateRows<1, 1>(in, out, &add, &sub, n);
+    else if (add)
+        UpdateRows<1, 0>(in, out, &add, nullptr, n);
+    else if (sub)
+        UpdateRows<0, 1>(in, out, nullptr, &sub, n);
+    else if (in != out)
+        std::memcpy(out, in, sizeof(int16_t) * std::size_t(n));
+}
+
+#if defined(__AVX2__)
+// The sum of the four 64-bit lanes of v.
+int64_t SumLanes(__m256i v) {
+    const __m128i pair = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    return _mm_cvtsi128_si64(pair) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(pair, pair));
+}
+#elif defined(__SSE2__)
+// The sum of the two 64-bit lanes of v.
+int64_t SumLanes(__m128i v) {
+    return _mm_cvtsi128_si64(v) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v));
+}
+
+// The four 32-bit lanes of v, sign-extended, added to the two 64-bit lanes of total.
+__m128i AddWidened(__m128i total, __m128i v) {
+    const __m128i sign = _mm_srai_epi32(v, 31);
+    total = _mm_add_epi64(total, _mm_unpacklo_epi32(v, sign));
+    return _mm_add_epi64(total, _mm_unpackhi_epi32(v, sign));
+}
+#endif
+
+// Sum over n of clamp(acc[i], 0, QA)^2 x weights[i], exactly, for weights within
+// +-NetNarrowWeight: clamp x weight fits 16 bits and two such products times a clamp fit 32,
+// so the sums run in 32-bit lanes, moved into 64 bits every 64 steps.
+int64_t ScreluDotNarrow(const int16_t* acc, const int16_t* weights, int n) {
     int64_t sum = 0;
     int i = 0;
 #if defined(__AVX2__)
-    // clamp^2 x weight stays within int32 (65025 x 32767 < 2^31); the sums are kept in 64 bits.
+    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(NetQuantA);
+    __m256i total = _mm256_setzero_si256();
+    while (i + 16 <= n) {
+        __m256i part = _mm256_setzero_si256();
+        for (int step = 0; step < 64 && i + 16 <= n; step++, i += 16) {
+            __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + i));
+            c = _mm256_min_epi16(_mm256_max_epi16(c, zero), top);
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+            part = _mm256_add_epi32(part, _mm256_madd_epi16(_mm256_mullo_epi16(c, w), c));
+        }
+        total = _mm256_add_epi64(total, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(part)));
+        total = _mm256_add_epi64(total, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(part, 1)));
+    }
+    sum = SumLanes(total);
+#elif defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(NetQuantA);
+    __m128i total = _mm_setzero_si128();
+    while (i + 8 <= n) {
+        __m128i part = _mm_setzero_si128();
+        for (int step = 0; step < 64 && i + 8 <= n; step++, i += 8) {
+            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i));
+            c = _mm_min_epi16(_mm_max_epi16(c, zero), top);
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i));
+            part = _mm_add_epi32(part, _mm_madd_epi16(_mm_mullo_epi16(c, w), c));
+        }
+        total = AddWidened(total, part);
+    }
+    sum = SumLanes(total);
+#endif
+    for (; i < n; i++) {
+        const int64_t c = acc[i] < 0 ? 0 : acc[i] > NetQuantA ? NetQuantA : acc[i];
+        sum += c * c * weights[i];
+    }
+    return sum;
+}
+
+// Sum over n of clamp(acc[i], 0, QA)^2 x weights[i], exactly, for any weights: each product in
+// 32 bits (65025 x 32767 < 2^31), the sums in 64.
+int64_t ScreluDotWide(const int16_t* acc, const int16_t* weights, int n) {
+    int64_t sum = 0;
+    int i = 0;
+#if defined(__AVX2__)
     const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(NetQuantA);
     __m256i total = _mm256_setzero_si256();
     for (; i + 16 <= n; i += 16) {
@@ -84,9 +172,7 @@ int64_t ScreluDot(const int16_t* acc, const int16_t* weights, int n) {
             total = _mm256_add_epi64(total, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(p, 1)));
         }
     }
-    alignas(32) int64_t lanes[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), total);
-    sum = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    sum = SumLanes(total);
 #elif defined(__SSE4_1__)
     const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(NetQuantA);
     __m128i total = _mm_setzero_si128();
@@ -102,9 +188,7 @@ int64_t ScreluDot(const int16_t* acc, const int16_t* weights, int n) {
             total = _mm_add_epi64(total, _mm_cvtepi32_epi64(_mm_srli_si128(p, 8)));
         }
     }
-    alignas(16) int64_t lanes[2];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), total);
-    sum = lanes[0] + lanes[1];
+    sum = SumLanes(total);
 #endif
     for (; i < n; i++) {
         const int64_t c = acc[i] < 0 ? 0 : acc[i] > NetQuantA ? NetQuantA : acc[i];
@@ -113,11 +197,29 @@ int64_t ScreluDot(const int16_t* acc, const int16_t* weights, int n) {
     return sum;
 }
 
+// Sum over n of clamp(acc[i], 0, QA)^2 x weights[i], exactly.
+int64_t ScreluDot(const int16_t* acc, const int16_t* weights, int n, bool narrow) {
+    return narrow ? ScreluDotNarrow(acc, weights, n) : ScreluDotWide(acc, weights, n);
+}
+
 // The weight rows of a piece on s in both views.
 const int16_t* Row(const NetWeights& net, int view, int code, Square s) {
     return net.featureWeights.data() +
            std::size_t(NetFeature(view, code, s)) * std::size_t(net.hidden);
 }
+
+#ifndef NDEBUG
+// Whether acc holds the sums of every piece of pos (a debug check of the updates).
+bool EqualsRefresh(const NetWeights& net, const Position& pos, const Accumulator& acc) {
+    const auto fresh = std::make_unique<Accumulator>();
+    RefreshAccumulator(net, pos, *fresh);
+    for (int view = White; view <= Black; view++)
+        if (std::memcmp(acc.values[view], fresh->values[view],
+                        sizeof(int16_t) * std::size_t(net.hidden)) != 0)
+            return false;
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -156,6 +258,9 @@ std::string ReadNetwork(NetWeights& net, const uint8_t* bytes, std::size_t size)
     loaded.outputWeights = I16Array(bytes, at, 2 * h);
     at += 4 * h;
     loaded.outputBias = int32_t(U32At(bytes, at));
+    loaded.narrowOutput =
+        std::all_of(loaded.outputWeights.begin(), loaded.outputWeights.end(),
+                    [](int16_t w) { return w >= -NetNarrowWeight && w <= NetNarrowWeight; });
     net = std::move(loaded);
     return "";
 }
@@ -213,8 +318,9 @@ void MovePiece(const NetWeights& net, const Accumulator& acc, Accumulator& out, 
 
 int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm) {
     const int h = net.hidden;
-    const int64_t sum = ScreluDot(acc.values[stm], net.outputWeights.data(), h) +
-                        ScreluDot(acc.values[stm ^ 1], net.outputWeights.data() + h, h);
+    const int64_t sum =
+        ScreluDot(acc.values[stm], net.outputWeights.data(), h, net.narrowOutput) +
+        ScreluDot(acc.values[stm ^ 1], net.outputWeights.data() + h, h, net.narrowOutput);
     return int32_t(sum / NetQuantA + net.outputBias);
 }
 
@@ -247,26 +353,29 @@ NetDelta MoveDelta(const Position& before, Move move) {
 
 void ApplyDelta(const NetWeights& net, const Accumulator& acc, Accumulator& out,
                 const NetDelta& d) {
-    // The common case, one piece moving: one pass over each view; then the rest in place.
+    // One pass over each view: a move (one piece on, one off), a capture (one on, two off) or
+    // castling (two on, two off); a null move copies.
     const int h = net.hidden;
-    if (d.addedCount == 0) {  // a null move
-        for (int view = White; view <= Black; view++)
-            if (&out != &acc)
-                std::memcpy(out.values[view], acc.values[view], sizeof(int16_t) * std::size_t(h));
-        return;
-    }
-    const int last = d.removedCount - 1;  // the moving piece is the last removed except in castling
-    const int mover = d.addedCount == 2 ? 0 : last;
     for (int view = White; view <= Black; view++) {
-        AddSub(acc.values[view], out.values[view], Row(net, view, d.addedCode[0], d.addedSquare[0]),
-               Row(net, view, d.removedCode[mover], d.removedSquare[mover]), h);
+        const int16_t* add[2];
+        const int16_t* sub[2];
+        for (int k = 0; k < d.addedCount; k++)
+            add[k] = Row(net, view, d.addedCode[k], d.addedSquare[k]);
         for (int k = 0; k < d.removedCount; k++)
-            if (k != mover)
-                AddSub(out.values[view], out.values[view], nullptr,
-                       Row(net, view, d.removedCode[k], d.removedSquare[k]), h);
-        for (int k = 1; k < d.addedCount; k++)
-            AddSub(out.values[view], out.values[view],
-                   Row(net, view, d.addedCode[k], d.addedSquare[k]), nullptr, h);
+            sub[k] = Row(net, view, d.removedCode[k], d.removedSquare[k]);
+        const int16_t* in = acc.values[view];
+        int16_t* to = out.values[view];
+        if (d.addedCount == 1 && d.removedCount == 1)
+            UpdateRows<1, 1>(in, to, add, sub, h);
+        else if (d.addedCount == 1 && d.removedCount == 2)
+            UpdateRows<1, 2>(in, to, add, sub, h);
+        else if (d.addedCount == 2 && d.removedCount == 2)
+            UpdateRows<2, 2>(in, to, add, sub, h);
+        else if (d.addedCount == 0 && d.removedCount == 0) {
+            if (in != to) std::memcpy(to, in, sizeof(int16_t) * std::size_t(h));
+        } else {
+            assert(false);
+        }
     }
 }
 
@@ -333,6 +442,13 @@ void NetworkStack::Pop() {
 const Accumulator& NetworkStack::Current(const Position& pos) {
     assert(network);
     Entry& entry = *entries[std::size_t(top)];
+    if (!incremental) {
+        Entry& scratch = Next();
+        RefreshAccumulator(*network, pos, scratch.acc);
+        refreshes++;
+        scratch.computed = false;
+        return scratch.acc;
+    }
     if (entry.key != pos.key || pos.key == 0) {
         // Not the position this entry stands for: a root not yet seen, a position away from the
         // stack, or a broken chain. The root entry takes it; others are computed aside.
@@ -360,6 +476,7 @@ const Accumulator& NetworkStack::Current(const Position& pos) {
         ApplyDelta(*network, entries[std::size_t(i - 1)]->acc, e.acc, e.delta);
         e.computed = true;
     }
+    assert(EqualsRefresh(*network, pos, entry.acc));
     return entry.acc;
 }
 

@@ -16,6 +16,7 @@ constexpr int NetQuantA = 255;      // the accumulators' unit: 1.0 = QA
 constexpr int NetQuantB = 64;       // the output weights' unit
 constexpr uint32_t NetVersion = 1;
 constexpr int NetHeaderSize = 32;
+constexpr int NetNarrowWeight = 128;  // output weights within +-this take the output's fast path
 
 // The weights of a net file (docs/training-data.md): feature weights [768][hidden] feature-major,
 // feature biases [hidden], output weights [2 x hidden] (the side to move's half first), output
@@ -27,6 +28,7 @@ struct NetWeights {
     std::vector<int16_t> featureBiases;
     std::vector<int16_t> outputWeights;
     int32_t outputBias = 0;
+    bool narrowOutput = false;  // every output weight within +-NetNarrowWeight
 };
 
 // The EvalFile value naming the net carried inside the executable.
@@ -106,6 +108,10 @@ class NetworkStack {
     // Empties the stack: the next evaluation refreshes from scratch.
     void Reset();
 
+    // Accumulators follow the moves (true, the default), or every evaluation refreshes from
+    // scratch (false: a check of the updates).
+    void SetIncremental(bool on) { incremental = on; }
+
     // Before before.MakeMove(move, ...): records what the legal move changes.
     void Push(const Position& before, Move move);
 
@@ -146,4 +152,5 @@ class NetworkStack {
     std::vector<std::unique_ptr<Entry>> entries;
     int top = 0;
     int64_t refreshes = 0;
+    bool incremental = true;
 };

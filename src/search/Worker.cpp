@@ -95,13 +95,25 @@ void Worker::Clear() {
 }
 
 void Worker::MakeMove(Move move, UndoInfo& undo, bool givesCheck) {
+    if (caches.network.Active()) caches.network.Push(pos, move);
     pos.MakeMove(move, undo, givesCheck);
     if (++searchPly > selDepth) selDepth = searchPly;
 }
 
 void Worker::UnmakeMove(Move move, const UndoInfo& undo) {
     pos.UnmakeMove(move, undo);
+    if (caches.network.Active()) caches.network.Pop();
     searchPly--;
+}
+
+void Worker::MakeNullMove(UndoInfo& undo) {
+    if (caches.network.Active()) caches.network.PushNull(pos);
+    pos.MakeNullMove(undo);
+}
+
+void Worker::UnmakeNullMove(const UndoInfo& undo) {
+    pos.UnmakeNullMove(undo);
+    if (caches.network.Active()) caches.network.Pop();
 }
 
 // Draw by the fifty-move rule (unless the side to move is mated) or by repetition on the search
@@ -335,12 +347,12 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
             int r =
                 (77 * depth + 737) / 246 + Min((eval - beta) / 192, 3) + Min(2, (eval - beta) / 86);
             int nullDepth = depth - r;
-            pos.MakeNullMove(
+            MakeNullMove(
                 undo);  // the node's move fields are still clear: the child sees a null move
             int v = nullDepth > 0 ? -AlphaBeta<NonPV>(-beta, -alpha, nullDepth, ply + 1, childPV,
                                                       {.noNull = true, .cutNode = !cutNode})
                                   : -Quiescence<NonPV>(-beta, -alpha, 0, ply + 1, childPV);
-            pos.UnmakeNullMove(undo);
+            UnmakeNullMove(undo);
             if (Stopped()) return 0;
             if (v >= beta) {
                 if (v >= TbWinThreshold) v = beta;  // an unproven mate or table win is not returned
@@ -944,6 +956,7 @@ void Worker::Reset(const Position& root, const std::vector<uint64_t>& keys,
                    const SearchLimits& searchLimits, const SearchOptions& searchOptions,
                    bool asHelper) {
     pos = root;
+    caches.network.Reset();
     limits = searchLimits;
     options = searchOptions;
     nodes = 0;

@@ -137,10 +137,16 @@ class Worker {
         caches.Resize(pawnEntries, materialEntries);
     }
 
-    // Evaluates with this net from now on (null: the hand-written evaluation).
-    void UseNetwork(std::shared_ptr<const NetWeights> net) {
+    // Evaluates with this net from now on (null: the hand-written evaluation), its accumulators
+    // updated along the moves searched or (incremental false, a check) refreshed at every
+    // evaluation.
+    void UseNetwork(std::shared_ptr<const NetWeights> net, bool incremental = true) {
         caches.network.SetNetwork(std::move(net));
+        caches.network.SetIncremental(incremental);
     }
+
+    // Full refreshes of the network's accumulators so far (the other evaluations were updates).
+    int64_t NetworkRefreshes() const { return caches.network.Refreshes(); }
 
     // Sets up a search of root with these limits: counters, clock, poll interval, the root moves
     // (those of searchMoves only, if any of them is legal). gameHistory holds the keys of the
@@ -260,8 +266,11 @@ class Worker {
     // A counter summed over the whole team (this worker's alone without one).
     int64_t TeamTotal(std::atomic<int64_t> Worker::*counter) const;
 
+    // Moves on the worker's position, with the network's accumulators following them.
     void MakeMove(Move move, UndoInfo& undo, bool givesCheck);
     void UnmakeMove(Move move, const UndoInfo& undo);
+    void MakeNullMove(UndoInfo& undo);
+    void UnmakeNullMove(const UndoInfo& undo);
     void Poll();
     bool IsDrawn(int ply, bool inCheck);
     bool IsAdvancedPawnMove(Move m) const;

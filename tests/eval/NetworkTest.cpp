@@ -207,22 +207,29 @@ TEST(Network, OutputMatchesTheIntegerReferenceAndTheTrainersFloatNet) {
             pos.MakeMove(list[random() % unsigned(count)].move, undo);
         }
     }
-    for (const int width : {16, 64, 256}) {
+    int narrowNets = 0;
+    for (const int width : {16, 64, 256, 1024}) {
         Network<float> trainerNet;
         trainerNet.Initialise(width, uint64_t(width));
-        // Larger output weights than the initial ones, so that evaluations reach hundreds of cp.
+        // Larger output weights than the initial ones, so that evaluations reach hundreds of cp;
+        // the widest net's are larger still, beyond the output's fast path.
         for (size_t i = trainerNet.OutputWeights(); i <= trainerNet.OutputBias(); i++)
-            trainerNet.params[i] *= 40;
+            trainerNet.params[i] *= width == 1024 ? 400 : 40;
         trainerNet.ClampWeights();
         const std::vector<uint8_t> file = QuantisedNet(trainerNet, 400);
         NetWeights net;
         ASSERT_EQ(ReadNetwork(net, file.data(), file.size()), "");
+        // Output weights within +-128 take a faster path; the general one must agree with it.
+        NetWeights wide = net;
+        wide.narrowOutput = false;
+        narrowNets += net.narrowOutput;
         double worst = 0, spread = 0;
         for (const Position& pos : positions) {
             Accumulator acc;
             RefreshAccumulator(net, pos, acc);
             const int engineCp = NetworkEvaluation(net, acc, pos.sideToMove);
             ASSERT_EQ(engineCp, ReferenceEvaluation(file, pos)) << pos.Fen();
+            ASSERT_EQ(NetworkEvaluation(wide, acc, pos.sideToMove), engineCp) << pos.Fen();
             // The bound the rounding allows: each weight moves by at most half a unit, so a hidden
             // sum by (pieces + 1) / 2 units of QA, and the output by what that does to SCReLU
             // times the output weight, plus the divisions' truncation.
@@ -251,6 +258,9 @@ TEST(Network, OutputMatchesTheIntegerReferenceAndTheTrainersFloatNet) {
         }
         EXPECT_GT(spread, 100.0) << "width " << width;
     }
+    // Both output paths were taken.
+    EXPECT_GT(narrowNets, 0);
+    EXPECT_LT(narrowNets, 4);
 }
 
 TEST(Network, CorruptOrTruncatedFilesAreRefusedAndTheNetStays) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "eval/Endgames.h"
+#include "eval/Network.h"
 #include "search/SearchFixture.h"
 
 namespace {
@@ -219,6 +220,41 @@ TEST_F(Search, SameSearchTwiceGivesSameNodesScoreAndPv) {
     // Deep enough for verified null moves: the verification state is restored afterwards.
     SearchRoot(fen, 14, first);
     EXPECT_FALSE(worker.VerifyingNullMove());
+}
+
+// With the net, the accumulators follow the searched moves (null moves, quiescence, ProbCut and
+// singular searches included) and the search is the one that refreshes at every evaluation: same
+// nodes, score and line, with the root's refresh the only one.
+TEST_F(Search, NetworkUpdatesAlongTheSearchEqualRefreshingEveryEvaluation) {
+    struct Case {
+        const char* fen;
+        int depth;
+    };
+    const Case cases[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 9},
+        {"r3k2r/1P4P1/8/3pP3/8/8/1p4p1/R3K2R w KQkq d6 0 1", 9},
+        {"r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8", 11},
+        {"8/2P1k3/8/1pP5/8/8/5Kp1/8 w - b6 0 1", 14},
+    };
+    for (const Case& c : cases) {
+        PVLine pv[2];
+        int score[2];
+        int64_t nodes[2], refreshes[2];
+        for (const bool incremental : {true, false}) {
+            worker.UseNetwork(EmbeddedNetwork(), incremental);
+            const int64_t before = worker.NetworkRefreshes();
+            score[incremental] = SearchRoot(c.fen, c.depth, pv[incremental]);
+            nodes[incremental] = worker.Nodes();
+            refreshes[incremental] = worker.NetworkRefreshes() - before;
+        }
+        worker.UseNetwork(nullptr);
+        EXPECT_EQ(score[1], score[0]) << c.fen;
+        EXPECT_EQ(nodes[1], nodes[0]) << c.fen;
+        ASSERT_EQ(pv[1].length, pv[0].length) << c.fen;
+        for (int i = 1; i <= pv[0].length; i++) EXPECT_EQ(pv[1].moves[i], pv[0].moves[i]) << c.fen;
+        EXPECT_EQ(refreshes[1], 1) << c.fen;
+        EXPECT_GT(refreshes[0], nodes[0] / 10) << c.fen;
+    }
 }
 
 }  // namespace
