@@ -17,7 +17,6 @@ Bitboard PawnAttacks[2][64];
 Bitboard KingZone[64];
 uint8_t Distance[64][64];
 uint8_t FileDistance[64][64];
-Bitboard CastlePath[4];
 Bitboard Between[64][64];
 Bitboard Line[64][64];
 Bitboard ForwardRanks[2][64];
@@ -113,11 +112,6 @@ void InitBitboards() {
             Distance[a][b] = uint8_t(Max(fd, rd));
             FileDistance[a][b] = uint8_t(fd);
         }
-
-    CastlePath[0] = SquareBB(F1) | SquareBB(G1);
-    CastlePath[1] = SquareBB(B1) | SquareBB(C1) | SquareBB(D1);
-    CastlePath[2] = SquareBB(F8) | SquareBB(G8);
-    CastlePath[3] = SquareBB(B8) | SquareBB(C8) | SquareBB(D8);
 
     // Squares strictly between two aligned squares.
     for (Square a = 0; a < 64; a++)

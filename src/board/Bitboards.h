@@ -35,8 +35,6 @@ extern Bitboard PawnAttacks[2][64];  // [colour][square]
 extern Bitboard KingZone[64];
 extern uint8_t Distance[64][64];      // king distance
 extern uint8_t FileDistance[64][64];  // absolute file difference
-extern Bitboard
-    CastlePath[4];  // white king side, white queen side, black king side, black queen side
 extern Bitboard Between[64][64];      // squares strictly between two aligned squares
 extern Bitboard Line[64][64];         // whole line through two aligned squares, edge to edge
 extern Bitboard ForwardRanks[2][64];  // [colour][square]

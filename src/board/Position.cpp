@@ -4,25 +4,13 @@
 #include "board/Position.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "board/PieceSquare.h"
 #include "board/Zobrist.h"
 #include "util/Text.h"
 
 namespace {
-
-// clang-format off
-constexpr int CastleMask[64] = {
-    253, 255, 255, 255, 252, 255, 255, 254,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    247, 255, 255, 255, 243, 255, 255, 251,
-};
-// clang-format on
 
 // Keys, material and piece-square sums of the placement, from scratch.
 void ComputeDerivedFields(Position& p) {
@@ -110,9 +98,78 @@ inline void TogglePiece(Position& p, int colour, int type, Bitboard bb) {
     p.pieces[type] ^= bb;
 }
 
+// The rook of colour that a castling letter names, or NoSquare: K/Q the corner rook with the king
+// on the e-file (in Chess960 the outermost rook on that side of the king), a file letter that
+// file's rook. The king must stand on its first rank.
+Square CastlingRookOf(const Position& p, char letter, int colour, bool chess960) {
+    const Square king = p.kingSquare[colour];
+    const int firstRank = colour == White ? 0 : 7, rook = colour == White ? Rook : -Rook;
+    if (RankOf(king) != firstRank + 1) return NoSquare;
+    const char lower = char(letter | 0x20);
+    if (lower >= 'a' && lower <= 'h') {
+        const Square s = firstRank * 8 + (lower - 'a');
+        return p.board[s] == rook ? s : NoSquare;
+    }
+    if (lower != 'k' && lower != 'q') return NoSquare;
+    const bool kingSide = lower == 'k';
+    if (!chess960) {
+        const Square corner = firstRank * 8 + (kingSide ? 7 : 0);
+        return FileOf(king) == 5 && p.board[corner] == rook ? corner : NoSquare;
+    }
+    const int step = kingSide ? -1 : 1;
+    for (Square s = firstRank * 8 + (kingSide ? 7 : 0); s != king; s += step)
+        if (p.board[s] == rook) return s;
+    return NoSquare;
+}
+
+// Whether a castling right has its king on e1/e8 and its rook in the corner.
+bool IsStandardCastling(const Position& p, int index) {
+    const int colour = index / 2;
+    return FileOf(p.kingSquare[colour]) == 5 &&
+           FileOf(p.castlingRook[index]) == (index & 1 ? 1 : 8);
+}
+
+// The castling facts of the rights set: paths, transits, moves and the rights' mask.
+void SetUpCastling(Position& p) {
+    for (uint8_t& mask : p.castlingMask) mask = 15;
+    for (int index = 0; index < 4; index++) {
+        if (!(p.castling & (1 << index))) {
+            p.castlingRook[index] = NoSquare;
+            p.castlingPath[index] = p.castlingTransit[index] = 0;
+            p.castlingMove[index] = 0;
+            continue;
+        }
+        const Square king = p.kingSquare[index / 2], rook = p.castlingRook[index];
+        const Square kingTo = CastlingKingTo[index], rookTo = CastlingRookTo[index];
+        p.castlingPath[index] =
+            (Between[king][kingTo] | SquareBB(kingTo) | Between[rook][rookTo] | SquareBB(rookTo)) &
+            ~(SquareBB(king) | SquareBB(rook));
+        p.castlingTransit[index] = Between[king][kingTo];
+        p.castlingMask[king] &= uint8_t(~CastlingOf[index / 2]);
+        p.castlingMask[rook] &= uint8_t(~(1 << index));
+    }
+    p.SetChess960(p.chess960);
+}
+
 }  // namespace
 
-std::string Position::SetFen(std::string_view text) {
+bool Position::HasStandardCastling() const {
+    for (int index = 0; index < 4; index++)
+        if ((castling & (1 << index)) && !IsStandardCastling(*this, index)) return false;
+    return true;
+}
+
+void Position::SetChess960(bool on) {
+    chess960 = on;
+    for (int index = 0; index < 4; index++)
+        if (castling & (1 << index))
+            castlingMove[index] =
+                MakeMoveCode(kingSquare[index / 2], !on && IsStandardCastling(*this, index)
+                                                        ? CastlingKingTo[index]
+                                                        : castlingRook[index]);
+}
+
+std::string Position::SetFen(std::string_view text, bool chess960Rules) {
     // Read into a fresh position, so that a bad FEN leaves this one as it was.
     Position p;
 
@@ -136,16 +193,18 @@ std::string Position::SetFen(std::string_view text) {
     // without its king and rook at home, a letter that names no right, and an en passant square
     // no double push can have left are dropped, as GUIs' set-up dialogs write such FENs.
     std::string rights = ExtractToken(rest, ' ');
-    for (char c : rights)
-        p.castling |= c == 'K' ? 1 : c == 'Q' ? 2 : c == 'k' ? 4 : c == 'q' ? 8 : 0;
-    auto atHome = [&](int right, int rookCode, Square rookSquare, int colour, Square kingHome) {
-        return !(p.castling & right) ||
-               (p.board[rookSquare] == rookCode && p.kingSquare[colour] == kingHome);
-    };
-    if (!atHome(1, Rook, H1, White, E1)) p.castling &= ~1;
-    if (!atHome(2, Rook, A1, White, E1)) p.castling &= ~2;
-    if (!atHome(4, -Rook, H8, Black, E8)) p.castling &= ~4;
-    if (!atHome(8, -Rook, A8, Black, E8)) p.castling &= ~8;
+    for (char c : rights) {
+        if (!std::isalpha(static_cast<unsigned char>(c))) continue;
+        const int colour = std::isupper(static_cast<unsigned char>(c)) ? White : Black;
+        const Square rook = CastlingRookOf(p, c, colour, chess960Rules);
+        if (rook == NoSquare) continue;
+        const int index = CastlingIndex(colour, p.kingSquare[colour], rook);
+        if (p.castling & (1 << index)) continue;  // the first letter of a side holds
+        p.castling |= 1 << index;
+        p.castlingRook[index] = rook;
+    }
+    p.chess960 = chess960Rules;
+    SetUpCastling(p);
 
     const Square passed = SquareFromName(ExtractToken(rest, ' '));
     if (passed != NoSquare && passed / 8 == (us == White ? 5 : 2)) {
@@ -192,10 +251,14 @@ std::string Position::Fen() const {
         if (rank) fen.push_back('/');
     }
     fen += p.sideToMove == White ? " w " : " b ";
-    if (p.castling & 1) fen.push_back('K');
-    if (p.castling & 2) fen.push_back('Q');
-    if (p.castling & 4) fen.push_back('k');
-    if (p.castling & 8) fen.push_back('q');
+    const bool standard = p.HasStandardCastling();
+    for (int index = 0; index < 4; index++) {
+        if (!(p.castling & (1 << index))) continue;
+        const char letter = standard
+                                ? "KQkq"[index]
+                                : char((index < 2 ? 'A' : 'a') + FileOf(p.castlingRook[index]) - 1);
+        fen.push_back(letter);
+    }
     if (fen.back() == ' ') fen.push_back('-');
     fen += p.epSquare == NoSquare ? " -" : std::string(" ") + SquareName[p.epSquare];
     fen += " " + std::to_string(p.rule50) + " " + std::to_string(Max(1, p.gamePly / 2));
@@ -251,19 +314,22 @@ uint64_t Position::KeyAfter(Move move) const {
     const int us = p.sideToMove, them = us ^ 1;
     const Square from = FromSquare(move), to = ToSquare(move);
     const int type = TypeOf(p.board[from]), captured = p.board[to];
-    uint64_t k = p.key ^ SideKey ^ PieceKey[us][type][from] ^ PieceKey[us][type][to];
+    uint64_t k = p.key ^ SideKey;
+    if (p.epSquare != NoSquare) k ^= EpKey[p.epSquare];
+    const int rights = p.castling & p.castlingMask[from] & p.castlingMask[to];
+    if (rights != p.castling) k ^= CastleKey[p.castling] ^ CastleKey[rights];
+    if (type == King && p.IsCastlingMove(move)) {
+        const int index = CastlingIndex(us, from, to);
+        const Square rookFrom = p.castlingRook[index], rookTo = CastlingRookTo[index];
+        return k ^ PieceKey[us][King][from] ^ PieceKey[us][King][CastlingKingTo[index]] ^
+               PieceKey[us][Rook][rookFrom] ^ PieceKey[us][Rook][rookTo];
+    }
+    k ^= PieceKey[us][type][from] ^ PieceKey[us][type][to];
     if (captured)
         k ^= PieceKey[them][TypeOf(captured)][to];
     else if (IsCapture(move))
         k ^= PieceKey[them][Pawn][to - PawnPush[us]];
-    if (p.epSquare != NoSquare) k ^= EpKey[p.epSquare];
-    const int rights = p.castling & CastleMask[from] & CastleMask[to];
-    if (rights != p.castling) k ^= CastleKey[p.castling] ^ CastleKey[rights];
-    if (IsCastling(type, from, to)) {
-        Square rookFrom, rookTo;
-        CastlingRookSquares(from, to, rookFrom, rookTo);
-        k ^= PieceKey[us][Rook][rookFrom] ^ PieceKey[us][Rook][rookTo];
-    } else if (type == Pawn) {
+    if (type == Pawn) {
         if (to - from == 16 || from - to == 16)
             k ^= EpKey[from + PawnPush[us]];
         else if (const int promotion = PromotionType(move))
@@ -309,7 +375,17 @@ bool Position::IsLegal(Move move, Bitboard pinned) const {
     const Position& p = *this;
     const int us = p.sideToMove, them = us ^ 1;
     const Square from = FromSquare(move), to = ToSquare(move), ksq = p.kingSquare[us];
-    if (from == ksq) return !(p.AttackersTo(to, p.occupied) & p.byColour[them]);
+    if (from == ksq) {
+        if (p.board[to] != (us == White ? Rook : -Rook))
+            return !(p.AttackersTo(to, p.occupied) & p.byColour[them]);
+        // Castling onto the own rook: the king's square must be safe once both have moved (the
+        // rook may have shielded it).
+        const int index = CastlingIndex(us, from, to);
+        const Square kingTo = CastlingKingTo[index];
+        const Bitboard occ = (p.occupied ^ SquareBB(from) ^ SquareBB(to)) | SquareBB(kingTo) |
+                             SquareBB(CastlingRookTo[index]);
+        return !(p.AttackersTo(kingTo, occ) & p.byColour[them] & occ);
+    }
     if (IsCapture(move) && !p.board[to]) {
         Bitboard occ = (p.occupied ^ SquareBB(from) ^ SquareBB(to - PawnPush[us])) | SquareBB(to);
         const Bitboard enemy = p.byColour[them];
@@ -325,6 +401,20 @@ bool Position::GivesCheck(Move move, const CheckInfo& ci) const {
     const Square from = FromSquare(move), to = ToSquare(move), enemyKing = ci.enemyKingSquare;
     const int type = TypeOf(p.board[from]);
     const Bitboard kingBB = SquareBB(enemyKing);
+    const int us = p.sideToMove;
+    const Bitboard own = p.byColour[us];
+
+    if (type == King && p.IsCastlingMove(move)) {
+        // The rook or an uncovered slider checks, with the king and rook on their new squares.
+        const int index = CastlingIndex(us, from, to);
+        const Square rookFrom = p.castlingRook[index], rookTo = CastlingRookTo[index];
+        const Bitboard occ = (p.occupied ^ SquareBB(from) ^ SquareBB(rookFrom)) |
+                             SquareBB(CastlingKingTo[index]) | SquareBB(rookTo);
+        const Bitboard rooks =
+            (own & (p.pieces[Rook] | p.pieces[Queen])) ^ SquareBB(rookFrom) ^ SquareBB(rookTo);
+        return (RookAttacks(enemyKing, occ) & rooks) ||
+               (BishopAttacks(enemyKing, occ) & own & (p.pieces[Bishop] | p.pieces[Queen]));
+    }
 
     // Direct check.
     if (ci.checkSquares[type] & SquareBB(to)) return true;
@@ -336,21 +426,11 @@ bool Position::GivesCheck(Move move, const CheckInfo& ci) const {
     if (int promotion = PromotionType(move))
         return AttacksOfType(promotion, to, p.occupied ^ SquareBB(from)) & kingBB;
 
-    const int us = p.sideToMove;
-    const Bitboard own = p.byColour[us];
     if (IsCapture(move) && !p.board[to]) {
         // En passant may open a line through either vacated square.
         Bitboard occ = (p.occupied ^ SquareBB(from) ^ SquareBB(to - PawnPush[us])) | SquareBB(to);
         return (BishopAttacks(enemyKing, occ) & own & (p.pieces[Bishop] | p.pieces[Queen])) ||
                (RookAttacks(enemyKing, occ) & own & (p.pieces[Rook] | p.pieces[Queen]));
-    }
-    if (IsCastling(type, from, to)) {
-        Square rookFrom, rookTo;
-        CastlingRookSquares(from, to, rookFrom, rookTo);
-        if (!(RookPseudoAttacks[rookTo] & kingBB)) return false;
-        Bitboard occ =
-            (p.occupied ^ SquareBB(from) ^ SquareBB(rookFrom)) | SquareBB(to) | SquareBB(rookTo);
-        return RookAttacks(rookTo, occ) & kingBB;
     }
     return false;
 }
@@ -365,7 +445,8 @@ void Position::MakeMove(Move move, UndoInfo& undo, bool givesCheck) {
     undo.state = p;
     undo.captureFlag = IsCapture(move);
     undo.epFlag = undo.captureFlag && !captured;
-    undo.castleFlag = IsCastling(type, from, to);
+    undo.castleFlag =
+        type == King && (to - from == 2 || from - to == 2 || captured == (us ? -Rook : Rook));
 
     uint64_t k = p.key ^ SideKey;
     p.rule50++;
@@ -395,36 +476,48 @@ void Position::MakeMove(Move move, UndoInfo& undo, bool givesCheck) {
         p.epSquare = NoSquare;
     }
 
-    const int rights = p.castling & CastleMask[from] & CastleMask[to];
+    const int rights = p.castling & p.castlingMask[from] & p.castlingMask[to];
     if (rights != p.castling) {
         k ^= CastleKey[p.castling] ^ CastleKey[rights];
         p.castling = rights;
     }
 
-    // The moving piece.
-    const Bitboard fromTo = SquareBB(from) | SquareBB(to);
-    p.board[from] = 0;
-    p.board[to] = piece;
-    p.byColour[us] ^= fromTo;
-    p.occupied ^= fromTo;
-    if (type == King)
-        p.kingSquare[us] = to;
-    else
-        p.pieces[type] ^= fromTo;
-    k ^= PieceKey[us][type][from] ^ PieceKey[us][type][to];
-    p.pstMg += PieceSquareMg[piece + 6][to] - PieceSquareMg[piece + 6][from];
-    p.pstEg += PieceSquareEg[piece + 6][to] - PieceSquareEg[piece + 6][from];
-
     if (undo.castleFlag) {
-        Square rookFrom, rookTo;
-        CastlingRookSquares(from, to, rookFrom, rookTo);
+        // The king and the rook, both lifted before either is put down: either may land where
+        // the other stood.
+        const int index = CastlingIndex(us, from, to);
+        const Square rookFrom = p.castlingRook[index], kingTo = CastlingKingTo[index],
+                     rookTo = CastlingRookTo[index];
         const int rook = us == White ? Rook : -Rook;
-        p.board[rookFrom] = 0;
+        p.board[from] = p.board[rookFrom] = 0;
+        p.board[kingTo] = piece;
         p.board[rookTo] = rook;
-        TogglePiece(p, us, Rook, SquareBB(rookFrom) | SquareBB(rookTo));
-        k ^= PieceKey[us][Rook][rookFrom] ^ PieceKey[us][Rook][rookTo];
-        p.pstMg += PieceSquareMg[rook + 6][rookTo] - PieceSquareMg[rook + 6][rookFrom];
-        p.pstEg += PieceSquareEg[rook + 6][rookTo] - PieceSquareEg[rook + 6][rookFrom];
+        const Bitboard kingMove = SquareBB(from) ^ SquareBB(kingTo),
+                       rookMove = SquareBB(rookFrom) ^ SquareBB(rookTo);
+        p.byColour[us] ^= kingMove ^ rookMove;
+        p.occupied ^= kingMove ^ rookMove;
+        p.pieces[Rook] ^= rookMove;
+        p.kingSquare[us] = kingTo;
+        k ^= PieceKey[us][King][from] ^ PieceKey[us][King][kingTo] ^ PieceKey[us][Rook][rookFrom] ^
+             PieceKey[us][Rook][rookTo];
+        p.pstMg += PieceSquareMg[piece + 6][kingTo] - PieceSquareMg[piece + 6][from] +
+                   PieceSquareMg[rook + 6][rookTo] - PieceSquareMg[rook + 6][rookFrom];
+        p.pstEg += PieceSquareEg[piece + 6][kingTo] - PieceSquareEg[piece + 6][from] +
+                   PieceSquareEg[rook + 6][rookTo] - PieceSquareEg[rook + 6][rookFrom];
+    } else {
+        // The moving piece.
+        const Bitboard fromTo = SquareBB(from) | SquareBB(to);
+        p.board[from] = 0;
+        p.board[to] = piece;
+        p.byColour[us] ^= fromTo;
+        p.occupied ^= fromTo;
+        if (type == King)
+            p.kingSquare[us] = to;
+        else
+            p.pieces[type] ^= fromTo;
+        k ^= PieceKey[us][type][from] ^ PieceKey[us][type][to];
+        p.pstMg += PieceSquareMg[piece + 6][to] - PieceSquareMg[piece + 6][from];
+        p.pstEg += PieceSquareEg[piece + 6][to] - PieceSquareEg[piece + 6][from];
     }
 
     if (type == Pawn) {
@@ -468,15 +561,28 @@ void Position::UnmakeMove(Move move, const UndoInfo& undo) {
     const int us = p.sideToMove ^ 1, them = us ^ 1;
     const Square from = FromSquare(move), to = ToSquare(move);
     p.sideToMove = us;
-    int piece = p.board[to];
 
     if (undo.castleFlag) {
-        Square rookFrom, rookTo;
-        CastlingRookSquares(from, to, rookFrom, rookTo);
-        p.board[rookTo] = 0;
+        const int index = CastlingIndex(us, from, to);
+        const Square rookFrom = p.castlingRook[index], kingTo = CastlingKingTo[index],
+                     rookTo = CastlingRookTo[index];
+        const int king = p.board[kingTo];
+        p.board[kingTo] = p.board[rookTo] = 0;
+        p.board[from] = king;
         p.board[rookFrom] = us == White ? Rook : -Rook;
-        TogglePiece(p, us, Rook, SquareBB(rookFrom) | SquareBB(rookTo));
+        const Bitboard moved =
+            SquareBB(from) ^ SquareBB(kingTo) ^ SquareBB(rookFrom) ^ SquareBB(rookTo);
+        p.byColour[us] ^= moved;
+        p.occupied ^= moved;
+        p.pieces[Rook] ^= SquareBB(rookFrom) ^ SquareBB(rookTo);
+        p.kingSquare[us] = from;
+        static_cast<StateInfo&>(p) = undo.state;
+        p.gamePly--;
+        assert(IsConsistent());
+        return;
     }
+
+    int piece = p.board[to];
     if (const int promotion = PromotionType(move)) {
         const Bitboard bb = SquareBB(to);
         p.pieces[promotion] ^= bb;
@@ -552,6 +658,10 @@ bool Position::IsConsistent() const {
         eg += PieceSquareEg[code + 6][s];
     }
     if (kings[White] != 1 || kings[Black] != 1) return false;
+    for (int index = 0; index < 4; index++)
+        if ((p.castling & (1 << index)) &&
+            p.board[p.castlingRook[index]] != (index < 2 ? Rook : -Rook))
+            return false;
     for (int type = Pawn; type <= Queen; type++)
         if (types[type] != p.pieces[type]) return false;
     if (colours[White] != p.byColour[White] || colours[Black] != p.byColour[Black]) return false;

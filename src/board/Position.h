@@ -36,6 +36,9 @@ struct UndoInfo {
     uint8_t epFlag;
 };
 
+// Type (1..6) of a piece code.
+inline int TypeOf(int code) { return code < 0 ? -code : code; }
+
 // Check facts of the side to move, worked out once per node.
 struct CheckInfo {
     Bitboard dcCandidates;     // own pieces whose move may uncover a check
@@ -59,12 +62,39 @@ class Position : public StateInfo {
     Bitboard occupied = 0;  // byColour[0] | byColour[1]
     int32_t gamePly = 1;    // 2 x move number (+1 with black to move)
 
-    // Sets the position from FEN; returns "" or the first validation message, in which case the
-    // position is left as it was.
-    std::string SetFen(std::string_view text);
+    // Castling facts, fixed when the position is set up. Indexed by the right's number: 0 white
+    // king side, 1 white queen side, 2 black king side, 3 black queen side (castling bit 1 << n).
+    bool chess960 = false;  // castling moves are written king takes own rook
+    Square castlingRook[4] = {NoSquare, NoSquare, NoSquare, NoSquare};  // the rook's start
+    Bitboard castlingPath[4] = {};     // squares that must be empty (king and rook apart)
+    Bitboard castlingTransit[4] = {};  // squares the king crosses before its destination
+    Move castlingMove[4] = {};         // the move that castles
+    uint8_t castlingMask[64] = {};     // rights kept when a move leaves or enters a square
 
-    // FEN of the position.
+    // Sets the position from FEN; returns "" or the first validation message, in which case the
+    // position is left as it was. Castling letters may be KQkq or rook files (HAha); KQkq name the
+    // corner rooks with the king on e1/e8, or in Chess960 the outermost rook on that side.
+    std::string SetFen(std::string_view text, bool chess960Rules = false);
+
+    // FEN of the position; castling rights as KQkq when the kings and rooks are on the standard
+    // squares, else as the files of the rooks (HAha).
     std::string Fen() const;
+
+    // Whether every castling right has its king on e1/e8 and its rook in the corner.
+    bool HasStandardCastling() const;
+
+    // Switches how castling moves are written (Chess960: king takes own rook; else the king's
+    // two-square step where the king and rook start on the standard squares).
+    void SetChess960(bool on);
+
+    // Whether a move (of the side to move, before it is made) castles: the king steps two files
+    // or lands on its own rook.
+    bool IsCastlingMove(Move move) const {
+        const Square from = FromSquare(move), to = ToSquare(move);
+        const int piece = board[from];
+        return TypeOf(piece) == King &&
+               (to - from == 2 || from - to == 2 || board[to] == (piece > 0 ? Rook : -Rook));
+    }
 
     // Attackers of both colours of square s for occupancy occ.
     Bitboard AttackersTo(Square s, Bitboard occ) const {
@@ -123,16 +153,10 @@ int PieceFromChar(char ch);
 // Square of a two-character name like "e4", or -1.
 Square SquareFromName(std::string_view text);
 
-// Whether a move of a piece of this type from..to is castling: the king steps two files.
-inline bool IsCastling(int type, Square from, Square to) {
-    return type == King && (to - from == 2 || from - to == 2);
-}
+// Number (0..3) of the right a castling move of colour from..to uses: king side when the move
+// goes towards the h-file.
+inline int CastlingIndex(int colour, Square from, Square to) { return 2 * colour + (to < from); }
 
-// The rook's squares when the king castles from..to.
-inline void CastlingRookSquares(Square from, Square to, Square& rookFrom, Square& rookTo) {
-    rookFrom = to > from ? to + 1 : to - 2;
-    rookTo = to > from ? from + 1 : from - 1;
-}
-
-// Type (1..6) of a piece code.
-inline int TypeOf(int code) { return code < 0 ? -code : code; }
+// Where the king and the rook end when castling with the right numbered index.
+inline constexpr Square CastlingKingTo[4] = {G1, C1, G8, C8};
+inline constexpr Square CastlingRookTo[4] = {F1, D1, F8, D8};

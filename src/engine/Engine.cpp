@@ -97,7 +97,7 @@ std::string Engine::NewGame() {
 bool Engine::SetPosition(std::string_view fen, std::string* error) {
     std::string text = Trim(fen);
     if (text.empty()) return false;
-    std::string reason = position.SetFen(text);
+    std::string reason = position.SetFen(text, settings.chess960);
     if (reason.empty()) {
         record.clear();
         return true;
@@ -155,6 +155,7 @@ std::string Engine::Configure(const std::string& line) {
         if (!netMessage.empty()) message += (message.empty() ? "" : "\n") + netMessage;
     }
     if (settings.useNnue != before.useNnue) ApplyNetwork();
+    if (settings.chess960 != before.chess960) SetChess960(settings.chess960);
     if (settings.syzygyPath != before.syzygyPath) {
         const std::string tablesMessage = SetSyzygyPath(settings.syzygyPath);
         if (!tablesMessage.empty()) message += (message.empty() ? "" : "\n") + tablesMessage;
@@ -191,6 +192,11 @@ std::string Engine::SetEvalFile(const std::string& path) {
 void Engine::SetUseNnue(bool use) {
     settings.useNnue = use;
     ApplyNetwork();
+}
+
+void Engine::SetChess960(bool on) {
+    settings.chess960 = on;
+    position.SetChess960(on);
 }
 
 void Engine::ApplyNetwork() {

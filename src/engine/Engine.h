@@ -77,6 +77,10 @@ class Engine {
     // Evaluates with the net (true) or with the hand-written evaluation (false), from now on.
     void SetUseNnue(bool use);
 
+    // Chess960 on or off: castling moves of the game position and of the positions set from now
+    // on are written king takes own rook (on), and FENs' KQkq name the outermost rooks.
+    void SetChess960(bool on);
+
     // Whether this engine's searches use local tablebases: its path's tables are the ones loaded.
     bool UsesLocalTablebases() const;
 

@@ -177,6 +177,9 @@ bool ProbeTablebaseAtRoot(Worker& worker, const Settings& settings, TablebaseBac
     if (worker.Time().SoftTime() <= int64_t(settings.syzygyMinTimeLeft) * 1000) return false;
     const Position& root = worker.RootPosition();
     if (PopCount(root.occupied) > MaxProbePieces) return false;
+    // The service knows castling rights in standard chess only, and writes castling the
+    // standard way.
+    if (root.castling && (root.chess960 || !root.HasStandardCastling())) return false;
     if (!backOff.MayAsk(settings.syzygyUrl, SteadyMs())) return false;
     worker.RestartClock();
     const TablebaseAnswer answer =

@@ -29,8 +29,9 @@ struct Settings {
     int syzygyProbeLimit = 7;      // SYZYGY_PROBE_LIMIT: most pieces of a probed position, 0..7
     bool syzygy50MoveRule = true;  // SYZYGY_50_MOVE_RULE: cursed wins and blessed losses are draws
     std::string evalFile =
-        EmbeddedNetName;   // EVAL_FILE: the net file, "<embedded>" = the built-in net
-    bool useNnue = false;  // USE_NNUE: evaluate with the net instead of the hand-written terms
+        EmbeddedNetName;    // EVAL_FILE: the net file, "<embedded>" = the built-in net
+    bool useNnue = false;   // USE_NNUE: evaluate with the net instead of the hand-written terms
+    bool chess960 = false;  // UCI_CHESS960: castling written king takes own rook, X-FEN KQkq
 };
 
 // Largest power of two not above value (value >= 1).

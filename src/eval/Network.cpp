@@ -337,11 +337,12 @@ NetDelta MoveDelta(const Position& before, Move move) {
     d.removedCode[d.removedCount] = piece;
     d.removedSquare[d.removedCount++] = from;
     const int promotion = PromotionType(move);
+    const bool castling = TypeOf(piece) == King && before.IsCastlingMove(move);
+    const int index = castling ? CastlingIndex(us, from, to) : 0;
     d.addedCode[d.addedCount] = promotion ? (us == White ? promotion : -promotion) : piece;
-    d.addedSquare[d.addedCount++] = to;
-    if (IsCastling(TypeOf(piece), from, to)) {
-        Square rookFrom, rookTo;
-        CastlingRookSquares(from, to, rookFrom, rookTo);
+    d.addedSquare[d.addedCount++] = castling ? CastlingKingTo[index] : to;
+    if (castling) {
+        const Square rookFrom = before.castlingRook[index], rookTo = CastlingRookTo[index];
         const int rook = us == White ? Rook : -Rook;
         d.removedCode[d.removedCount] = rook;
         d.removedSquare[d.removedCount++] = rookFrom;

@@ -36,10 +36,7 @@ struct Side {
     static constexpr int UpH = Us == White ? 9 : -7;  // capture towards the h-file
     static constexpr Bitboard Rank3 = RankMask[Us == White ? 2 : 5];
     static constexpr Bitboard Rank7 = RankMask[Us == White ? 6 : 1];
-    static constexpr int KingSideRight = KingSideCastling[Us];
-    static constexpr int QueenSideRight = QueenSideCastling[Us];
-    static constexpr int KingSidePath = Us == White ? 0 : 2;  // index into CastlePath
-    static constexpr int QueenSidePath = KingSidePath + 1;
+    static constexpr int KingSideIndex = 2 * Us;  // number of the king side castling right
 };
 
 // Attack set of a non-pawn piece type with the given occupancy.
@@ -119,20 +116,28 @@ inline int AddPromotions(Bitboard destinations, int flags, const int (&types)[Co
 }
 
 // Castling of the side to move (king side first) when the right is set, the path is empty
-// and the square the king crosses is not attacked. Out of check only.
+// and the squares the king crosses are not attacked (its destination is left to the legality
+// test). Out of check only; with checksOnly, only castling whose rook checks enemyKing.
 template <int Us>
 inline int AddCastling(const Position& p, MoveEntry* list, int n, bool checksOnly,
                        Square enemyKing) {
     using S = Side<Us>;
-    const Square ksq = p.kingSquare[Us];
-    if ((p.castling & S::KingSideRight) && !(p.occupied & CastlePath[S::KingSidePath]) &&
-        !(p.AttackersTo(ksq + 1, p.occupied) & p.byColour[S::Them]) &&
-        (!checksOnly || (RookAttacks(ksq + 1, p.occupied ^ SquareBB(ksq)) & SquareBB(enemyKing))))
-        list[n++].move = MakeMoveCode(ksq, ksq + 2);
-    if ((p.castling & S::QueenSideRight) && !(p.occupied & CastlePath[S::QueenSidePath]) &&
-        !(p.AttackersTo(ksq - 1, p.occupied) & p.byColour[S::Them]) &&
-        (!checksOnly || (RookAttacks(ksq - 1, p.occupied ^ SquareBB(ksq)) & SquareBB(enemyKing))))
-        list[n++].move = MakeMoveCode(ksq, ksq - 2);
+    for (int index = S::KingSideIndex; index <= S::KingSideIndex + 1; index++) {
+        if (!(p.castling & (1 << index)) || (p.occupied & p.castlingPath[index])) continue;
+        Bitboard transit = p.castlingTransit[index];
+        bool safe = true;
+        while (transit && safe)
+            safe = !(p.AttackersTo(PopLowestBit(transit), p.occupied) & p.byColour[S::Them]);
+        if (!safe) continue;
+        if (checksOnly) {
+            const Square kingFrom = p.kingSquare[Us], rookFrom = p.castlingRook[index];
+            const Square rookTo = CastlingRookTo[index];
+            const Bitboard occ = (p.occupied ^ SquareBB(kingFrom) ^ SquareBB(rookFrom)) |
+                                 SquareBB(CastlingKingTo[index]) | SquareBB(rookTo);
+            if (!(RookAttacks(rookTo, occ) & SquareBB(enemyKing))) continue;
+        }
+        list[n++].move = p.castlingMove[index];
+    }
     return n;
 }
 
@@ -354,7 +359,8 @@ bool IsPseudoLegal(const Position& p, Move move) {
 
     // En passant, castling and promotions: valid exactly when the legal generator produces them.
     bool enPassant = type == Pawn && capture && !p.board[to] && to == p.epSquare;
-    bool castling = type == King && FileDistance[from][to] == 2;
+    bool castling =
+        type == King && (FileDistance[from][to] == 2 || p.board[to] == (piece > 0 ? Rook : -Rook));
     if (enPassant || castling || PromotionType(move)) {
         MoveList legal;
         int count = GenerateLegal(p, 0, legal);

@@ -43,6 +43,16 @@ int FindMove(const MoveEntry* list, const std::vector<std::string>& san, int n,
     return found;
 }
 
+// The other coordinate text of a castling move (king takes own rook for the king's two-file step,
+// the king's destination for king takes own rook), or "" for any other move.
+std::string OtherCastlingText(const Position& pos, Move move) {
+    const Square from = FromSquare(move), to = ToSquare(move);
+    if (TypeOf(pos.board[from]) != King || !pos.IsCastlingMove(move)) return "";
+    const int index = CastlingIndex(pos.sideToMove, from, to);
+    const Square other = pos.board[to] ? CastlingKingTo[index] : pos.castlingRook[index];
+    return other == from || other == to ? "" : std::string(SquareName[from]) + SquareName[other];
+}
+
 }  // namespace
 
 std::vector<std::string> SanForMoves(const Position& pos, const MoveEntry* list, int n) {
@@ -55,11 +65,9 @@ std::vector<std::string> SanForMoves(const Position& pos, const MoveEntry* list,
         w.from = FromSquare(m);
         w.to = ToSquare(m);
         const int piece = p.board[w.from];
-        const bool castle = (piece == King && w.from == E1 && (w.to == G1 || w.to == C1)) ||
-                            (piece == -King && w.from == E8 && (w.to == G8 || w.to == C8));
-        if (castle) {
+        if (TypeOf(piece) == King && p.IsCastlingMove(m)) {
             w.letter = 'O';
-            w.san = FileOf(w.to) == 7 ? "O-O" : "O-O-O";
+            w.san = w.to > w.from ? "O-O" : "O-O-O";
         } else {
             w.letter = PieceChars[6 + (piece < 0 ? -piece : piece)];  // the White letter
             w.san = SquareName[w.to];
@@ -102,5 +110,7 @@ Move FindMoveText(const Position& pos, const std::string& text) {
     std::vector<std::string> san = SanForMoves(pos, list, n);
     int found = FindMove(list, san, n, text, false);
     if (found < 0) found = FindMove(list, san, n, text, true);
+    for (int i = 0; i < n && found < 0 && !text.empty(); i++)
+        if (OtherCastlingText(pos, list[i].move) == ToLower(text)) found = i;
     return found < 0 ? 0 : list[found].move;
 }

@@ -5,7 +5,7 @@
 int See(const Position& p, Move move) {
     const Square from = FromSquare(move), to = ToSquare(move);
     const int moverType = TypeOf(p.board[from]);
-    if (IsCastling(moverType, from, to)) return 0;
+    if (moverType == King && p.IsCastlingMove(move)) return 0;
 
     int gain[32];
     gain[0] = PieceValue[TypeOf(p.board[to])];

@@ -89,7 +89,7 @@ TEST(EngineBinary, UciHandshake) {
     std::string out = RunEngine({}, "uci\nisready\nquit\n");
     auto lines = SplitLines(out);
     // id name, id author, the options, uciok: nothing else in between.
-    ASSERT_EQ(lines.size(), 18u) << out;
+    ASSERT_EQ(lines.size(), 19u) << out;
     EXPECT_EQ(lines[0], "id name Norvex " NORVEX_VERSION);
     EXPECT_EQ(lines[1], "id author Ostrevan");
     EXPECT_EQ(lines[2], "option name Hash type spin default 128 min 1 max 65536");
@@ -106,8 +106,9 @@ TEST(EngineBinary, UciHandshake) {
     EXPECT_EQ(lines[13], "option name Syzygy50MoveRule type check default true");
     EXPECT_EQ(lines[14], "option name EvalFile type string default <embedded>");
     EXPECT_EQ(lines[15], "option name UseNNUE type check default false");
-    EXPECT_EQ(lines[16], "uciok");
-    EXPECT_EQ(lines[17], "readyok");
+    EXPECT_EQ(lines[16], "option name UCI_Chess960 type check default false");
+    EXPECT_EQ(lines[17], "uciok");
+    EXPECT_EQ(lines[18], "readyok");
     EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 
@@ -276,6 +277,34 @@ TEST(Commands, ClearHashEmptiesTheTable) {
     ASSERT_GT(engine.HashFullPermill(), 0);
     EXPECT_EQ(Dispatch(loop, "setoption name Clear Hash"), "");
     EXPECT_EQ(engine.HashFullPermill(), 0);
+}
+
+// UCI_Chess960 (and its Norvex.ini key): FENs with rook files, castling moves read as king takes
+// own rook with it on and off, the standard placement castled the Chess960 way when it is on.
+TEST(Commands, Chess960GameThroughUci) {
+    TestEngine engine;
+    CommandLoop loop(engine);
+    const std::string shifted = "1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1";
+    for (const char* on : {"false", "true"}) {
+        EXPECT_EQ(Dispatch(loop, std::string("setoption name UCI_Chess960 value ") + on), "");
+        EXPECT_EQ(Dispatch(loop, "position fen " + shifted + " moves g1b1 g8h8"), "") << on;
+        EXPECT_EQ(engine.GetPosition().Fen(), "1r3rk1/pppppppp/8/8/8/8/PPPPPPPP/2KR3R w - - 2 2");
+    }
+    EXPECT_TRUE(engine.settings.chess960);
+    const std::string opening = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 ";
+    EXPECT_EQ(Dispatch(loop, opening + "e1h1"), "");
+    EXPECT_EQ(engine.GetPosition().Fen(),
+              "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 4");
+    EXPECT_EQ(MoveToText(engine.Record().back().move), "e1h1");
+    EXPECT_EQ(Dispatch(loop, "setoption name UCI_Chess960 value false"), "");
+    EXPECT_EQ(Dispatch(loop, opening + "e1g1"), "");
+    EXPECT_EQ(MoveToText(engine.Record().back().move), "e1g1");
+    // X-FEN KQkq name the outermost rooks only in Chess960.
+    EXPECT_EQ(Dispatch(loop, "position fen 1r4kr/8/8/8/8/8/8/1R4KR w KQkq - 0 1"), "");
+    EXPECT_EQ(engine.GetPosition().castling, 0);
+    engine.Configure("UCI_CHESS960=true");
+    EXPECT_EQ(Dispatch(loop, "position fen 1r4kr/8/8/8/8/8/8/1R4KR w KQkq - 0 1"), "");
+    EXPECT_EQ(engine.GetPosition().Fen(), "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1");
 }
 
 TEST(Commands, PositionAndFen) {

@@ -106,10 +106,6 @@ TEST(BitBoard, ZonesMasksAndDistances) {
     EXPECT_EQ(FileDistance[A1][A8], 0);
     EXPECT_EQ(Distance[E4][F6], 2);
 
-    EXPECT_EQ(CastlePath[0], 0x60ULL);
-    EXPECT_EQ(CastlePath[1], 0x0EULL);
-    EXPECT_EQ(CastlePath[2], 0x6000000000000000ULL);
-    EXPECT_EQ(CastlePath[3], 0x0E00000000000000ULL);
     EXPECT_EQ(FileOf(H3), 8);
     EXPECT_EQ(RankOf(H3), 3);
 }

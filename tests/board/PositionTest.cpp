@@ -76,6 +76,87 @@ TEST(Fen, ImpossibleCastlingRightsAndEnPassantSquaresAreDropped) {
     }
 }
 
+// Castling fields as file letters (Shredder-FEN, both modes) and as KQkq (X-FEN): in standard
+// chess KQkq need the king on e1/e8 and the corner rook, in Chess960 they name the outermost rook
+// and a file letter an inner one. Written back as KQkq when every right has the standard king and
+// corner rook, else as rook files. Unusable letters are dropped, and of two for one side the
+// first holds.
+TEST(Fen, Chess960CastlingFields) {
+    const struct {
+        const char* fen;
+        bool chess960;
+        int rights;
+        const char* written;  // castling field written back
+    } cases[] = {
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", false, 15, "HBhb"},
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", true, 15, "HBhb"},
+        {"1r4kr/8/8/8/8/8/8/1R4KR w KQkq - 0 1", true, 15, "HBhb"},
+        {"1r4kr/8/8/8/8/8/8/1R4KR w KQkq - 0 1", false, 0, "-"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", false, 15, "KQkq"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", true, 15, "KQkq"},
+        {"rr2k2r/8/8/8/8/8/8/RR2K2R w KQkq - 0 1", true, 15, "KQkq"},  // the outer rooks
+        {"rr2k2r/8/8/8/8/8/8/RR2K2R w KBkb - 0 1", true, 15, "HBhb"},  // the inner ones
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HCh - 0 1", true, 5, "Hh"},        // no rook on c1
+        {"4k3/8/8/8/8/8/4K3/R6R w HA - 0 1", true, 0, "-"},            // king off its rank
+        {"4k3/8/8/8/8/8/8/RR2K3 w AB - 0 1", true, 2, "Q"},            // two queen side letters
+        {"4k3/8/8/8/8/8/8/RR2K3 w BQ - 0 1", true, 2, "B"},
+        {"4k3/8/8/8/8/8/8/R3K3 w xZQ - 0 1", false, 2, "Q"},  // letters that name no right
+    };
+    for (const auto& c : cases) {
+        Position pos;
+        ASSERT_EQ(pos.SetFen(c.fen, c.chess960), "") << c.fen;
+        EXPECT_EQ(pos.castling, c.rights) << c.fen;
+        const std::string fen = pos.Fen();
+        const size_t field = fen.find(' ', fen.find(' ') + 1) + 1;
+        EXPECT_EQ(fen.substr(field, fen.find(' ', field) - field), c.written) << c.fen;
+        // What is written reads back as the same rights, in either mode.
+        Position again;
+        ASSERT_EQ(again.SetFen(fen, false), "") << fen;
+        EXPECT_EQ(again.key, pos.key) << fen;
+        for (int index = 0; index < 4; index++) {
+            if (pos.castling & (1 << index)) {
+                EXPECT_EQ(again.castlingRook[index], pos.castlingRook[index]) << fen;
+            }
+        }
+    }
+}
+
+// The squares castling needs empty and the squares its king crosses, and the move that castles:
+// the king's two-square step in standard chess, king takes own rook in Chess960 and wherever the
+// king or rook does not start on the standard squares.
+TEST(Fen, CastlingPathsAndMoves) {
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");
+    const Bitboard paths[4] = {
+        SquareBB(F1) | SquareBB(G1), SquareBB(B1) | SquareBB(C1) | SquareBB(D1),
+        SquareBB(F8) | SquareBB(G8), SquareBB(B8) | SquareBB(C8) | SquareBB(D8)};
+    const Square transit[4] = {F1, D1, F8, D8};
+    const Move standard[4] = {MakeMoveCode(E1, G1), MakeMoveCode(E1, C1), MakeMoveCode(E8, G8),
+                              MakeMoveCode(E8, C8)};
+    const Move chess960[4] = {MakeMoveCode(E1, H1), MakeMoveCode(E1, A1), MakeMoveCode(E8, H8),
+                              MakeMoveCode(E8, A8)};
+    for (int index = 0; index < 4; index++) {
+        EXPECT_EQ(pos.castlingPath[index], paths[index]) << index;
+        EXPECT_EQ(pos.castlingTransit[index], SquareBB(transit[index])) << index;
+        EXPECT_EQ(pos.castlingMove[index], standard[index]) << index;
+    }
+    pos.SetChess960(true);
+    for (int index = 0; index < 4; index++) EXPECT_EQ(pos.castlingMove[index], chess960[index]);
+    pos.SetChess960(false);
+    for (int index = 0; index < 4; index++) EXPECT_EQ(pos.castlingMove[index], standard[index]);
+
+    // King on g1 (its king side destination), rook b1: the king crosses f1..d1 to c1, the rook
+    // goes to d1; king side, only the rook moves, onto f1.
+    ASSERT_EQ(pos.SetFen("1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1"), "");
+    EXPECT_EQ(pos.castlingPath[0], SquareBB(F1));
+    EXPECT_EQ(pos.castlingTransit[0], 0ULL);
+    EXPECT_EQ(pos.castlingMove[0], MakeMoveCode(G1, H1));
+    EXPECT_EQ(pos.castlingPath[1], SquareBB(C1) | SquareBB(D1) | SquareBB(E1) | SquareBB(F1));
+    EXPECT_EQ(pos.castlingTransit[1], SquareBB(D1) | SquareBB(E1) | SquareBB(F1));
+    EXPECT_EQ(pos.castlingMove[1], MakeMoveCode(G1, B1));
+    EXPECT_EQ(pos.castlingRook[3], B8);
+}
+
 TEST(Fen, StartPosition) {
     Position p;
     ASSERT_EQ(p.SetFen(StartFen), "");

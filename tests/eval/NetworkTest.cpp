@@ -25,13 +25,15 @@ namespace {
 
 using evaltest::Set;
 
-// Positions with castling rights, en passant, promotions and captures close at hand.
+// Positions with castling rights (also Chess960 ones), en passant, promotions and captures close
+// at hand.
 const char* const GameStarts[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     "r3k2r/1P4P1/8/3pP3/8/8/1p4p1/R3K2R w KQkq d6 0 1",
     "8/2P1k3/8/1pP5/8/8/5Kp1/8 w - b6 0 1",
     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "1rk3r1/pppppppp/8/8/8/8/PPPPPPPP/1RK3R1 w GBgb - 0 1",  // Chess960: king takes own rook
 };
 
 // Whether two accumulators agree over the net's width.
@@ -127,16 +129,14 @@ TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
                     Move move = list[random() % unsigned(count)].move;
                     for (int i = 0; i < count; i++) {
                         const Move m = list[i].move;
-                        if ((IsCapture(m) || PromotionType(m) ||
-                             IsCastling(TypeOf(pos.board[FromSquare(m)]), FromSquare(m),
-                                        ToSquare(m))) &&
+                        if ((IsCapture(m) || PromotionType(m) || pos.IsCastlingMove(m)) &&
                             random() % 3 == 0)
                             move = m;
                     }
-                    const Square from = FromSquare(move), to = ToSquare(move);
+                    const Square to = ToSquare(move);
                     captures += IsCapture(move);
                     promotions += PromotionType(move) != 0;
-                    castles += IsCastling(TypeOf(pos.board[from]), from, to);
+                    castles += pos.IsCastlingMove(move);
                     enPassants += IsCapture(move) && pos.board[to] == 0;
                     Played p{move, {}};
                     stack.Push(pos, move);

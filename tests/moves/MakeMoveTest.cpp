@@ -20,7 +20,7 @@ int CheckEveryMove(Position& pos, int depth) {
     for (Move m : LegalMoves(pos)) {
         const std::string label = pos.Fen() + " " + MoveToText(m);
         const Square to = ToSquare(m);
-        int captured = before.board[to];
+        int captured = IsCapture(m) ? before.board[to] : 0;  // castling lands on its own rook
         if (IsCapture(m) && !captured) captured = before.board[to - PawnPush[before.sideToMove]];
 
         pos.MakeMove(m, undo, pos.GivesCheck(m, ci));
@@ -72,6 +72,18 @@ TEST(MakeMove, RoundTripOverPerftSuite) {
         if (HasFailure()) break;
     }
     EXPECT_GT(checked, 25000);
+}
+
+// Two plies from every position of the Chess960 suite, castling written king takes own rook.
+TEST(MakeMove, RoundTripOverChess960Suite) {
+    int checked = 0;
+    for (const SuiteLine& line : ReadPerftSuite("perftsuite-960.epd")) {
+        Position pos;
+        SetFen(pos, line.fen, true);
+        checked += CheckEveryMove(pos, 2);
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(checked, 10000);
 }
 
 TEST(MakeMove, DoubleStepAlwaysSetsEnPassantSquare) {

@@ -117,6 +117,38 @@ TEST(MoveGeneration, CastlingNeedsSafeTransitSquare) {
     }
 }
 
+// Chess960 castling, written king takes own rook: the squares the king crosses are tested when
+// generating, its destination (with the king and rook moved) by the legality test.
+TEST(MoveGeneration, Chess960CastlingGeneratedAndLegal) {
+    Position pos;
+    const struct {
+        const char* fen;
+        const char* castle;
+        bool generated, legal;
+    } cases[] = {
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "g1h1", true, true},  // only the rook moves
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "g1b1", true, true},
+        {"4k3/8/8/8/8/8/8/1K3R2 w F - 0 1", "b1f1", true, true},     // only the king moves
+        {"4k3/8/8/8/8/8/8/4K1R1 w G - 0 1", "e1g1", true, true},     // the king onto its rook
+        {"4k3/8/8/8/8/8/8/qRK4R w HB - 0 1", "c1b1", true, false},   // the rook shielded c1
+        {"1k2r3/8/8/8/8/8/8/1K5R w H - 0 1", "b1h1", false, false},  // e1 crossed under attack
+        {"1k4r1/8/8/8/8/8/8/1K5R w H - 0 1", "b1h1", true, false},   // g1 attacked
+        {"1k6/8/8/8/8/8/8/RNK4R w HA - 0 1", "c1a1", false, false},  // the rook's path blocked
+        {"rk2r3/8/8/8/8/8/8/1K6 b a - 0 1", "b8a8", true, true},
+        {"rk2r3/8/8/8/8/8/8/1KR5 b a - 0 1", "b8a8", true, false},  // c8 attacked
+    };
+    for (const auto& c : cases) {
+        SetFen(pos, c.fen, true);
+        const Move castle = MakeMoveCode(SquareFromName(std::string_view(c.castle, 2)),
+                                         SquareFromName(std::string_view(c.castle + 2, 2)));
+        EXPECT_TRUE(pos.IsCastlingMove(castle)) << c.fen;
+        EXPECT_EQ(Contains(Generated(GenerateQuiets, pos, ~pos.occupied), castle), c.generated)
+            << c.fen;
+        EXPECT_EQ(Contains(LegalMoves(pos), castle), c.legal) << c.fen;
+        EXPECT_EQ(IsPseudoLegal(pos, castle), c.legal) << c.fen;
+    }
+}
+
 TEST(MoveGeneration, EnPassantExposingKingIsRejected) {
     Position pos;
     SetFen(pos, "8/8/8/K2Pp2r/8/8/8/7k w - e6 0 1");

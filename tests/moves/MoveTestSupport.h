@@ -13,9 +13,9 @@
 
 namespace movetest {
 
-// Sets pos from FEN; the FEN must be valid.
-inline void SetFen(Position& pos, const std::string& fen) {
-    std::string error = pos.SetFen(fen);
+// Sets pos from FEN (with Chess960 castling when chess960); the FEN must be valid.
+inline void SetFen(Position& pos, const std::string& fen, bool chess960 = false) {
+    std::string error = pos.SetFen(fen, chess960);
     ASSERT_EQ(error, "") << fen;
 }
 
@@ -100,9 +100,11 @@ struct SuiteLine {
     std::vector<int64_t> counts;
 };
 
-inline std::vector<SuiteLine> ReadPerftSuite() {
+// The lines of a perft suite of the test data: perftsuite.epd, or perftsuite-960.epd (Chess960
+// positions in Shredder-FEN and X-FEN, counted by Stockfish with UCI_Chess960).
+inline std::vector<SuiteLine> ReadPerftSuite(const std::string& name = "perftsuite.epd") {
     std::vector<SuiteLine> lines;
-    std::ifstream file(std::string(NORVEX_TEST_DATA) + "/perftsuite.epd");
+    std::ifstream file(std::string(NORVEX_TEST_DATA) + "/" + name);
     std::string line;
     while (std::getline(file, line)) {
         if (line.empty()) continue;

@@ -91,6 +91,36 @@ TEST(Notation, PlayMoveTextFindsCoordinatesAndSanInAnyCase) {
     }
 }
 
+// Castling is O-O or O-O-O in SAN wherever the king and rook start; it is read as SAN, as its
+// coordinate text (the king's step in standard chess, king takes own rook in Chess960 and for
+// placements other than the standard one) and as the other of those two forms.
+TEST(Notation, CastlingInEveryForm) {
+    const char* standard = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    const char* shifted = "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1";  // king on g1, rooks b1 and h1
+    const struct {
+        const char* fen;
+        bool chess960;
+        const char* text;
+        const char* move;  // coordinate text of the move found
+    } cases[] = {
+        {standard, false, "O-O", "e1g1"},  {standard, false, "e1g1", "e1g1"},
+        {standard, false, "e1h1", "e1g1"}, {standard, false, "o-o-o", "e1c1"},
+        {standard, false, "e1a1", "e1c1"}, {standard, true, "O-O", "e1h1"},
+        {standard, true, "e1g1", "e1h1"},  {standard, true, "E1A1", "e1a1"},
+        {shifted, false, "O-O", "g1h1"},   {shifted, true, "g1h1", "g1h1"},
+        {shifted, true, "O-O-O", "g1b1"},  {shifted, true, "g1c1", "g1b1"},
+        {shifted, true, "g1f1", "g1f1"},  // the king's step to f1 is no castling
+    };
+    for (const auto& c : cases) {
+        Position pos;
+        ASSERT_EQ(pos.SetFen(c.fen, c.chess960), "");
+        const Move m = FindMoveText(pos, c.text);
+        EXPECT_EQ(MoveToText(m), c.move) << c.fen << " " << c.text;
+    }
+    const std::vector<std::string> san = SanOfPosition(shifted);
+    EXPECT_TRUE(Has(san, "O-O") && Has(san, "O-O-O") && Has(san, "Kf1")) << san.size();
+}
+
 TEST(Notation, UnknownTextChangesNothing) {
     TestEngine engine;
     const Position before = engine.GetPosition();

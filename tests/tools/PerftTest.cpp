@@ -40,6 +40,26 @@ std::string CaseName(const ::testing::TestParamInfo<PerftCase>& param) {
     return name;
 }
 
+// The Chess960 suite: castling with the king or a rook already on its destination square, the
+// king landing on its rook, blocked paths, attacked crossed and destination squares, a rook that
+// shields its king from a queen behind it, rights lost by king and rook moves and by captures of
+// the rook, both colours; the standard placements in Chess960 writing. Each depth whose count is
+// below nodeLimit.
+void CheckChess960Suite(int64_t nodeLimit) {
+    int lines = 0;
+    PerftCache cache;
+    for (const SuiteLine& line : ReadPerftSuite("perftsuite-960.epd")) {
+        Position pos;
+        SetFen(pos, line.fen, true);
+        lines++;
+        for (size_t depth = 1; depth < line.counts.size() && line.counts[depth] < nodeLimit;
+             depth++)
+            EXPECT_EQ(Perft(pos, int(depth), &cache), line.counts[depth])
+                << line.fen << " depth " << depth;
+    }
+    EXPECT_EQ(lines, 22);
+}
+
 }  // namespace
 
 TEST_P(PerftCount, MatchesKnownCount) {
@@ -99,3 +119,7 @@ TEST(Perft, SuiteAtShallowDepths) {
     }
     EXPECT_EQ(lines, 132);
 }
+
+TEST(Perft, Chess960SuiteAtShallowDepths) { CheckChess960Suite(300000); }
+
+TEST(PerftSlow, Chess960SuiteAtEveryDepth) { CheckChess960Suite(INT64_MAX); }
