@@ -30,6 +30,12 @@ constexpr int PlyLimit = 126;
 // Centipawns shown for a position the tablebases call won.
 constexpr int TbWinCp = 20000;
 
+// Shown centipawns follow the scaled score one for one up to the knee, then one for every
+// KneeSlope: the largest evaluations (known wins with little material left, up to 74327 when
+// scaled) show below 13000, far below the table wins from 19872 up.
+constexpr int KneeCp = 4000;
+constexpr int KneeSlope = 8;
+
 // Integer division x / 1024 rounded to the nearest integer, halves to the even neighbour.
 int RoundDiv1024(int x) {
     int q = x / 1024, r = x % 1024;
@@ -874,7 +880,9 @@ int ScoreToCentipawns(const Position& pos, int score) {
     if (score <= -TbWinThreshold) return -TbWinCp + (TbWinScore + score);
     double f = (pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black]) / 3820.0 + 0.5;
     double x = score / f;
-    return int(std::nearbyint(score > 0 ? x * 1.15 : x / 1.25));
+    x = score > 0 ? x * 1.15 : x / 1.25;
+    if (std::abs(x) > KneeCp) x = std::copysign(KneeCp + (std::abs(x) - KneeCp) / KneeSlope, x);
+    return int(std::nearbyint(x));
 }
 
 // Internal score as centipawns; 0 when the online tablebase called the root a draw.

@@ -118,7 +118,8 @@ struct NodeFlags {
     bool cutNode = false;  // expected to fail high
 };
 
-// Internal score as centipawns for the info lines, scaled by the material of pos: table wins and
+// Internal score as centipawns for the info lines, scaled by the material of pos, rising ever more
+// slowly beyond 4000 so that no evaluation (a known win either) reaches 13000: table wins and
 // losses show as 20000 less one per ply to the table position.
 int ScoreToCentipawns(const Position& pos, int score);
 
