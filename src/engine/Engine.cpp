@@ -229,6 +229,7 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
         history.push_back(record[i].undo.state.key);
     SearchOptions options{settings.minTimeToShowStats, settings.minTimeToShowMoveStats,
                           settings.multiPV};
+    if (listener.ReportsEveryDepth()) options.minTimeToShowStats = -1;
     if (UsesLocalTablebases()) {
         options.tbPieces = std::min(settings.syzygyProbeLimit, SyzygyLargest());
         options.tbProbeDepth = settings.syzygyProbeDepth;

@@ -30,6 +30,12 @@ constexpr int PlyLimit = 126;
 // Centipawns shown for a position the tablebases call won.
 constexpr int TbWinCp = 20000;
 
+// Shown centipawns follow the scaled score one for one up to the knee, then one for every
+// KneeSlope: the largest evaluations (known wins with little material left, up to 74327 when
+// scaled) show below 13000, far below the table wins from 19872 up.
+constexpr int KneeCp = 4000;
+constexpr int KneeSlope = 8;
+
 // Integer division x / 1024 rounded to the nearest integer, halves to the even neighbour.
 int RoundDiv1024(int x) {
     int q = x / 1024, r = x % 1024;
@@ -709,8 +715,10 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
         Move move = rootMoves[i].move;
         int p = pos.board[FromSquare(move)], t = ToSquare(move);
         if (listener && (options.minTimeToShowMoveStats < 0 ||
-                         ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats)))
+                         ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats))) {
             listener->OnCurrentMove(iterationDepth, move, n + 1);
+            shownBlock.clear();
+        }
         bool givesCheck = pos.GivesCheck(move, ci);
         int newDepth = depth + CheckExtension(move, ci, givesCheck) - 1;
         searchPly = 0;
@@ -759,6 +767,9 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
             if (score > alpha) {
                 m = move;
                 AppendPV(move, rootPV, childPV);
+                if (first == 0)
+                    newBest = {iterationDepth, score, score >= beta ? InfoLower : InfoExact,
+                               rootPV};
                 if (score >= beta) break;
                 alpha = score;
             }
@@ -786,7 +797,7 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
     for (;;) {
         const int depth = Max(iterationDepth - failHighs, 1);
         if (pendingUpper) {
-            PrintInfo(score, rootPV, InfoUpper);
+            if (ShowsNow(score)) ShowLine({iterationDepth, score, InfoUpper, rootPV}, 0);
             pendingUpper = false;
         }
         Move m = 0;
@@ -796,7 +807,6 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
             rootMoves.Order(m, line, rootMoves.Count() - 1);
             if (oneLine) {
                 bestMove = m;
-                bestPV = rootPV;
                 iterationScore = score;
             }
         }
@@ -809,7 +819,7 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
             alpha = Max(score - delta, -InfiniteScore);
         } else if (score >= beta) {
             failHighs++;
-            if (oneLine) PrintInfo(score, rootPV, InfoLower);
+            if (oneLine && ShowsNow(score)) ShowLine({iterationDepth, score, InfoLower, rootPV}, 0);
             beta = Min(score + delta, InfiniteScore);
         } else {
             return true;
@@ -818,14 +828,12 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
     }
 }
 
-// Whether a short mate ends the search: a mate in two, a mate in one already shown with this
-// move, or being mated in one (as the info line counts moves). Analysis goes on.
+// Whether a short mate ends the search: a mate in two or one, or being mated in one (as the info
+// line counts moves). Analysis goes on.
 bool Worker::ShortMateFound(int score) const {
-    const Move first = rootPV.length > 0 ? rootPV.moves[1] : 0;
-    const bool mateInTwo = score >= MateScore - 5 && score <= MateScore - 4;
-    const bool mateInOne = score >= MateScore - 3 && score <= MateScore - 2;
+    const bool mateInTwoOrOne = score >= MateScore - 5 && score <= MateScore - 2;
     const bool matedInOne = score <= 3 - MateScore;
-    return !limits.infinite && (mateInTwo || (mateInOne && first == lastPrintedMove) || matedInOne);
+    return !limits.infinite && (mateInTwoOrOne || matedInOne);
 }
 
 // Iterative deepening over the root moves with one aspiration search per line and depth.
@@ -839,6 +847,8 @@ void Worker::IterativeDeepening() {
     std::vector<PVLine> pvs(static_cast<size_t>(lines));
     lineScores.clear();
     linePVs.clear();
+    completedDepth = 0;
+    newBest.pv.length = 0;
     while (iterationDepth < limits.depthLimit) {
         iterationDepth++;
         firstIteration = iterationDepth == 1;
@@ -862,12 +872,17 @@ void Worker::IterativeDeepening() {
             }
         bestMove = rootMoves[0].move;
         iterationScore = scores[0];
-        rootPV = bestPV = pvs[0];
+        rootPV = pvs[0];
         lineScores = scores;
         linePVs = pvs;
-        // One line is shown without a rank.
-        for (int line = 0; line < lines; line++)
-            PrintInfo(scores[size_t(line)], pvs[size_t(line)], InfoExact, oneLine ? 0 : line + 1);
+        completedDepth = iterationDepth;
+        newBest.pv.length = 0;
+        // All lines or none, one line without a rank.
+        bool show = false;
+        for (int line = 0; line < lines; line++) show = show || ShowsNow(scores[size_t(line)]);
+        for (int line = 0; show && line < lines; line++)
+            ShowLine({iterationDepth, scores[size_t(line)], InfoExact, pvs[size_t(line)]},
+                     oneLine ? 0 : line + 1);
 
         // Helpers search until the main worker stops them.
         if (!helper) {
@@ -886,7 +901,9 @@ int ScoreToCentipawns(const Position& pos, int score) {
     if (score <= -TbWinThreshold) return -TbWinCp + (TbWinScore + score);
     double f = (pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black]) / 3820.0 + 0.5;
     double x = score / f;
-    return int(std::nearbyint(score > 0 ? x * 1.15 : x / 1.25));
+    x = score > 0 ? x * 1.15 : x / 1.25;
+    if (std::abs(x) > KneeCp) x = std::copysign(KneeCp + (std::abs(x) - KneeCp) / KneeSlope, x);
+    return int(std::nearbyint(x));
 }
 
 // Internal score as centipawns; 0 when the online tablebase called the root a draw.
@@ -909,32 +926,34 @@ std::vector<Move> LegalPrefix(const Position& root, const PVLine& pv) {
     return moves;
 }
 
-void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
-    if (score > MateThreshold || score < -MateThreshold) kind = InfoMate;
-    uint64_t elapsed = ElapsedMs();
-    if (kind != InfoMate && kind != InfoFinal && options.minTimeToShowStats >= 0 &&
-        elapsed < uint64_t(options.minTimeToShowStats))
-        return;
-    // The record of the line shown, and the solved check, follow the best line only.
-    if (line <= 1) {
-        Move first = pv.length > 0 ? pv.moves[1] : 0;
-        if (iterationDepth == lastPrintedDepth && first == lastPrintedMove &&
-            score == lastPrintedScore && kind != InfoFinal)
-            return;
-        if (kind != InfoLower && kind != InfoUpper) {
-            lastPrintedDepth = iterationDepth;
-            lastPrintedMove = first;
-            lastPrintedScore = score;
-        }
-    }
+// Whether an info line of this score is shown now: a listener that wants every depth sees it at
+// once, others after the minimum time; mates are shown at once.
+bool Worker::ShowsNow(int score) const {
+    return listener &&
+           (options.minTimeToShowStats < 0 || ElapsedMs() >= uint64_t(options.minTimeToShowStats) ||
+            score > MateThreshold || score < -MateThreshold);
+}
+
+// One info line to the listener; rank among several lines, 0 when one line is searched.
+void Worker::ShowLine(const ReportLine& line, int rank) {
     if (!listener) return;
-    if (line <= 1 && kind != InfoLower &&
+    // A best line starts a new block of lines shown.
+    if (rank <= 1) shownBlock.clear();
+    shownBlock.push_back(line);
+    shownNodes = Nodes();
+    // The record of the line shown, and the solved check, follow the best line only.
+    if (rank <= 1 && line.bound == InfoExact) {
+        lastPrintedDepth = line.depth;
+        lastPrintedMove = line.pv.length > 0 ? line.pv.moves[1] : 0;
+    }
+    if (rank <= 1 && line.bound != InfoLower &&
         listener->SolutionShown(lastPrintedDepth, lastPrintedMove))
         Stop();
+    const int score = line.score;
     SearchInfo info;
-    info.depth = iterationDepth;
+    info.depth = line.depth;
     info.selDepth = selDepth;
-    info.multiPV = line;
+    info.multiPV = rank;
     info.mate = score > MateThreshold || score < -MateThreshold;
     // With the root in the local tablebases, their verdict stands for scores that are neither
     // mates nor table results.
@@ -943,13 +962,33 @@ void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
     info.value = score < -MateThreshold  ? -((score + MateScore) / 2)
                  : score > MateThreshold ? (MateScore - score) / 2
                                          : ScoreToCp(shown);
-    info.bound = kind == InfoLower ? InfoLower : kind == InfoUpper ? InfoUpper : InfoExact;
-    info.timeMs = elapsed;
+    info.bound = line.bound;
+    info.timeMs = ElapsedMs();
     info.nodes = TeamNodes();
     info.hashfull = table.FillPermill();
     info.tbHits = TeamTbHits();
-    info.pv = LegalPrefix(pos, pv);
+    info.pv = LegalPrefix(pos, line.pv);
     listener->OnInfo(info);
+}
+
+// The lines of the result: those of the deepest whole iteration; a new best move of the
+// unfinished iteration leads them, in place of its own older line or else of the last one.
+std::vector<Worker::ReportLine> Worker::FinalLines() const {
+    std::vector<ReportLine> lines;
+    for (size_t i = 0; i < linePVs.size(); i++)
+        lines.push_back({completedDepth, lineScores[i], InfoExact, linePVs[i]});
+    const Move best = newBest.pv.length > 0 ? newBest.pv.moves[1] : 0;
+    if (best == 0 || (!lines.empty() && lines[0].pv.length > 0 && lines[0].pv.moves[1] == best))
+        return lines;
+    auto same = std::find_if(lines.begin(), lines.end(), [&](const ReportLine& l) {
+        return l.pv.length > 0 && l.pv.moves[1] == best;
+    });
+    if (same != lines.end())
+        lines.erase(same);
+    else if (!lines.empty())
+        lines.pop_back();
+    lines.insert(lines.begin(), newBest);
+    return lines;
 }
 
 void Worker::Reset(const Position& root, const std::vector<uint64_t>& keys,
@@ -962,9 +1001,13 @@ void Worker::Reset(const Position& root, const std::vector<uint64_t>& keys,
     nodes = 0;
     helper = asHelper;
     selDepth = 0;
-    // A new search starts its own record of printed lines, so its first lines are never taken
-    // for repeats of the previous search's.
-    lastPrintedDepth = lastPrintedMove = lastPrintedScore = 0;
+    // A new search starts its own record of printed lines.
+    lastPrintedDepth = lastPrintedMove = 0;
+    shownBlock.clear();
+    completedDepth = 0;
+    linePVs.clear();
+    lineScores.clear();
+    newBest.pv.length = 0;
     iterationDepth = 0;
     tbHits = 0;
     bestMove = 0;
@@ -1001,7 +1044,6 @@ void Worker::PrepareHelper(const Worker& main) {
 
 void Worker::SearchAsHelper() {
     listener = nullptr;
-    bestPV.length = 0;
     IterativeDeepening();
     firstIteration = false;
 }
@@ -1060,22 +1102,29 @@ void Worker::PlayAnswer(Move move) {
 
 void Worker::Search(SearchListener& searchListener) {
     listener = &searchListener;
-    bestPV.length = 0;
     IterativeDeepening();
     firstIteration = false;
+    // The result is the line the final report leads with.
+    const std::vector<ReportLine> lines = FinalLines();
+    if (!lines.empty() && lines[0].pv.length > 0) {
+        bestMove = lines[0].pv.moves[1];
+        rootPV = lines[0].pv;
+        iterationScore = lines[0].score;
+    }
     if (bestMove == 0) bestMove = rootMoves[0].move;
 }
 
 void Worker::ReportFinal() {
     if (!listener) return;
-    if (Min(options.multiPV, rootMoves.Count()) > 1 && !linePVs.empty()) {
-        // Every line of the last whole iteration.
-        for (size_t line = 0; line < linePVs.size(); line++)
-            PrintInfo(lineScores[line], linePVs[line], InfoFinal, int(line) + 1);
-    } else {
-        // A stop inside the first root move of a search leaves no line of its own: show the line
-        // of the best move.
-        PrintInfo(iterationScore, rootPV.length > 0 ? rootPV : bestPV, InfoFinal);
-    }
+    const std::vector<ReportLine> lines = FinalLines();
+    auto sameLine = [](const ReportLine& a, const ReportLine& b) {
+        return a.depth == b.depth && a.score == b.score && a.bound == b.bound &&
+               a.pv.length == b.pv.length &&
+               std::equal(a.pv.moves + 1, a.pv.moves + 1 + a.pv.length, b.pv.moves + 1);
+    };
+    if (Nodes() != shownNodes ||
+        !std::equal(lines.begin(), lines.end(), shownBlock.begin(), shownBlock.end(), sameLine))
+        for (size_t i = 0; i < lines.size(); i++)
+            ShowLine(lines[i], lines.size() > 1 ? int(i) + 1 : 0);
     listener = nullptr;
 }

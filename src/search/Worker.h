@@ -23,12 +23,10 @@ struct PVLine {
     Move moves[Capacity + 1];  // [0] unused
 };
 
-// Kinds of info lines.
+// Bounds of the score of an info line.
 constexpr int InfoExact = 0;
 constexpr int InfoLower = 1;
 constexpr int InfoUpper = 2;
-constexpr int InfoMate = 3;
-constexpr int InfoFinal = 4;
 
 // One report on the search's progress.
 struct SearchInfo {
@@ -62,6 +60,10 @@ class SearchListener {
 
     // A line of text to show as it is.
     virtual void OnMessage(const std::string& text) = 0;
+
+    // Whether every completed depth is reported at once (a GUI's analysis), not only those
+    // finished after the minimum time to show them (a person at the console).
+    virtual bool ReportsEveryDepth() const { return false; }
 
     // After each line shown (not after lower bounds), with the depth and first move of the last
     // line shown in full; true stops the search (a test suite that has seen its solution).
@@ -118,7 +120,8 @@ struct NodeFlags {
     bool cutNode = false;  // expected to fail high
 };
 
-// Internal score as centipawns for the info lines, scaled by the material of pos: table wins and
+// Internal score as centipawns for the info lines, scaled by the material of pos, rising ever more
+// slowly beyond 4000 so that no evaluation (a known win either) reaches 13000: table wins and
 // losses show as 20000 less one per ply to the table position.
 int ScoreToCentipawns(const Position& pos, int score);
 
@@ -182,8 +185,9 @@ class Worker {
     // Iterative deepening over the root moves, reporting to listener; BestMove() holds the result.
     void Search(SearchListener& listener);
 
-    // The final info line (every line with several principal variations) to the listener of the
-    // last Search.
+    // The result to the listener of the last Search, unless its last info lines showed it
+    // already: the deepest whole iteration's lines, led by a new best move the unfinished
+    // iteration found (with its own line and bound).
     void ReportFinal();
 
     // A helper's iterative deepening: no reports, no time management, until stopped or done.
@@ -217,7 +221,7 @@ class Worker {
     const RootMoves& RootMoveList() const { return rootMoves; }
 
     // The best root move (0 = none), the root principal variation, the iteration depth reached
-    // and its latest score.
+    // and its latest score; after Search, the result ReportFinal shows.
     Move BestMove() const { return bestMove; }
     const PVLine& RootPV() const { return rootPV; }
     int Depth() const { return iterationDepth; }
@@ -257,6 +261,14 @@ class Worker {
     bool VerifyingNullMove() const { return nmpMinPly != 0 || nmpColor != -1; }
 
   private:
+    // A line of a report: the depth it was searched to, its score and bound, its moves.
+    struct ReportLine {
+        int depth = 0;
+        int score = NoScore;
+        int bound = InfoExact;
+        PVLine pv{};
+    };
+
     // Adds one to a counter of this worker (a plain increment: only its thread writes it).
     static void Count(std::atomic<int64_t>& counter) {
         counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -289,7 +301,9 @@ class Worker {
     bool ShortMateFound(int score) const;
     bool MateLimitReached(int score) const;
     int ScoreToCp(int score) const;
-    void PrintInfo(int score, const PVLine& pv, int kind, int line = 0);
+    bool ShowsNow(int score) const;
+    void ShowLine(const ReportLine& line, int rank);
+    std::vector<ReportLine> FinalLines() const;
 
     // The position searched (at the root between searches).
     Position pos;
@@ -315,10 +329,14 @@ class Worker {
     bool firstIteration = false;  // the iterative deepening is at depth 1: stops wait
     int32_t iterationScore = NoScore;
 
-    // With several principal variations: each line's score and moves at the last whole iteration,
-    // best first.
+    // Each line's score and moves at the last whole iteration, best first, and its depth.
     std::vector<int> lineScores;
     std::vector<PVLine> linePVs;
+    int32_t completedDepth = 0;
+
+    // The best line's last root move of the unfinished iteration that raised alpha, with its
+    // line and bound (a lower bound when it failed high); an empty line when none did.
+    ReportLine newBest{};
 
     // The online tablebase called the root a draw: scores print as cp 0.
     bool tablebaseDraw = false;
@@ -330,10 +348,15 @@ class Worker {
     // Positions of the search found in the local tablebases (written by this worker's thread only).
     std::atomic<int64_t> tbHits{0};
 
-    // The last info line shown, to suppress repeats.
+    // The depth and first move of the last best line shown with an exact score.
     int32_t lastPrintedDepth = 0;
     int32_t lastPrintedMove = 0;
-    int32_t lastPrintedScore = 0;
+
+    // The last block of info lines shown (a best line and the lines ranked after it; a current
+    // move line empties it) and this worker's nodes then: the final report leaves out the lines
+    // the listener has just seen, when this worker has searched nothing since.
+    std::vector<ReportLine> shownBlock;
+    int64_t shownNodes = 0;
 
     // Null-move verification in progress: the first ply where null moves are allowed again
     // (0 = no verification) and the side whose null moves are restricted (-1 = none).
@@ -351,5 +374,4 @@ class Worker {
     SearchListener* listener = nullptr;
     const std::vector<std::unique_ptr<Worker>>* team = nullptr;
     bool helper = false;  // a helper: no reports, no time management
-    PVLine bestPV{};      // principal variation that came with the last change of bestMove
 };

@@ -37,7 +37,7 @@ void RunBenchmark(Engine& engine) {
         SetPositionReported(engine, Positions[i].fen);
         SearchLimits limits = FixedTimeLimits(BenchTimeLimit);
         limits.depthLimit = Positions[i].depth;
-        UciOutput output(engine);
+        UciOutput output(engine, false);  // the depths after the minimum time only
         SearchWithInput(engine, limits, output);
         const Worker& worker = engine.MainWorker();
         times[i] = worker.ElapsedMs();

@@ -56,12 +56,12 @@ int AskSeconds() {
     }
 }
 
-// The UCI output of a test-suite search, which stops once the solution has been shown for
-// enough consecutive iterations.
+// The UCI output of a test-suite search (the depths after the minimum time), which stops once the
+// solution has been shown for enough consecutive iterations.
 class SuiteOutput : public UciOutput {
   public:
     SuiteOutput(Engine& searchingEngine, SolutionCheck& solutionCheck)
-        : UciOutput(searchingEngine), check(solutionCheck) {}
+        : UciOutput(searchingEngine, false), check(solutionCheck) {}
 
     bool SolutionShown(int depth, Move move) override {
         return check.Shown(depth, move, engine.settings.testsuiteIterations);

@@ -15,18 +15,24 @@ void NewGameReported(Engine& engine);
 // The UCI text of an info line.
 std::string FormatInfo(const SearchInfo& info);
 
-// Writes the search's reports as UCI lines.
+// Writes the search's reports as UCI lines: every completed depth, or (everyDepth false, as the
+// benchmark prints) only those finished after the minimum time to show them.
 class UciOutput : public SearchListener {
   public:
-    explicit UciOutput(Engine& searchingEngine) : engine(searchingEngine) {}
+    explicit UciOutput(Engine& searchingEngine, bool everyDepth = true)
+        : engine(searchingEngine), showsEveryDepth(everyDepth) {}
 
     void OnInfo(const SearchInfo& info) override;
     void OnCurrentMove(int depth, Move move, int number) override;
     void OnBestMove(Move move, Move ponder) override;
     void OnMessage(const std::string& text) override;
+    bool ReportsEveryDepth() const override { return showsEveryDepth; }
 
   protected:
     Engine& engine;
+
+  private:
+    bool showsEveryDepth;
 };
 
 // Runs a search of the engine while the input keeps coming: stop, isready and ponderhit act at

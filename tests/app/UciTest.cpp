@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "search/Tablebases.h"
 #include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
 #include "support/TempFolder.h"
+#include "util/Text.h"
 
 namespace {
 
@@ -25,6 +27,39 @@ std::string Field(const std::string& line, const std::string& word) {
     if (at == std::string::npos) return "";
     size_t start = at + word.size() + 2;
     return line.substr(start, line.find(' ', start) - start);
+}
+
+// An info line without its seldepth, time, nodes, nps and hashfull, which tell how far the search
+// has gone: what a repeat of the line shows again.
+std::string Essence(const std::string& line) {
+    std::string kept;
+    bool skip = false;
+    for (const std::string& word : SplitTokens(line, ' ')) {
+        if (skip) {
+            skip = false;
+            continue;
+        }
+        skip = word == "seldepth" || word == "time" || word == "nodes" || word == "nps" ||
+               word == "hashfull";
+        if (!skip) kept += word + " ";
+    }
+    return kept;
+}
+
+// The moves after "pv" in an info line.
+std::vector<std::string> PvOf(const std::string& line) {
+    const size_t at = line.find(" pv ");
+    return at == std::string::npos ? std::vector<std::string>{}
+                                   : SplitTokens(line.substr(at + 4), ' ');
+}
+
+// The lines of a search that show a principal variation (not the current-move lines).
+std::vector<std::string> PvLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> shown;
+    for (const std::string& line : lines)
+        if (StartsWith(line, "info depth ") && line.find(" pv ") != std::string::npos)
+            shown.push_back(line);
+    return shown;
 }
 
 // A search's lines up to its best move, which must come within timeoutMs.
@@ -143,11 +178,8 @@ TEST(Uci, EveryGoGetsOneBestMoveAndLimitsCombine) {
 }
 
 TEST(Uci, MultiPvShowsRankedLinesAtEveryDepth) {
-    // Every line shown at once: the working folder's Norvex.ini lowers the threshold.
-    TempFolder dir;
-    dir.Write("Norvex.ini", "MIN_TIME_TO_SHOW_STATS=0\n");
     {
-        EngineProcess engine({}, dir.path);
+        EngineProcess engine;
         engine.Send("setoption name MultiPV value 3");
         engine.Send("position startpos");
         engine.Send("go depth 5");
@@ -218,6 +250,132 @@ TEST(Uci, EndOfInputStopsOnlySearchesThatWaitForStop) {
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(IsBestMove(lines.back()));
     EXPECT_EQ(code, 0);
+}
+
+// Under UCI every completed depth is shown from depth 1 on, the minimum time of the console
+// notwithstanding, each once with all its lines; the last ones are the result, not repeated.
+TEST(Uci, EveryCompletedDepthIsShownOnceWithAllItsLines) {
+    const struct {
+        const char* setup;
+        int depth, lines;
+    } cases[] = {
+        {"position startpos", 6, 1},
+        {"setoption name MultiPV value 2\nposition startpos moves e2e4", 5, 2},
+        // A mate in one with three lines: every depth shows the other two as well.
+        {"setoption name MultiPV value 3\nposition fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 5, 3},
+        {"position fen 8/8/8/4k3/8/8/8/R3K3 w - - 0 1", 4, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string input =
+            std::string(c.setup) + "\ngo depth " + std::to_string(c.depth) + "\n";
+        const auto lines = SplitLines(RunEngine({}, input));
+        ASSERT_FALSE(lines.empty()) << c.setup;
+        ASSERT_TRUE(IsBestMove(lines.back())) << c.setup;
+        const auto shown = PvLines(lines);
+        std::vector<std::string> exact;
+        for (const std::string& line : shown)
+            if (line.find("bound") == std::string::npos) exact.push_back(line);
+        // Depth by depth, rank by rank.
+        ASSERT_EQ(exact.size(), size_t(c.depth * c.lines)) << c.setup << "\n" << exact.back();
+        for (size_t i = 0; i < exact.size(); i++) {
+            EXPECT_EQ(Field(exact[i], "depth"), std::to_string(int(i) / c.lines + 1)) << exact[i];
+            EXPECT_EQ(Field(exact[i], "multipv"),
+                      c.lines == 1 ? "" : std::to_string(int(i) % c.lines + 1))
+                << exact[i];
+        }
+        // The deepest lines end the search; the best move is their first.
+        EXPECT_EQ(shown.back(), exact.back()) << c.setup;
+        EXPECT_EQ(BestMoveOf(lines.back()), PvOf(exact[exact.size() - size_t(c.lines)])[0]);
+        for (size_t i = 1; i < shown.size(); i++)
+            EXPECT_NE(Essence(shown[i]), Essence(shown[i - 1])) << c.setup;
+    }
+}
+
+// A search cut short by its node or time limit ends with the result it plays, with the nodes
+// searched: the deepest whole iteration's line again, or a new best move that the unfinished
+// iteration found, with its own line and bound; the best move and its reply follow that line.
+TEST(Uci, StoppedSearchEndsWithTheLineOfItsBestMove) {
+    const char* italian = "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3";
+    const char* kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const struct {
+        std::string fen;
+        const char* go;
+    } cases[] = {
+        // Today 70000 nodes end just after c6a5 failed high at depth 14, above depth 13's g8e7.
+        {italian, "nodes 70000"},   {italian, "nodes 30000"},   {italian, "nodes 120000"},
+        {StartFen, "nodes 50000"},  {StartFen, "movetime 300"}, {kiwipete, "nodes 40000"},
+        {kiwipete, "movetime 300"},
+    };
+    for (const auto& c : cases) {
+        const std::string input = "position fen " + c.fen + "\ngo " + c.go + "\n";
+        const auto lines = SplitLines(RunEngine({}, input));
+        ASSERT_FALSE(lines.empty()) << c.go;
+        ASSERT_TRUE(IsBestMove(lines.back())) << c.go;
+        const auto shown = PvLines(lines);
+        ASSERT_FALSE(shown.empty()) << c.go;
+        const std::string& last = shown.back();
+        ASSERT_TRUE(StartsWith(lines[lines.size() - 2], "info depth ") &&
+                    lines[lines.size() - 2].find(" pv ") != std::string::npos)
+            << c.go << ": " << lines[lines.size() - 2];
+        // The best move and its reply are those of the last line.
+        const auto pv = PvOf(last);
+        ASSERT_FALSE(pv.empty()) << last;
+        const auto best = SplitTokens(lines.back(), ' ');
+        EXPECT_EQ(best[1], pv[0]) << c.go << "\n" << last << "\n" << lines.back();
+        if (best.size() >= 4 && pv.size() >= 2) {
+            EXPECT_EQ(best[3], pv[1]) << last;
+        }
+        // The last whole iteration before it.
+        std::string whole;
+        for (size_t i = 0; i + 1 < shown.size(); i++)
+            if (shown[i].find("bound") == std::string::npos) whole = shown[i];
+        ASSERT_FALSE(whole.empty()) << c.go;
+        const int wholeDepth = std::stoi(Field(whole, "depth"));
+        const int depth = std::stoi(Field(last, "depth"));
+        EXPECT_EQ(last.find("upperbound"), std::string::npos) << last;
+        if (last.find("lowerbound") != std::string::npos) {
+            // A new best move of the unfinished iteration.
+            EXPECT_EQ(depth, wholeDepth + 1) << last;
+            EXPECT_NE(pv[0], PvOf(whole)[0]) << last;
+        } else if (depth == wholeDepth) {
+            // The whole iteration's line shown again, with its full line.
+            EXPECT_EQ(Essence(last), Essence(whole)) << last;
+        } else {
+            // The last iteration's line, or a new best move it found inside its window.
+            EXPECT_EQ(depth, wholeDepth + 1) << last;
+        }
+    }
+}
+
+// Known wins of the special endgames show far below the table wins, which show as 20000 less the
+// plies to the table position; mates show as mates.
+TEST(Uci, KnownWinsShowBelowTableWins) {
+    const std::string tables = std::string(NORVEX_TEST_DATA) + "/syzygy";
+    const struct {
+        const char* fen;
+        bool withTables;
+        const char* kind;
+        int low, high;  // the last score's range
+    } cases[] = {
+        {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", false, "cp", 2000, 13000},    // KRvK
+        {"8/8/8/4k3/8/8/P7/R3K3 w - - 0 1", false, "cp", 2000, 13000},   // KRPvK
+        {"8/8/8/4k3/8/8/8/R3K3 b - - 0 1", false, "cp", -13000, -2000},  // KRvK, weak side
+        {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", true, "cp", 19872, 20000},    // a table win
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", false, "mate", 1, 1},      // mate in one
+    };
+    for (const auto& c : cases) {
+        if (c.withTables && !SyzygyBuiltIn()) continue;
+        const std::string input =
+            std::string(c.withTables ? "setoption name SyzygyPath value " + tables + "\n" : "") +
+            "position fen " + c.fen + "\ngo depth 6\n";
+        const auto shown = PvLines(SplitLines(RunEngine({}, input)));
+        ASSERT_FALSE(shown.empty()) << c.fen;
+        const std::string& last = shown.back();
+        EXPECT_EQ(Field(last, "score"), c.kind) << last;
+        const int value = std::stoi(Field(last, c.kind));
+        EXPECT_GE(value, c.low) << c.fen << " " << c.withTables << "\n" << last;
+        EXPECT_LE(value, c.high) << c.fen << " " << c.withTables << "\n" << last;
+    }
 }
 
 }  // namespace

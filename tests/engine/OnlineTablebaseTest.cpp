@@ -240,9 +240,10 @@ TEST_F(Tablebase, NoAnswerLeavesANormalSearch) {
     for (const std::string& url : urls) {
         engine.settings.syzygyUrl = url;
         const auto lines = SplitLines(Search(SevenPieces, 2000));
-        ASSERT_EQ(lines.size(), 2u) << url;
-        EXPECT_EQ(lines[0].rfind("info depth 2 seldepth ", 0), 0u) << url << ": " << lines[0];
-        EXPECT_EQ(lines[1].rfind("bestmove ", 0), 0u) << url;
+        ASSERT_EQ(lines.size(), 3u) << url;
+        EXPECT_EQ(lines[0].rfind("info depth 1 seldepth ", 0), 0u) << url << ": " << lines[0];
+        EXPECT_EQ(lines[1].rfind("info depth 2 seldepth ", 0), 0u) << url << ": " << lines[1];
+        EXPECT_EQ(lines[2].rfind("bestmove ", 0), 0u) << url;
         EXPECT_FALSE(engine.MainWorker().TablebaseDraw());
     }
 }

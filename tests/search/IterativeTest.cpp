@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "app/CommandLoop.h"
 #include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
@@ -58,19 +61,54 @@ TEST_F(Iterative, ShortMatesEndTheSearch) {
         << lines[lines.size() - 2];
 }
 
-TEST_F(Iterative, QuickSearchPrintsOnlyTheFinalLine) {
-    engine.settings.minTimeToShowStats = 500;
+TEST_F(Iterative, UciShowsEveryDepthAndTheBestMoveOfTheLastLine) {
+    engine.settings.minTimeToShowStats = 500;  // the console's minimum time: not under UCI
     auto lines = Search(StartFen, "depth 3");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(StartsWith(lines[0], "info depth 3 seldepth ")) << lines[0];
-    EXPECT_NE(lines[0].find(" hashfull "), std::string::npos);
-    EXPECT_NE(lines[0].find(" pv "), std::string::npos);
-    EXPECT_NE(lines[0].back(), ' ');
-    EXPECT_TRUE(StartsWith(lines[1], "bestmove "));
+    ASSERT_EQ(lines.size(), 4u);
+    for (int depth = 1; depth <= 3; depth++)
+        EXPECT_TRUE(StartsWith(lines[size_t(depth - 1)],
+                               "info depth " + std::to_string(depth) + " seldepth "))
+            << lines[size_t(depth - 1)];
+    EXPECT_NE(lines[2].find(" hashfull "), std::string::npos);
+    EXPECT_NE(lines[2].find(" pv "), std::string::npos);
+    EXPECT_NE(lines[2].back(), ' ');
     // The reported best move is the first move of the principal variation, the expected reply its
     // second.
-    EXPECT_EQ(lines[1], "bestmove " + Field(lines[0], "pv") + " ponder " +
-                            Field(lines[0], Field(lines[0], "pv")));
+    EXPECT_EQ(lines[3], "bestmove " + Field(lines[2], "pv") + " ponder " +
+                            Field(lines[2], Field(lines[2], "pv")));
+}
+
+// The console shows the depths finished after the minimum time, and the result once, with all
+// its lines; a mate is shown at once, with the other lines of its depth.
+TEST_F(Iterative, ConsoleShowsTheDepthsAfterTheMinimumTime) {
+    const bool wasConsole = IsConsole;
+    IsConsole = true;
+    engine.settings.minTimeToShowStats = 60000;
+    const struct {
+        const char* fen;
+        int multiPV;
+        std::vector<std::string> depths;  // the depth column of the lines shown, in order
+    } cases[] = {
+        {StartFen, 1, {"3"}},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 3, {"1", "1", "1", "2", "2", "2", "3", "3", "3"}},
+    };
+    for (const auto& c : cases) {
+        engine.settings.multiPV = c.multiPV;
+        std::vector<std::string> depths;
+        for (const std::string& line : Search(c.fen, "depth 3")) {
+            // The depth column, right-aligned: "  3/5  ..."; wrapped moves go on below.
+            const size_t at = line.find_first_not_of(' ');
+            const std::string first =
+                at == std::string::npos ? "" : line.substr(at, line.find_first_of(" /", at) - at);
+            if (!first.empty() && std::all_of(first.begin(), first.end(), [](char ch) {
+                    return std::isdigit(static_cast<unsigned char>(ch));
+                }))
+                depths.push_back(first);
+        }
+        EXPECT_EQ(depths, c.depths) << c.fen;
+    }
+    engine.settings.multiPV = 1;
+    IsConsole = wasConsole;
 }
 
 TEST_F(Iterative, NodeLimitStopsAtTheFirstPollAfterIt) {
@@ -112,6 +150,26 @@ TEST_F(Iterative, ScoreToCentipawns) {
     ASSERT_EQ(pos.SetFen("4k3/pppp4/8/8/8/8/4PPPP/4K3 w - - 0 1"), "");  // pawn ending
     EXPECT_EQ(ScoreToCentipawns(pos, 100), 230);
     EXPECT_EQ(ScoreToCentipawns(pos, -100), -160);
+    // Table wins and losses: 20000 less the plies to the table position.
+    EXPECT_EQ(ScoreToCentipawns(pos, TbWinScore - 1), 19999);
+    EXPECT_EQ(ScoreToCentipawns(pos, TbWinThreshold), 19872);
+    EXPECT_EQ(ScoreToCentipawns(pos, -TbWinThreshold), -19872);
+
+    // Every evaluation, known wins of the bare king included, rises with the score and stays far
+    // below the table wins, with little material or much.
+    for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "8/8/8/4k3/8/8/8/R3K3 w - - 0 1",
+                            "4k3/8/8/8/8/8/8/QQQQKQQQ w - - 0 1", StartFen}) {
+        ASSERT_EQ(pos.SetFen(fen), "");
+        int previous = ScoreToCentipawns(pos, 1 - TbWinThreshold);
+        EXPECT_GT(previous, -13000) << fen;
+        for (int score = 2 - TbWinThreshold; score < TbWinThreshold; score++) {
+            const int cp = ScoreToCentipawns(pos, score);
+            ASSERT_GE(cp, previous) << fen << " " << score;
+            previous = cp;
+        }
+        EXPECT_LT(previous, 13000) << fen;
+        EXPECT_LT(previous, ScoreToCentipawns(pos, TbWinThreshold)) << fen;
+    }
 }
 
 TEST(SearchPV, LegalPrefixStopsAtTheFirstIllegalMove) {

@@ -247,7 +247,7 @@ TEST_F(SuiteRun, TestSuiteSolvesSkipsFailsAndSummarises) {
             ASSERT_NE(pv, std::string::npos) << line;
             EXPECT_EQ(line.substr(pv + 4, line.find(' ', pv + 4) - pv - 4), "d2d5") << line;
         }
-    EXPECT_EQ(deepest, 4);  // depth 3 stopped the search; the final line names the next depth
+    EXPECT_EQ(deepest, 3);  // depth 3 stopped the search; the final line is still depth 3's
 
     // Both solved positions ended within milliseconds: the 0-second row.
     const auto lines = Lines(out.substr(out.find("Tests solved by time")));
