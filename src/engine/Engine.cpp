@@ -8,6 +8,7 @@
 #include "moves/MoveGen.h"
 #include "moves/Notation.h"
 #include "search/Tablebases.h"
+#include "search/WinRateModel.h"
 #include "util/Text.h"
 
 namespace {
@@ -233,6 +234,7 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
         SearchInfo info;
         info.scoreOnly = true;
         info.mate = position.checkers != 0;
+        info.material = MaterialCount(position);
         listener.OnInfo(info);
         Hold(limits);
         listener.OnBestMove(0, 0);

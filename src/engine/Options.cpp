@@ -68,6 +68,9 @@ const Option Options[] = {
     {"UseNNUE", Kind::Check, 0, 1,
      [](const Engine& e) { return int64_t(e.settings.useNnue); },
      [](Engine& e, int64_t v) { return e.SetUseNnue(v != 0), Done(); }},
+    {"UCI_ShowWDL", Kind::Check, 0, 1,
+     [](const Engine& e) { return int64_t(e.settings.showWdl); },
+     [](Engine& e, int64_t v) { return e.settings.showWdl = v != 0, Done(); }},
 };
 // clang-format on
 

@@ -65,6 +65,11 @@ std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLin
             settings.useNnue = true;
         else if (value == "false")
             settings.useNnue = false;
+    } else if (key == "UCI_SHOW_WDL") {
+        if (value == "true")
+            settings.showWdl = true;
+        else if (value == "false")
+            settings.showWdl = false;
     } else if (key == "SYZYGY_50_MOVE_RULE") {
         if (value == "true")
             settings.syzygy50MoveRule = true;

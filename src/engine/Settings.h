@@ -31,6 +31,7 @@ struct Settings {
     std::string evalFile =
         EmbeddedNetName;   // EVAL_FILE: the net file, "<embedded>" = the built-in net
     bool useNnue = false;  // USE_NNUE: evaluate with the net instead of the hand-written terms
+    bool showWdl = false;  // UCI_SHOW_WDL: info lines give win/draw/loss chances
 };
 
 // Largest power of two not above value (value >= 1).

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "search/Tablebases.h"
+#include "search/WinRateModel.h"
 
 int32_t ReverseFutilityMargin[2][17];
 int32_t FutilityMargin[17];
@@ -926,17 +927,19 @@ void Worker::PrintInfo(int score, const PVLine& pv, int kind, int line) {
     info.mate = score > MateThreshold || score < -MateThreshold;
     // With the root in the local tablebases, their verdict stands for scores that are neither
     // mates nor table results.
-    const int shown =
-        rootTableScore != NoScore && Abs(score) < TbWinThreshold ? rootTableScore : score;
+    const bool tableVerdict = rootTableScore != NoScore && Abs(score) < TbWinThreshold;
+    const int shown = tableVerdict ? rootTableScore : score;
     info.value = score < -MateThreshold  ? -((score + MateScore) / 2)
                  : score > MateThreshold ? (MateScore - score) / 2
                                          : ScoreToCp(shown);
+    info.tableScore = !info.mate && (tablebaseDraw || tableVerdict || Abs(score) >= TbWinThreshold);
     info.bound = kind == InfoLower ? InfoLower : kind == InfoUpper ? InfoUpper : InfoExact;
     info.timeMs = elapsed;
     info.nodes = TeamNodes();
     info.hashfull = table.FillPermill();
     info.tbHits = TeamTbHits();
     info.pv = LegalPrefix(pos, pv);
+    info.material = MaterialCount(pos);
     listener->OnInfo(info);
 }
 

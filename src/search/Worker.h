@@ -44,6 +44,8 @@ struct SearchInfo {
     int hashfull = -1;     // permill; -1 = not reported
     int64_t tbHits = 0;    // positions found in the local tablebases
     std::vector<Move> pv;  // the legal moves of the principal variation
+    int material = -1;     // MaterialCount of the root, for the win/draw/loss model; -1 = unknown
+    bool tableScore = false;  // value is a tablebase verdict, not a search score
 };
 
 // What a search tells the outside, and how the outside can stop it.

@@ -89,7 +89,7 @@ TEST(EngineBinary, UciHandshake) {
     std::string out = RunEngine({}, "uci\nisready\nquit\n");
     auto lines = SplitLines(out);
     // id name, id author, the options, uciok: nothing else in between.
-    ASSERT_EQ(lines.size(), 18u) << out;
+    ASSERT_EQ(lines.size(), 19u) << out;
     EXPECT_EQ(lines[0], "id name Norvex " NORVEX_VERSION);
     EXPECT_EQ(lines[1], "id author Ostrevan");
     EXPECT_EQ(lines[2], "option name Hash type spin default 128 min 1 max 65536");
@@ -106,8 +106,9 @@ TEST(EngineBinary, UciHandshake) {
     EXPECT_EQ(lines[13], "option name Syzygy50MoveRule type check default true");
     EXPECT_EQ(lines[14], "option name EvalFile type string default <embedded>");
     EXPECT_EQ(lines[15], "option name UseNNUE type check default false");
-    EXPECT_EQ(lines[16], "uciok");
-    EXPECT_EQ(lines[17], "readyok");
+    EXPECT_EQ(lines[16], "option name UCI_ShowWDL type check default false");
+    EXPECT_EQ(lines[17], "uciok");
+    EXPECT_EQ(lines[18], "readyok");
     EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 
