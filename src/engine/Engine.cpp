@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <random>
 
 #include "engine/OnlineTablebase.h"
 #include "moves/MoveGen.h"
@@ -24,6 +25,7 @@ bool HasRepeated(std::vector<uint64_t> history, uint64_t key) {
 }  // namespace
 
 Engine::Engine() {
+    levelRandom = (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
     position.SetFen(StartFen);
     SetThreads(1);
 }
@@ -211,7 +213,11 @@ void Engine::Arm(const SearchLimits& limits) {
     armed = true;
 }
 
-void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
+void Engine::Search(const SearchLimits& givenLimits, SearchListener& listener) {
+    // A limited strength spends at most its level's nodes, besides every limit given.
+    SearchLimits limits = givenLimits;
+    if (settings.limitStrength)
+        limits.nodeLimit = std::min(limits.nodeLimit, LevelNodes(settings.elo));
     if (!armed) Arm(limits);
     armed = false;
     EnsureHash();
@@ -224,6 +230,10 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
         history.push_back(record[i].undo.state.key);
     SearchOptions options{settings.minTimeToShowStats, settings.minTimeToShowMoveStats,
                           settings.multiPV};
+    if (settings.limitStrength) {
+        options.levelElo = settings.elo;
+        options.levelSeed = NextRandom(levelRandom);
+    }
     if (UsesLocalTablebases()) {
         options.tbPieces = std::min(settings.syzygyProbeLimit, SyzygyLargest());
         options.tbProbeDepth = settings.syzygyProbeDepth;

@@ -65,6 +65,13 @@ std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLin
             settings.useNnue = true;
         else if (value == "false")
             settings.useNnue = false;
+    } else if (key == "UCI_LIMIT_STRENGTH") {
+        if (value == "true")
+            settings.limitStrength = true;
+        else if (value == "false")
+            settings.limitStrength = false;
+    } else if (key == "UCI_ELO") {
+        if (inRange(MinLevelElo, MaxLevelElo)) settings.elo = int(number);
     } else if (key == "UCI_SHOW_WDL") {
         if (value == "true")
             settings.showWdl = true;

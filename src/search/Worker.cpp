@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "search/PlayingLevel.h"
 #include "search/Tablebases.h"
 #include "search/WinRateModel.h"
 
@@ -822,7 +823,12 @@ void Worker::IterativeDeepening() {
     bestMove = 0;
     iterationScore = NoScore;
     iterationDepth = 0;
-    const int lines = Min(options.multiPV, rootMoves.Count());
+    // A limited strength ranks at least LevelLines moves to choose from, but shows only those
+    // asked for.
+    const int shownLines = Min(options.multiPV, rootMoves.Count());
+    const int lines = options.levelElo > 0
+                          ? Min(Max(options.multiPV, LevelLines), rootMoves.Count())
+                          : shownLines;
     const bool oneLine = lines == 1;
     std::vector<int> scores(size_t(lines), NoScore);  // each line's score at the last iteration
     std::vector<PVLine> pvs(static_cast<size_t>(lines));
@@ -855,8 +861,9 @@ void Worker::IterativeDeepening() {
         lineScores = scores;
         linePVs = pvs;
         // One line is shown without a rank.
-        for (int line = 0; line < lines; line++)
-            PrintInfo(scores[size_t(line)], pvs[size_t(line)], InfoExact, oneLine ? 0 : line + 1);
+        for (int line = 0; line < shownLines; line++)
+            PrintInfo(scores[size_t(line)], pvs[size_t(line)], InfoExact,
+                      shownLines == 1 ? 0 : line + 1);
 
         // Helpers search until the main worker stops them.
         if (!helper) {
@@ -1053,14 +1060,25 @@ void Worker::Search(SearchListener& searchListener) {
     bestPV.length = 0;
     IterativeDeepening();
     firstIteration = false;
+    if (options.levelElo > 0 && lineScores.size() > 1) PlayLevelLine();
     if (bestMove == 0) bestMove = rootMoves[0].move;
+}
+
+// A limited strength plays the line its level chooses among those of the last whole iteration.
+void Worker::PlayLevelLine() {
+    uint64_t state = options.levelSeed;
+    const size_t line = size_t(ChooseLevelLine(lineScores, options.levelElo, state));
+    bestMove = linePVs[line].moves[1];
+    rootPV = bestPV = linePVs[line];
+    iterationScore = lineScores[line];
 }
 
 void Worker::ReportFinal() {
     if (!listener) return;
-    if (Min(options.multiPV, rootMoves.Count()) > 1 && !linePVs.empty()) {
-        // Every line of the last whole iteration.
-        for (size_t line = 0; line < linePVs.size(); line++)
+    const size_t shownLines = size_t(Min(options.multiPV, rootMoves.Count()));
+    if (shownLines > 1 && !linePVs.empty()) {
+        // Every line shown of the last whole iteration.
+        for (size_t line = 0; line < std::min(linePVs.size(), shownLines); line++)
             PrintInfo(lineScores[line], linePVs[line], InfoFinal, int(line) + 1);
     } else {
         // A stop inside the first root move of a search leaves no line of its own: show the line

@@ -82,6 +82,8 @@ struct SearchOptions {
     int tbPieces = 0;          // positions of at most this many pieces are probed; 0 = none
     int tbProbeDepth = 1;      // the search probes at this remaining depth or more
     bool tb50MoveRule = true;  // cursed wins and blessed losses count as draws
+    int levelElo = 0;          // limited strength: the playing level (UCI_Elo); 0 = full strength
+    uint64_t levelSeed = 0;    // limited strength: the seed of the level's choice of move
 };
 
 // Flags the engine sets while its workers search.
@@ -282,6 +284,7 @@ class Worker {
     bool ShortMateFound(int score) const;
     bool MateLimitReached(int score) const;
     int ScoreToCp(int score) const;
+    void PlayLevelLine();
     void PrintInfo(int score, const PVLine& pv, int kind, int line = 0);
 
     // The position searched (at the root between searches).
