@@ -3,11 +3,13 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <random>
 
 #include "engine/OnlineTablebase.h"
 #include "moves/MoveGen.h"
 #include "moves/Notation.h"
 #include "search/Tablebases.h"
+#include "search/WinRateModel.h"
 #include "util/Text.h"
 
 namespace {
@@ -23,6 +25,7 @@ bool HasRepeated(std::vector<uint64_t> history, uint64_t key) {
 }  // namespace
 
 Engine::Engine() {
+    levelRandom = (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
     position.SetFen(StartFen);
     SetThreads(1);
 }
@@ -216,7 +219,11 @@ void Engine::Arm(const SearchLimits& limits) {
     armed = true;
 }
 
-void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
+void Engine::Search(const SearchLimits& givenLimits, SearchListener& listener) {
+    // A limited strength spends at most its level's nodes, besides every limit given.
+    SearchLimits limits = givenLimits;
+    if (settings.limitStrength)
+        limits.nodeLimit = std::min(limits.nodeLimit, LevelNodes(settings.elo));
     if (!armed) Arm(limits);
     armed = false;
     EnsureHash();
@@ -230,6 +237,10 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
     SearchOptions options{settings.minTimeToShowStats, settings.minTimeToShowMoveStats,
                           settings.multiPV};
     if (listener.ReportsEveryDepth()) options.minTimeToShowStats = -1;
+    if (settings.limitStrength) {
+        options.levelElo = settings.elo;
+        options.levelSeed = NextRandom(levelRandom);
+    }
     if (UsesLocalTablebases()) {
         options.tbPieces = std::min(settings.syzygyProbeLimit, SyzygyLargest());
         options.tbProbeDepth = settings.syzygyProbeDepth;
@@ -240,6 +251,7 @@ void Engine::Search(const SearchLimits& limits, SearchListener& listener) {
         SearchInfo info;
         info.scoreOnly = true;
         info.mate = position.checkers != 0;
+        info.material = MaterialCount(position);
         listener.OnInfo(info);
         Hold(limits);
         listener.OnBestMove(0, 0);

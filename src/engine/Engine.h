@@ -120,6 +120,10 @@ class Engine {
     Worker& MainWorker() { return *workers[0]; }
     const Worker& MainWorker() const { return *workers[0]; }
 
+    // Starts the random choices of the playing level from this seed (a seed from the system is
+    // drawn at start-up).
+    void SeedLevel(uint64_t seed) { levelRandom = seed; }
+
     // Nodes of the last search, all threads together.
     int64_t SearchNodes() const { return workers[0]->TeamNodes(); }
 
@@ -152,6 +156,7 @@ class Engine {
     std::mutex holdMutex;
     std::condition_variable released;
     bool armed = false;
+    uint64_t levelRandom = 0;  // the random sequence of the playing level's choices
     std::vector<std::unique_ptr<Worker>> workers;  // the main worker first
     std::shared_ptr<const NetWeights> network;     // the net of EvalFile; nullptr until needed
 

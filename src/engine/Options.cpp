@@ -71,6 +71,15 @@ const Option Options[] = {
     {"UCI_Chess960", Kind::Check, 0, 1,
      [](const Engine& e) { return int64_t(e.settings.chess960); },
      [](Engine& e, int64_t v) { return e.SetChess960(v != 0), Done(); }},
+    {"UCI_LimitStrength", Kind::Check, 0, 1,
+     [](const Engine& e) { return int64_t(e.settings.limitStrength); },
+     [](Engine& e, int64_t v) { return e.settings.limitStrength = v != 0, Done(); }},
+    {"UCI_Elo", Kind::Spin, MinLevelElo, MaxLevelElo,
+     [](const Engine& e) { return int64_t(e.settings.elo); },
+     [](Engine& e, int64_t v) { return e.settings.elo = int(v), Done(); }},
+    {"UCI_ShowWDL", Kind::Check, 0, 1,
+     [](const Engine& e) { return int64_t(e.settings.showWdl); },
+     [](Engine& e, int64_t v) { return e.settings.showWdl = v != 0, Done(); }},
 };
 // clang-format on
 

@@ -70,6 +70,18 @@ std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLin
             settings.chess960 = true;
         else if (value == "false")
             settings.chess960 = false;
+    } else if (key == "UCI_LIMIT_STRENGTH") {
+        if (value == "true")
+            settings.limitStrength = true;
+        else if (value == "false")
+            settings.limitStrength = false;
+    } else if (key == "UCI_ELO") {
+        if (inRange(MinLevelElo, MaxLevelElo)) settings.elo = int(number);
+    } else if (key == "UCI_SHOW_WDL") {
+        if (value == "true")
+            settings.showWdl = true;
+        else if (value == "false")
+            settings.showWdl = false;
     } else if (key == "SYZYGY_50_MOVE_RULE") {
         if (value == "true")
             settings.syzygy50MoveRule = true;

@@ -7,7 +7,9 @@
 #include <cassert>
 #include <cmath>
 
+#include "search/PlayingLevel.h"
 #include "search/Tablebases.h"
+#include "search/WinRateModel.h"
 
 int32_t ReverseFutilityMargin[2][17];
 int32_t FutilityMargin[17];
@@ -841,7 +843,12 @@ void Worker::IterativeDeepening() {
     bestMove = 0;
     iterationScore = NoScore;
     iterationDepth = 0;
-    const int lines = Min(options.multiPV, rootMoves.Count());
+    // A limited strength ranks at least LevelLines moves to choose from, but shows only those
+    // asked for.
+    const int shownLines = Min(options.multiPV, rootMoves.Count());
+    const int lines = options.levelElo > 0
+                          ? Min(Max(options.multiPV, LevelLines), rootMoves.Count())
+                          : shownLines;
     const bool oneLine = lines == 1;
     std::vector<int> scores(size_t(lines), NoScore);  // each line's score at the last iteration
     std::vector<PVLine> pvs(static_cast<size_t>(lines));
@@ -877,12 +884,14 @@ void Worker::IterativeDeepening() {
         linePVs = pvs;
         completedDepth = iterationDepth;
         newBest.pv.length = 0;
-        // All lines or none, one line without a rank.
+        // All lines shown or none, one line without a rank; a limited strength shows only the
+        // lines asked for.
         bool show = false;
-        for (int line = 0; line < lines; line++) show = show || ShowsNow(scores[size_t(line)]);
-        for (int line = 0; show && line < lines; line++)
+        for (int line = 0; line < shownLines; line++)
+            show = show || ShowsNow(scores[size_t(line)]);
+        for (int line = 0; show && line < shownLines; line++)
             ShowLine({iterationDepth, scores[size_t(line)], InfoExact, pvs[size_t(line)]},
-                     oneLine ? 0 : line + 1);
+                     shownLines == 1 ? 0 : line + 1);
 
         // Helpers search until the main worker stops them.
         if (!helper) {
@@ -957,17 +966,20 @@ void Worker::ShowLine(const ReportLine& line, int rank) {
     info.mate = score > MateThreshold || score < -MateThreshold;
     // With the root in the local tablebases, their verdict stands for scores that are neither
     // mates nor table results.
-    const int shown =
-        rootTableScore != NoScore && Abs(score) < TbWinThreshold ? rootTableScore : score;
+    const bool tableVerdict = rootTableScore != NoScore && Abs(score) < TbWinThreshold;
+    const int shown = tableVerdict ? rootTableScore : score;
     info.value = score < -MateThreshold  ? -((score + MateScore) / 2)
                  : score > MateThreshold ? (MateScore - score) / 2
                                          : ScoreToCp(shown);
+    info.tableScore =
+        !info.mate && (tablebaseDraw || tableVerdict || Abs(score) >= TbWinThreshold);
     info.bound = line.bound;
     info.timeMs = ElapsedMs();
     info.nodes = TeamNodes();
     info.hashfull = table.FillPermill();
     info.tbHits = TeamTbHits();
     info.pv = LegalPrefix(pos, line.pv);
+    info.material = MaterialCount(pos);
     listener->OnInfo(info);
 }
 
@@ -975,7 +987,8 @@ void Worker::ShowLine(const ReportLine& line, int rank) {
 // unfinished iteration leads them, in place of its own older line or else of the last one.
 std::vector<Worker::ReportLine> Worker::FinalLines() const {
     std::vector<ReportLine> lines;
-    for (size_t i = 0; i < linePVs.size(); i++)
+    const size_t shown = std::min(linePVs.size(), size_t(Min(options.multiPV, rootMoves.Count())));
+    for (size_t i = 0; i < shown; i++)
         lines.push_back({completedDepth, lineScores[i], InfoExact, linePVs[i]});
     const Move best = newBest.pv.length > 0 ? newBest.pv.moves[1] : 0;
     if (best == 0 || (!lines.empty() && lines[0].pv.length > 0 && lines[0].pv.moves[1] == best))
@@ -1104,6 +1117,7 @@ void Worker::Search(SearchListener& searchListener) {
     listener = &searchListener;
     IterativeDeepening();
     firstIteration = false;
+    if (options.levelElo > 0 && lineScores.size() > 1) PlayLevelLine();
     // The result is the line the final report leads with.
     const std::vector<ReportLine> lines = FinalLines();
     if (!lines.empty() && lines[0].pv.length > 0) {
@@ -1112,6 +1126,18 @@ void Worker::Search(SearchListener& searchListener) {
         iterationScore = lines[0].score;
     }
     if (bestMove == 0) bestMove = rootMoves[0].move;
+}
+
+// A limited strength plays the line its level chooses among those of the last whole iteration.
+void Worker::PlayLevelLine() {
+    uint64_t state = options.levelSeed;
+    const size_t line = size_t(ChooseLevelLine(lineScores, options.levelElo, state));
+    // The chosen line leads the lines reported; a best move of an unfinished iteration is not
+    // played.
+    std::rotate(linePVs.begin(), linePVs.begin() + long(line), linePVs.begin() + long(line) + 1);
+    std::rotate(lineScores.begin(), lineScores.begin() + long(line),
+                lineScores.begin() + long(line) + 1);
+    newBest.pv.length = 0;
 }
 
 void Worker::ReportFinal() {

@@ -42,6 +42,8 @@ struct SearchInfo {
     int hashfull = -1;     // permill; -1 = not reported
     int64_t tbHits = 0;    // positions found in the local tablebases
     std::vector<Move> pv;  // the legal moves of the principal variation
+    int material = -1;     // MaterialCount of the root, for the win/draw/loss model; -1 = unknown
+    bool tableScore = false;  // value is a tablebase verdict, not a search score
 };
 
 // What a search tells the outside, and how the outside can stop it.
@@ -82,6 +84,8 @@ struct SearchOptions {
     int tbPieces = 0;          // positions of at most this many pieces are probed; 0 = none
     int tbProbeDepth = 1;      // the search probes at this remaining depth or more
     bool tb50MoveRule = true;  // cursed wins and blessed losses count as draws
+    int levelElo = 0;          // limited strength: the playing level (UCI_Elo); 0 = full strength
+    uint64_t levelSeed = 0;    // limited strength: the seed of the level's choice of move
 };
 
 // Flags the engine sets while its workers search.
@@ -304,6 +308,7 @@ class Worker {
     bool ShowsNow(int score) const;
     void ShowLine(const ReportLine& line, int rank);
     std::vector<ReportLine> FinalLines() const;
+    void PlayLevelLine();
 
     // The position searched (at the root between searches).
     Position pos;

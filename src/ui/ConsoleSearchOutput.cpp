@@ -10,6 +10,7 @@
 #include "moves/Notation.h"
 #include "ui/Console.h"
 #include "ui/Format.h"
+#include "ui/UciOutput.h"
 #include "util/Platform.h"
 
 namespace {
@@ -97,10 +98,12 @@ void ConsoleSearchOutput::OnInfo(const SearchInfo& info) {
     const std::string depth =
         std::to_string(info.depth) +
         (info.selDepth > info.depth ? "/" + std::to_string(info.selDepth) : "");
-    std::string text = PadText(depth, -5) + "  " +
-                       PadText(WhiteScoreText(info.value, info.mate, side), -8) + "  " +
-                       PadText(FormatElapsed(info.timeMs), -9) + "  " +
-                       PadText(FormatCount(uint64_t(info.nodes)), -6) + "   ";
+    std::string text =
+        PadText(depth, -5) + "  " +
+        PadText(WhiteScoreText(info.mate ? info.value : ShownCentipawns(info), info.mate, side),
+                -8) +
+        "  " + PadText(FormatElapsed(info.timeMs), -9) + "  " +
+        PadText(FormatCount(uint64_t(info.nodes)), -6) + "   ";
     if (info.multiPV > 0) text += std::to_string(info.multiPV) + ") ";
     text += LineSan(engine.GetPosition(), info.pv);
     for (const std::string& line : WrapWords(text, LineWidth(), MovesColumn)) WriteTextLine(line);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "search/WinRateModel.h"
 #include "ui/Console.h"
 #include "ui/Input.h"
 #include "util/Text.h"
@@ -22,12 +23,37 @@ void NewGameReported(Engine& engine) {
     if (!message.empty()) WriteRawLine(message);
 }
 
-std::string FormatInfo(const SearchInfo& info) {
-    std::string score = (info.mate ? "mate " : "cp ") + std::to_string(info.value);
-    if (info.scoreOnly) return "info depth " + std::to_string(info.depth) + " score " + score;
-    const std::string bound = info.bound == InfoLower   ? " lowerbound"
-                              : info.bound == InfoUpper ? " upperbound"
-                                                        : "";
+namespace {
+
+// " wdl W D L" for the score of an info line: certain for a mate, a position without moves and
+// a tablebase verdict, else from the model at the root's material.
+std::string WdlText(const SearchInfo& info) {
+    const WinDrawLoss wdl = info.mate ? MateWinDrawLoss(info.value)
+                            : info.scoreOnly || info.tableScore
+                                ? (info.value >= TableScoreCp    ? WinDrawLoss{1000, 0, 0}
+                                   : info.value <= -TableScoreCp ? WinDrawLoss{0, 0, 1000}
+                                                                 : WinDrawLoss{})
+                                : ScoreWinDrawLoss(info.value, info.material);
+    return " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " " +
+           std::to_string(wdl.loss);
+}
+
+}  // namespace
+
+int ShownCentipawns(const SearchInfo& info) {
+    return info.material < 0 || info.tableScore ? info.value
+                                                : NormalisedCp(info.value, info.material);
+}
+
+std::string FormatInfo(const SearchInfo& info, bool showWdl) {
+    std::string score = info.mate ? "mate " + std::to_string(info.value)
+                                  : "cp " + std::to_string(ShownCentipawns(info));
+    const std::string wdl = showWdl ? WdlText(info) : "";
+    if (info.scoreOnly) return "info depth " + std::to_string(info.depth) + " score " + score + wdl;
+    const std::string bound = (info.bound == InfoLower   ? " lowerbound"
+                               : info.bound == InfoUpper ? " upperbound"
+                                                         : "") +
+                              wdl;
     // Nodes per second over the time shown (a search shorter than a millisecond counts as one).
     const int64_t nps = info.nodes * 1000 / std::max<int64_t>(int64_t(info.timeMs), 1);
     std::string text =
@@ -42,7 +68,9 @@ std::string FormatInfo(const SearchInfo& info) {
     return text;
 }
 
-void UciOutput::OnInfo(const SearchInfo& info) { WriteRawLine(FormatInfo(info)); }
+void UciOutput::OnInfo(const SearchInfo& info) {
+    WriteRawLine(FormatInfo(info, engine.settings.showWdl));
+}
 
 void UciOutput::OnCurrentMove(int depth, Move move, int number) {
     WriteRawLine("info depth " + std::to_string(depth) + " currmove " + MoveToText(move) +

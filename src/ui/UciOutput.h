@@ -12,8 +12,12 @@ bool SetPositionReported(Engine& engine, std::string_view fen);
 // Starts a new game, writing the engine's message if it has one.
 void NewGameReported(Engine& engine);
 
-// The UCI text of an info line.
-std::string FormatInfo(const SearchInfo& info);
+// The centipawns an info line shows for a score that is no mate: the search's, normalised by the
+// win/draw/loss model at the root's material (tablebase verdicts and wins as they are).
+int ShownCentipawns(const SearchInfo& info);
+
+// The UCI text of an info line, with the win/draw/loss chances after the score when showWdl.
+std::string FormatInfo(const SearchInfo& info, bool showWdl = false);
 
 // Writes the search's reports as UCI lines: every completed depth, or (everyDepth false, as the
 // benchmark prints) only those finished after the minimum time to show them.

@@ -89,7 +89,7 @@ TEST(EngineBinary, UciHandshake) {
     std::string out = RunEngine({}, "uci\nisready\nquit\n");
     auto lines = SplitLines(out);
     // id name, id author, the options, uciok: nothing else in between.
-    ASSERT_EQ(lines.size(), 19u) << out;
+    ASSERT_EQ(lines.size(), 22u) << out;
     EXPECT_EQ(lines[0], "id name Norvex " NORVEX_VERSION);
     EXPECT_EQ(lines[1], "id author Ostrevan");
     EXPECT_EQ(lines[2], "option name Hash type spin default 128 min 1 max 65536");
@@ -107,8 +107,11 @@ TEST(EngineBinary, UciHandshake) {
     EXPECT_EQ(lines[14], "option name EvalFile type string default <embedded>");
     EXPECT_EQ(lines[15], "option name UseNNUE type check default false");
     EXPECT_EQ(lines[16], "option name UCI_Chess960 type check default false");
-    EXPECT_EQ(lines[17], "uciok");
-    EXPECT_EQ(lines[18], "readyok");
+    EXPECT_EQ(lines[17], "option name UCI_LimitStrength type check default false");
+    EXPECT_EQ(lines[18], "option name UCI_Elo type spin default 1320 min 1320 max 3000");
+    EXPECT_EQ(lines[19], "option name UCI_ShowWDL type check default false");
+    EXPECT_EQ(lines[20], "uciok");
+    EXPECT_EQ(lines[21], "readyok");
     EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 
@@ -267,6 +270,50 @@ TEST(Commands, SetOption) {
         EXPECT_EQ(settings.multiPV, c.multiPV) << c.line;
         EXPECT_EQ(settings.onlineSyzygy, c.online) << c.line;
     }
+}
+
+TEST(Commands, PlayingLevelAndWdlOptions) {
+    TestEngine engine;
+    CommandLoop loop(engine);
+    struct Case {
+        const char* line;
+        const char* reply;  // "" for none
+        bool limit;
+        int elo;
+        bool wdl;
+    };
+    const Case cases[] = {
+        {"setoption name UCI_LimitStrength value true", "", true, 1320, false},
+        {"setoption name uci_elo value 1800", "", true, 1800, false},
+        {"setoption name UCI_Elo value 1319",
+         "info string option UCI_Elo takes a whole number from 1320 to 3000, not \"1319\"; it "
+         "stays 1800",
+         true, 1800, false},
+        {"setoption name UCI_Elo value 3001",
+         "info string option UCI_Elo takes a whole number from 1320 to 3000, not \"3001\"; it "
+         "stays 1800",
+         true, 1800, false},
+        {"setoption name UCI_Elo value 3000", "", true, 3000, false},
+        {"setoption name UCI_LimitStrength value yes",
+         "info string option UCI_LimitStrength takes true or false, not \"yes\"; it stays true",
+         true, 3000, false},
+        {"setoption name UCI_ShowWDL value true", "", true, 3000, true},
+        {"setoption name UCI_LimitStrength value false", "", false, 3000, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Dispatch(loop, c.line), std::string(c.reply) + (*c.reply ? "\n" : "")) << c.line;
+        EXPECT_EQ(engine.settings.limitStrength, c.limit) << c.line;
+        EXPECT_EQ(engine.settings.elo, c.elo) << c.line;
+        EXPECT_EQ(engine.settings.showWdl, c.wdl) << c.line;
+    }
+    // The same settings in Norvex.ini; values out of range are ignored.
+    Settings settings;
+    for (const char* line : {"UCI_LIMIT_STRENGTH=true", "UCI_ELO=2200", "UCI_ELO=4000",
+                             "uci_show_wdl = TRUE", "UCI_ELO=abc"})
+        EXPECT_EQ(ApplyConfigurationLine(settings, line), "") << line;
+    EXPECT_TRUE(settings.limitStrength);
+    EXPECT_EQ(settings.elo, 2200);
+    EXPECT_TRUE(settings.showWdl);
 }
 
 TEST(Commands, ClearHashEmptiesTheTable) {

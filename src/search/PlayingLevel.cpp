@@ -1,0 +1,54 @@
+// Playing levels: node budgets, noise and the choice of the move played.
+
+#include "search/PlayingLevel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "search/TranspositionTable.h"
+
+namespace {
+
+// Nodes per move at the lowest level, and the Elo that doubles them.
+constexpr double LowestLevelNodes = 400;
+constexpr double EloPerDoubling = 110;
+
+// Noise (internal units) at the lowest level; it falls in a straight line to 0 at the top.
+constexpr double LowestLevelNoise = 160;
+
+}  // namespace
+
+int64_t LevelNodes(int elo) {
+    elo = std::clamp(elo, MinLevelElo, MaxLevelElo);
+    return int64_t(LowestLevelNodes * std::exp2((elo - MinLevelElo) / EloPerDoubling));
+}
+
+int LevelNoise(int elo) {
+    elo = std::clamp(elo, MinLevelElo, MaxLevelElo);
+    return int(std::lround(LowestLevelNoise * (MaxLevelElo - elo) / (MaxLevelElo - MinLevelElo)));
+}
+
+uint64_t NextRandom(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+int ChooseLevelLine(const std::vector<int>& scores, int elo, uint64_t& randomState) {
+    const int noise = LevelNoise(elo);
+    if (scores.size() < 2 || noise == 0 || std::abs(scores[0]) >= TbWinThreshold) return 0;
+    int chosen = 0;
+    double bestSum = -1e9;
+    for (size_t i = 0; i < scores.size(); i++) {
+        // Lines ranked by score: once one is out of reach, so are the rest.
+        if (scores[0] - scores[i] > noise || std::abs(scores[i]) >= TbWinThreshold) break;
+        const double share = double(NextRandom(randomState) >> 11) / double(1ULL << 53);
+        const double sum = scores[i] + noise * share;
+        if (sum > bestSum) {
+            bestSum = sum;
+            chosen = int(i);
+        }
+    }
+    return chosen;
+}
