@@ -887,8 +887,7 @@ void Worker::IterativeDeepening() {
         // All lines shown or none, one line without a rank; a limited strength shows only the
         // lines asked for.
         bool show = false;
-        for (int line = 0; line < shownLines; line++)
-            show = show || ShowsNow(scores[size_t(line)]);
+        for (int line = 0; line < shownLines; line++) show = show || ShowsNow(scores[size_t(line)]);
         for (int line = 0; show && line < shownLines; line++)
             ShowLine({iterationDepth, scores[size_t(line)], InfoExact, pvs[size_t(line)]},
                      shownLines == 1 ? 0 : line + 1);
@@ -971,8 +970,7 @@ void Worker::ShowLine(const ReportLine& line, int rank) {
     info.value = score < -MateThreshold  ? -((score + MateScore) / 2)
                  : score > MateThreshold ? (MateScore - score) / 2
                                          : ScoreToCp(shown);
-    info.tableScore =
-        !info.mate && (tablebaseDraw || tableVerdict || Abs(score) >= TbWinThreshold);
+    info.tableScore = !info.mate && (tablebaseDraw || tableVerdict || Abs(score) >= TbWinThreshold);
     info.bound = line.bound;
     info.timeMs = ElapsedMs();
     info.nodes = TeamNodes();
