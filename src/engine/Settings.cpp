@@ -24,16 +24,17 @@ std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLin
         value.empty() && key != "SYZYGY_PATH" ? "Illegal ini null value for setting " + key : "";
     int64_t number = ParseInteger(value, 0);
     auto inRange = [number](int64_t lo, int64_t hi) { return number >= lo && number <= hi; };
+    // A check setting takes true or false; anything else leaves it.
+    auto setCheck = [&value](bool& field) {
+        if (value == "true" || value == "false") field = value == "true";
+    };
 
     if (key == "HASH_SIZE") {
         if (inRange(1, 65536)) settings.hashSizeMb = FloorPowerOfTwo(int(number));
     } else if (key == "SYZYGY_MIN_TIME_LEFT") {
         if (inRange(1, 3600)) settings.syzygyMinTimeLeft = int(number);
     } else if (key == "ONLINE_SYZYGY") {
-        if (value == "true")
-            settings.onlineSyzygy = true;
-        else if (value == "false")
-            settings.onlineSyzygy = false;
+        setCheck(settings.onlineSyzygy);
     } else if (key == "MOVE_OVERHEAD") {
         if (inRange(0, 5000)) settings.moveOverhead = int(number);
     } else if (key == "PAWN_HASH_SIZE") {
@@ -61,32 +62,17 @@ std::string ApplyConfigurationLine(Settings& settings, const std::string& rawLin
     } else if (key == "EVAL_FILE") {
         if (!text.empty()) settings.evalFile = text;
     } else if (key == "USE_NNUE") {
-        if (value == "true")
-            settings.useNnue = true;
-        else if (value == "false")
-            settings.useNnue = false;
+        setCheck(settings.useNnue);
     } else if (key == "UCI_CHESS960") {
-        if (value == "true")
-            settings.chess960 = true;
-        else if (value == "false")
-            settings.chess960 = false;
+        setCheck(settings.chess960);
     } else if (key == "UCI_LIMIT_STRENGTH") {
-        if (value == "true")
-            settings.limitStrength = true;
-        else if (value == "false")
-            settings.limitStrength = false;
+        setCheck(settings.limitStrength);
     } else if (key == "UCI_ELO") {
         if (inRange(MinLevelElo, MaxLevelElo)) settings.elo = int(number);
     } else if (key == "UCI_SHOW_WDL") {
-        if (value == "true")
-            settings.showWdl = true;
-        else if (value == "false")
-            settings.showWdl = false;
+        setCheck(settings.showWdl);
     } else if (key == "SYZYGY_50_MOVE_RULE") {
-        if (value == "true")
-            settings.syzygy50MoveRule = true;
-        else if (value == "false")
-            settings.syzygy50MoveRule = false;
+        setCheck(settings.syzygy50MoveRule);
     }
     return message;
 }
