@@ -2,6 +2,7 @@
 
 #include "search/History.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -70,4 +71,41 @@ void History::UpdateQuietStats(const Position& pos, const SearchStack& stack, Mo
         UpdateContinuation(stack, ply, pieceOf(m), ToSquare(m), -bonus);
     }
     if (prevMove != 0) counterMoves[pos.board[ToSquare(prevMove)] + 6][ToSquare(prevMove)] = best;
+}
+
+namespace {
+
+// The non-pawn pieces' share of the key: the full key without the pawns.
+uint64_t PiecesKey(const Position& pos) { return pos.key ^ pos.pawnKey; }
+
+size_t CorrectionIndex(uint64_t key) { return size_t(key % CorrectionHistory::Size); }
+
+void MoveToward(int32_t& entry, int target, int weight) {
+    entry = (entry * (256 - weight) + target * weight) / 256;
+    entry = std::clamp(entry, -CorrectionHistory::Limit, CorrectionHistory::Limit);
+}
+
+}  // namespace
+
+void CorrectionHistory::Clear() {
+    std::memset(pawn, 0, sizeof(pawn));
+    std::memset(material, 0, sizeof(material));
+    std::memset(pieces, 0, sizeof(pieces));
+}
+
+int CorrectionHistory::Correction(const Position& pos) const {
+    const int us = pos.sideToMove;
+    const int sum = pawn[us][CorrectionIndex(pos.pawnKey)] +
+                    material[us][CorrectionIndex(pos.materialKey)] +
+                    pieces[us][CorrectionIndex(PiecesKey(pos))] / 2;
+    return sum / CorrectionGrain;
+}
+
+void CorrectionHistory::Update(const Position& pos, int depth, int diff) {
+    const int us = pos.sideToMove;
+    const int target = std::clamp(diff * CorrectionGrain, -Limit, Limit);
+    const int weight = std::min(depth + 1, 16);
+    MoveToward(pawn[us][CorrectionIndex(pos.pawnKey)], target, weight);
+    MoveToward(material[us][CorrectionIndex(pos.materialKey)], target, weight);
+    MoveToward(pieces[us][CorrectionIndex(PiecesKey(pos))], target, weight);
 }

@@ -83,6 +83,27 @@ struct History {
                           int depth, int ply, int count, const Move* quiets, int delta);
 };
 
+// How far the static evaluation missed the search result in positions alike: tables keyed by the
+// pawns, by the material and by the pieces other than pawns, per side to move, each entry a moving
+// average of the miss in 1/CorrectionGrain units.
+struct CorrectionHistory {
+    static constexpr int Size = 16384;
+    static constexpr int CorrectionGrain = 256;
+    static constexpr int Limit = 96 * CorrectionGrain;  // at most 96 units per table
+    int32_t pawn[2][Size];
+    int32_t material[2][Size];
+    int32_t pieces[2][Size];
+
+    // Zeroes every table.
+    void Clear();
+
+    // The correction of a static evaluation in pos, in evaluation units.
+    int Correction(const Position& pos) const;
+
+    // Moves the entries of pos toward a miss of diff units, with weight growing with depth.
+    void Update(const Position& pos, int depth, int diff);
+};
+
 // Entry [piece][to] of a continuation row.
 inline int32_t& ContEntry(ContRow* row, int piece, Square to) { return (*row)[piece + 6][to]; }
 inline int32_t ContEntry(const ContRow* row, int piece, Square to) { return (*row)[piece + 6][to]; }

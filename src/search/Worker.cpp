@@ -99,6 +99,7 @@ Worker::Worker(TranspositionTable& sharedTable, SearchSignals& searchSignals)
 
 void Worker::Clear() {
     history.Clear();
+    correction.Clear();
     stack.Clear(history.EmptyRow());
 }
 
@@ -195,6 +196,12 @@ int Worker::NodeStaticEval(int ply, int ttEval) {
     ss.staticEval = staticEval;
     ss.evalKey = pos.key;
     return staticEval;
+}
+
+// A static evaluation corrected by what the search found in positions alike.
+int Worker::CorrectedEval(int rawEval) const {
+    return std::clamp(rawEval + correction.Correction(pos), -TbWinThreshold + 1,
+                      TbWinThreshold - 1);
 }
 
 void InitSearchTables() {
@@ -326,13 +333,14 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     UndoInfo undo;
     PVLine childPV;
     childPV.length = 0;
-    int staticEval = NoScore, eval = NoScore;
+    int rawEval = NoScore, staticEval = NoScore, eval = NoScore;
     bool improving = false;
     if (inCheck) {
         ss.staticEval = NoScore;
         ss.evalKey = pos.key;
     } else {
-        staticEval = NodeStaticEval(ply, tt.eval);
+        rawEval = NodeStaticEval(ply, tt.eval);
+        staticEval = CorrectedEval(rawEval);
         eval = EvalWithTTBound(staticEval, tt);
         improving = ss.staticEval >= stack[ply - 2].staticEval || ss.staticEval == NoScore ||
                     stack[ply - 2].staticEval == NoScore;
@@ -559,7 +567,13 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     bestScore = std::clamp(bestScore, tbFloor, tbCeiling);
     if (excluded == 0) {
         int bound = bestScore >= beta ? BoundLower : pvNode && best != 0 ? BoundExact : BoundUpper;
-        table.Store(ttKey, ScoreToTT(bestScore, ply), depth, bound, best, staticEval);
+        table.Store(ttKey, ScoreToTT(bestScore, ply), depth, bound, best, rawEval);
+        // A quiet or no best move teaches the correction tables how far the evaluation missed,
+        // where the bound says which way.
+        if (!inCheck && (best == 0 || IsQuiet(best)) && Abs(bestScore) < TbWinThreshold &&
+            !(bound == BoundLower && bestScore <= staticEval) &&
+            !(bound == BoundUpper && bestScore >= staticEval))
+            correction.Update(pos, depth, bestScore - staticEval);
     }
     return bestScore;
 }
@@ -593,9 +607,10 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
     if (!pvNode && TTCutsOff(tt, ttDepthQ, alpha, beta)) return tt.score;
 
     // Step: stand pat
-    int staticEval = NoScore, bestScore = NoScore, futilityBase = NoScore;
+    int rawEval = NoScore, staticEval = NoScore, bestScore = NoScore, futilityBase = NoScore;
     if (!inCheck) {
-        staticEval = NodeStaticEval(ply, tt.eval);
+        rawEval = NodeStaticEval(ply, tt.eval);
+        staticEval = CorrectedEval(rawEval);
         bestScore = EvalWithTTBound(staticEval, tt);
         if (bestScore > alpha) {
             if (bestScore >= beta) return bestScore;
@@ -648,7 +663,7 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
                     alpha = score;
                 } else {
                     table.Store(pos.key, ScoreToTT(score, ply), ttDepthQ, BoundLower, m,
-                                staticEval);
+                                rawEval);
                     return score;
                 }
             }
@@ -658,7 +673,7 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
     // Step: checkmate, or store the result
     if (inCheck && bestScore == NoScore) return ply - MateScore;
     int bound = pvNode && bestScore > oldAlpha ? BoundExact : BoundUpper;
-    table.Store(pos.key, ScoreToTT(bestScore, ply), ttDepthQ, bound, best, staticEval);
+    table.Store(pos.key, ScoreToTT(bestScore, ply), ttDepthQ, bound, best, rawEval);
     return bestScore;
 }
 

@@ -295,6 +295,7 @@ class Worker {
     int QuietReduction(bool improving, int depth, int moveNumber, bool pvOrExact, bool ttNoisy,
                        bool cutNode, int piece, Move m) const;
     int NodeStaticEval(int ply, int ttEval);
+    int CorrectedEval(int rawEval) const;
     void Reset(const Position& root, const std::vector<uint64_t>& keys,
                const SearchLimits& searchLimits, const SearchOptions& searchOptions, bool asHelper);
     template <class Accept>
@@ -370,6 +371,7 @@ class Worker {
 
     EvalCaches caches;
     History history;
+    CorrectionHistory correction;
     SearchStack stack;
     std::vector<uint64_t>
         gameKeys;  // the game's positions before the root, the last one just before it
