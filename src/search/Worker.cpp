@@ -662,8 +662,7 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
                     best = m;
                     alpha = score;
                 } else {
-                    table.Store(pos.key, ScoreToTT(score, ply), ttDepthQ, BoundLower, m,
-                                rawEval);
+                    table.Store(pos.key, ScoreToTT(score, ply), ttDepthQ, BoundLower, m, rawEval);
                     return score;
                 }
             }
