@@ -97,9 +97,6 @@ SearchLimits ParseGoCommand(const std::string& words, const Position& pos, const
         limits.clockTime = int(time[us]);
         AllocateTimeBudget(limits, int(time[us]), int(inc[us]), int(movesToGo), pos.gamePly,
                            settings.moveOverhead);
-        // The hard budget held to the soft one: each move is searched to the soft budget and
-        // cut there, until a match shows the scaled soft budget stronger.
-        limits.hardTime = std::min(limits.hardTime, limits.softTime);
     }
     // A budget below the move overhead: play after the first iteration.
     if ((moveTimeGiven || (clockGiven && !limits.infinite)) &&
