@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Random.h"
+#include "util/Random.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <numeric>
 #include <thread>
 
-#include "Random.h"
+#include "util/Random.h"
 
 namespace {
 

@@ -62,28 +62,13 @@ std::string UnpackPosition(const PackedPosition& packed, Position& pos) {
     int codes[32];
     const int count = UnpackPieces(packed, squares, codes);
     if (count < 0) return "malformed piece list";
-    int board[64] = {};
+    int32_t board[64] = {};
     for (int i = 0; i < count; i++) board[squares[i]] = codes[i];
     const uint8_t* b = packed.bytes;
     if (b[27] > 1) return "side to move out of range";
     if (b[28] > PackedNoEpSquare) return "en-passant square out of range";
     if (b[29] > 15) return "castling rights out of range";
-    std::string fen;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            const int code = board[rank * 8 + file];
-            if (!code) {
-                empty++;
-                continue;
-            }
-            if (empty) fen.push_back(char('0' + empty));
-            empty = 0;
-            fen.push_back(PieceChars[code + 6]);
-        }
-        if (empty) fen.push_back(char('0' + empty));
-        if (rank) fen.push_back('/');
-    }
+    std::string fen = PlacementFen(board);
     fen += b[27] == White ? " w " : " b ";
     const char castlingLetters[] = "KQkq";
     const size_t before = fen.size();

@@ -234,22 +234,7 @@ std::string Position::SetFen(std::string_view text, bool chess960Rules) {
 
 std::string Position::Fen() const {
     const Position& p = *this;
-    std::string fen;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            int code = p.board[rank * 8 + file];
-            if (!code) {
-                empty++;
-                continue;
-            }
-            if (empty) fen.push_back(char('0' + empty));
-            empty = 0;
-            fen.push_back(PieceChars[code + 6]);
-        }
-        if (empty) fen.push_back(char('0' + empty));
-        if (rank) fen.push_back('/');
-    }
+    std::string fen = PlacementFen(p.board);
     fen += p.sideToMove == White ? " w " : " b ";
     const bool standard = p.HasStandardCastling();
     for (int index = 0; index < 4; index++) {
@@ -270,6 +255,26 @@ int Position::NonPawnMaterialOf(int colour) const {
     for (int type = Knight; type <= Queen; type++)
         material += NonPawnValue[type] * PopCount(pieces[type] & byColour[colour]);
     return material;
+}
+
+std::string PlacementFen(const int32_t board[64]) {
+    std::string fen;
+    for (int rank = 7; rank >= 0; rank--) {
+        int empty = 0;
+        for (int file = 0; file < 8; file++) {
+            const int code = board[rank * 8 + file];
+            if (!code) {
+                empty++;
+                continue;
+            }
+            if (empty) fen.push_back(char('0' + empty));
+            empty = 0;
+            fen.push_back(PieceChars[code + 6]);
+        }
+        if (empty) fen.push_back(char('0' + empty));
+        if (rank) fen.push_back('/');
+    }
+    return fen;
 }
 
 int PieceFromChar(char ch) {

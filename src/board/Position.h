@@ -147,6 +147,9 @@ class Position : public StateInfo {
     bool IsConsistent() const;
 };
 
+// The first FEN field (the pieces, rank 8 first) of piece codes per square.
+std::string PlacementFen(const int32_t board[64]);
+
 // Piece code of a FEN letter ("P" 1 .. "k" -6); 0 for anything else.
 int PieceFromChar(char ch);
 

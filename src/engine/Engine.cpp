@@ -25,7 +25,7 @@ bool HasRepeated(std::vector<uint64_t> history, uint64_t key) {
 }  // namespace
 
 Engine::Engine() {
-    levelRandom = (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
+    levelRandom = Random((uint64_t(std::random_device{}()) << 32) ^ std::random_device{}());
     position.SetFen(StartFen);
     SetThreads(1);
 }
@@ -239,7 +239,7 @@ void Engine::Search(const SearchLimits& givenLimits, SearchListener& listener) {
     if (listener.ReportsEveryDepth()) options.minTimeToShowStats = -1;
     if (settings.limitStrength) {
         options.levelElo = settings.elo;
-        options.levelSeed = NextRandom(levelRandom);
+        options.levelSeed = levelRandom.Next();
     }
     if (UsesLocalTablebases()) {
         options.tbPieces = std::min(settings.syzygyProbeLimit, SyzygyLargest());

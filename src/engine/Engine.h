@@ -13,6 +13,7 @@
 #include "engine/OnlineTablebase.h"
 #include "engine/Settings.h"
 #include "search/Worker.h"
+#include "util/Random.h"
 
 // A move played in the game, with the undo record current when it was made.
 struct GameRecordEntry {
@@ -122,7 +123,7 @@ class Engine {
 
     // Starts the random choices of the playing level from this seed (a seed from the system is
     // drawn at start-up).
-    void SeedLevel(uint64_t seed) { levelRandom = seed; }
+    void SeedLevel(uint64_t seed) { levelRandom = Random(seed); }
 
     // Nodes of the last search, all threads together.
     int64_t SearchNodes() const { return workers[0]->TeamNodes(); }
@@ -156,7 +157,7 @@ class Engine {
     std::mutex holdMutex;
     std::condition_variable released;
     bool armed = false;
-    uint64_t levelRandom = 0;  // the random sequence of the playing level's choices
+    Random levelRandom;  // the random sequence of the playing level's choices
     std::vector<std::unique_ptr<Worker>> workers;  // the main worker first
     std::shared_ptr<const NetWeights> network;     // the net of EvalFile; nullptr until needed
 

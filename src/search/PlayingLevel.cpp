@@ -28,14 +28,7 @@ int LevelNoise(int elo) {
     return int(std::lround(LowestLevelNoise * (MaxLevelElo - elo) / (MaxLevelElo - MinLevelElo)));
 }
 
-uint64_t NextRandom(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
-int ChooseLevelLine(const std::vector<int>& scores, int elo, uint64_t& randomState) {
+int ChooseLevelLine(const std::vector<int>& scores, int elo, Random& random) {
     const int noise = LevelNoise(elo);
     if (scores.size() < 2 || noise == 0 || std::abs(scores[0]) >= TbWinThreshold) return 0;
     int chosen = 0;
@@ -43,7 +36,7 @@ int ChooseLevelLine(const std::vector<int>& scores, int elo, uint64_t& randomSta
     for (size_t i = 0; i < scores.size(); i++) {
         // Lines ranked by score: once one is out of reach, so are the rest.
         if (scores[0] - scores[i] > noise || std::abs(scores[i]) >= TbWinThreshold) break;
-        const double share = double(NextRandom(randomState) >> 11) / double(1ULL << 53);
+        const double share = random.Fraction();
         const double sum = scores[i] + noise * share;
         if (sum > bestSum) {
             bestSum = sum;

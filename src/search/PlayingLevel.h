@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/Random.h"
+
 // The range of the playing levels (UCI_Elo).
 constexpr int MinLevelElo = 1320;
 constexpr int MaxLevelElo = 3000;
@@ -19,10 +21,7 @@ int64_t LevelNodes(int elo);
 // which is also the size of the noise added to the scores; 0 at the top level.
 int LevelNoise(int elo);
 
-// The next number of a random sequence (splitmix64) kept in state.
-uint64_t NextRandom(uint64_t& state);
-
 // The line the level plays among lines ranked best first with these scores (internal units):
 // each line within LevelNoise of the best gets a random share of it added, and the highest sum
 // wins. A mate or table win for either side, a single line and the top level keep the best.
-int ChooseLevelLine(const std::vector<int>& scores, int elo, uint64_t& randomState);
+int ChooseLevelLine(const std::vector<int>& scores, int elo, Random& random);

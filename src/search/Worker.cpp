@@ -1142,8 +1142,8 @@ void Worker::Search(SearchListener& searchListener) {
 
 // A limited strength plays the line its level chooses among those of the last whole iteration.
 void Worker::PlayLevelLine() {
-    uint64_t state = options.levelSeed;
-    const size_t line = size_t(ChooseLevelLine(lineScores, options.levelElo, state));
+    Random random(options.levelSeed);
+    const size_t line = size_t(ChooseLevelLine(lineScores, options.levelElo, random));
     // The chosen line leads the lines reported; a best move of an unfinished iteration is not
     // played.
     std::rotate(linePVs.begin(), linePVs.begin() + long(line), linePVs.begin() + long(line) + 1);

@@ -17,29 +17,10 @@
 #include "search/Tablebases.h"
 #include "search/Worker.h"
 #include "ui/Console.h"
+#include "util/Random.h"
 #include "util/Text.h"
 
 namespace {
-
-// A fast generator with a 64-bit state (SplitMix64): the same seed gives the same games anywhere.
-class Random {
-  public:
-    explicit Random(uint64_t seed) : state(seed) {}
-
-    // The next 64 random bits.
-    uint64_t Next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-
-    // A number in 0..n-1 (n > 0).
-    int Below(int n) { return int(Next() % uint64_t(n)); }
-
-  private:
-    uint64_t state;
-};
 
 // The result of the last search: the last exact line's score and first move, or the last line
 // of any kind when no exact one came; the reported best move when the search reports one.
@@ -128,15 +109,15 @@ bool IsNoisy(const Position& pos, Move move) {
 // randomMoves is false); false when the moves ran into the end of a game.
 bool PickOpening(const DatagenSettings& settings, const std::vector<std::string>& book,
                  Random& random, bool randomMoves, Position& pos) {
-    pos.SetFen(book[size_t(random.Below(int(book.size())))]);
+    pos.SetFen(book[random.Below(book.size())]);
     const int spread = settings.randomPliesMax - settings.randomPliesMin + 1;
-    const int plies = randomMoves ? settings.randomPliesMin + random.Below(spread) : 0;
+    const int plies = randomMoves ? settings.randomPliesMin + int(random.Below(uint64_t(spread))) : 0;
     for (int i = 0; i < plies; i++) {
         MoveList list;
         const int n = GenerateLegal(pos, 0, list);
         if (n == 0) return false;
         UndoInfo undo;
-        pos.MakeMove(list[random.Below(n)].move, undo);
+        pos.MakeMove(list[int(random.Below(uint64_t(n)))].move, undo);
     }
     MoveList list;
     return GenerateLegal(pos, 0, list) > 0;

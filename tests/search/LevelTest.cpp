@@ -50,14 +50,14 @@ TEST(PlayingLevel, ChoiceStaysWithinTheNoiseOfTheBest) {
     for (const Case& c : cases) {
         std::set<int> played;
         for (uint64_t seed = 1; seed <= 200; seed++) {
-            uint64_t state = seed;
-            played.insert(ChooseLevelLine(c.scores, c.elo, state));
+            Random random(seed);
+            played.insert(ChooseLevelLine(c.scores, c.elo, random));
         }
         for (int line : played) EXPECT_TRUE(c.allowed.count(line)) << c.scores[0] << " " << line;
         EXPECT_EQ(played.size() > 1, c.varies) << c.scores[0];
     }
     // The same seed gives the same choice.
-    uint64_t a = 7, b = 7;
+    Random a(7), b(7);
     EXPECT_EQ(ChooseLevelLine({40, 30, 20}, MinLevelElo, a),
               ChooseLevelLine({40, 30, 20}, MinLevelElo, b));
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The trainer's random numbers: SplitMix64, the same sequence on every machine for a seed.
+// Random numbers from a 64-bit state (SplitMix64): the same seed gives the same sequence on every
+// machine.
 
 #include <cstdint>
 
 class Random {
   public:
-    explicit Random(uint64_t seed) : state(seed) {}
+    explicit Random(uint64_t seed = 0) : state(seed) {}
 
     // The next 64 random bits.
     uint64_t Next() {
@@ -17,6 +18,9 @@ class Random {
 
     // A number in 0..n-1 (n > 0).
     uint64_t Below(uint64_t n) { return Next() % n; }
+
+    // A number in [0, 1).
+    double Fraction() { return double(Next() >> 11) * 0x1.0p-53; }
 
     // A number in [-1, 1).
     double Uniform() { return double(Next() >> 11) * 0x1.0p-52 - 1.0; }
