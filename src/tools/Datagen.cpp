@@ -111,7 +111,8 @@ bool PickOpening(const DatagenSettings& settings, const std::vector<std::string>
                  Random& random, bool randomMoves, Position& pos) {
     pos.SetFen(book[random.Below(book.size())]);
     const int spread = settings.randomPliesMax - settings.randomPliesMin + 1;
-    const int plies = randomMoves ? settings.randomPliesMin + int(random.Below(uint64_t(spread))) : 0;
+    const int plies =
+        randomMoves ? settings.randomPliesMin + int(random.Below(uint64_t(spread))) : 0;
     for (int i = 0; i < plies; i++) {
         MoveList list;
         const int n = GenerateLegal(pos, 0, list);

@@ -9,12 +9,12 @@
 #include <iterator>
 
 #include "Network.h"
-#include "Random.h"
 #include "Trainer.h"
 #include "board/Bitboards.h"
 #include "board/PieceSquare.h"
 #include "board/Zobrist.h"
 #include "support/TempFolder.h"
+#include "util/Random.h"
 #include "util/Text.h"
 
 namespace {
