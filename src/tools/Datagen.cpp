@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "board/PackedPosition.h"
+#include "eval/Network.h"
 #include "moves/MoveGen.h"
 #include "search/Tablebases.h"
 #include "search/Worker.h"
@@ -78,6 +79,7 @@ struct RunState {
     std::atomic<int64_t> gamesStarted{0};
     SharedOutput output;
     bool tables = false;
+    std::shared_ptr<const NetWeights> network;  // null: the hand-written evaluation
 
     bool Stopping() const {
         return finished.load(std::memory_order_relaxed) ||
@@ -130,6 +132,7 @@ class GameThread {
     GameThread(RunState& runState, int index)
         : run(runState), random(run.settings.seed + uint64_t(index)), worker(table, signals) {
         table.Resize(run.settings.hashMb);
+        worker.UseNetwork(run.network);
     }
 
     // Plays games until the run stops.
@@ -327,6 +330,19 @@ DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool
         if (!message.empty()) WriteRawLine(message);
         run.tables = SyzygyLargest() > 0;
     }
+    if (!settings.netPath.empty()) {
+        if (ToLower(settings.netPath) == "embedded") {
+            run.network = EmbeddedNetwork();
+        } else {
+            auto net = std::make_shared<NetWeights>();
+            const std::string message = LoadNetworkFile(*net, settings.netPath);
+            if (!message.empty()) {
+                report.error = "datagen: " + message;
+                return report;
+            }
+            run.network = std::move(net);
+        }
+    }
     // A run stopped while writing may have left part of a record: cut the file back to whole ones.
     std::error_code error;
     const auto size = std::filesystem::file_size(settings.outPath, error);
@@ -348,7 +364,8 @@ DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool
                      std::to_string(run.output.filePositions) + " positions), seed " +
                      std::to_string(settings.seed) + ", " + std::to_string(settings.threads) +
                      " threads, " + std::to_string(settings.nodes) + " nodes per move, " +
-                     std::to_string(book.size()) + " book positions");
+                     std::to_string(book.size()) + " book positions, " +
+                     (run.network ? "net " + settings.netPath : "hand-written evaluation"));
 
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {
@@ -403,6 +420,8 @@ std::string ParseDatagenArguments(const std::vector<std::string>& args, DatagenS
             settings.bookPath = value;
         else if (key == "syzygy")
             settings.syzygyPath = value;
+        else if (key == "net")
+            settings.netPath = value;
         else {
             const auto limit = std::find_if(std::begin(Limits), std::end(Limits),
                                             [&](const Limit& l) { return key == l.key; });

@@ -20,6 +20,8 @@ struct DatagenSettings {
     int randomPliesMax = 8;
     int hashMb = 16;           // each thread's hash table
     std::string syzygyPath;    // local tables adjudicate when given
+    std::string netPath;       // evaluate with this net file ("embedded": the built-in net);
+                               // empty: the hand-written evaluation
     int maxScore = 2000;       // positions scored beyond this are not saved
     int winScore = 1000;       // a side this far ahead ...
     int winPlies = 6;          // ... for this many plies in a row has won

@@ -114,6 +114,29 @@ TEST(Datagen, SameSeedSameBytesAndRunsAppendAfterCuttingAPartialRecord) {
     EXPECT_EQ(report.filePositions, int64_t(appended.size() / 32));
 }
 
+TEST(Datagen, ANetScoresTheGamesAndABadNetFileStopsTheRunBeforeItWrites) {
+    TempFolder folder;
+    DatagenSettings written = SmallRun(folder, "hce.bin"), net = SmallRun(folder, "net.bin");
+    written.games = net.games = 1;
+    net.netPath = "embedded";
+    ASSERT_TRUE(RunDatagen(written).ok);
+    const DatagenReport report = RunDatagen(net);
+    ASSERT_TRUE(report.ok) << report.error;
+    ASSERT_GT(report.positions, 0);
+    // Another evaluation, other scores (and games).
+    EXPECT_NE(ReadBytes(written.outPath), ReadBytes(net.outPath));
+
+    for (const std::string& bad :
+         {folder.path + "/none.nnue", folder.Write("short.nnue", "NVXN")}) {
+        DatagenSettings refused = SmallRun(folder, "refused.bin");
+        refused.netPath = bad;
+        const DatagenReport failed = RunDatagen(refused);
+        EXPECT_FALSE(failed.ok) << bad;
+        EXPECT_NE(failed.error.find(bad), std::string::npos) << failed.error;
+        EXPECT_FALSE(std::filesystem::exists(refused.outPath));
+    }
+}
+
 TEST(Datagen, TargetCountsTheRecordsAlreadyInTheFile) {
     TempFolder folder;
     DatagenSettings settings = SmallRun(folder, "t.bin");
@@ -157,7 +180,7 @@ TEST(Datagen, ArgumentsAndBadInput) {
     DatagenSettings settings;
     EXPECT_EQ(ParseDatagenArguments(
                   {"threads", "2", "NODES", "800", "out", "x.bin", "seed", "5", "positions", "1000",
-                   "book", "b.epd", "randommin", "2", "randommax", "3"},
+                   "book", "b.epd", "randommin", "2", "randommax", "3", "net", "n.nnue"},
                   settings),
               "");
     EXPECT_EQ(settings.threads, 2);
@@ -168,6 +191,7 @@ TEST(Datagen, ArgumentsAndBadInput) {
     EXPECT_EQ(settings.bookPath, "b.epd");
     EXPECT_EQ(settings.randomPliesMin, 2);
     EXPECT_EQ(settings.randomPliesMax, 3);
+    EXPECT_EQ(settings.netPath, "n.nnue");
 
     const std::vector<std::vector<std::string>> bad = {
         {},                              // no output file
