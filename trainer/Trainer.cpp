@@ -20,6 +20,10 @@ namespace {
 // loss, summed in chunk order: the result does not depend on the number of threads.
 constexpr int ChunkCount = 16;
 
+// Records held out for validation come in runs of this many consecutive ones (a game saves about
+// a hundred).
+constexpr size_t ValidationRun = 256;
+
 constexpr double Beta1 = 0.9;
 constexpr double Beta2 = 0.999;
 constexpr double Epsilon = 1e-8;
@@ -209,14 +213,25 @@ TrainerReport Train(const TrainerSettings& settings) {
     report.error = LoadRecords(settings.dataPaths, settings.maxPositions, records);
     if (!report.error.empty()) return report;
 
-    // Step: the validation split, fixed by the seed
-    Random splitter(settings.seed);
-    for (size_t i = records.size(); i > 1; i--) std::swap(records[i - 1], records[splitter.Below(i)]);
+    // Step: the validation split, fixed by the seed. A game's records lie together in the files, so
+    // runs of ValidationRun consecutive records are held out whole, in an order drawn from the seed:
+    // a game seldom has positions on both sides, and the validation loss is that of unseen games.
     size_t held = size_t(std::llround(double(records.size()) * settings.validationShare));
     if (settings.validationShare > 0 && held == 0 && records.size() > 1) held = 1;
-    const std::vector<PackedPosition> validation(records.begin(), records.begin() + std::ptrdiff_t(held));
-    const std::vector<PackedPosition> training(records.begin() + std::ptrdiff_t(held), records.end());
+    std::vector<size_t> runs((records.size() + ValidationRun - 1) / ValidationRun);
+    std::iota(runs.begin(), runs.end(), size_t(0));
+    Random splitter(settings.seed);
+    for (size_t i = runs.size(); i > 1; i--) std::swap(runs[i - 1], runs[splitter.Below(i)]);
+    std::vector<PackedPosition> validation, training;
+    validation.reserve(held);
+    training.reserve(records.size() - held);
+    for (const size_t run : runs) {
+        const size_t end = std::min(records.size(), (run + 1) * ValidationRun);
+        for (size_t i = run * ValidationRun; i < end; i++)
+            (validation.size() < held ? validation : training).push_back(records[i]);
+    }
     records.clear();
+    records.shrink_to_fit();
     report.trainPositions = int64_t(training.size());
     report.validationPositions = int64_t(validation.size());
     if (training.empty()) {

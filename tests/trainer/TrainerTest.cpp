@@ -247,7 +247,12 @@ TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
 }
 
 TEST(Trainer, TrainingLowersTheLossAndRepeatsExactlyForASeed) {
-    const std::vector<PackedPosition> records = MaterialRecords(2400);
+    // In a random order, so that the validation runs (consecutive records) hold positions unlike
+    // their neighbours, as the games of a data file do.
+    std::vector<PackedPosition> records = MaterialRecords(2400);
+    Random shuffler(11);
+    for (size_t i = records.size(); i > 1; i--)
+        std::swap(records[i - 1], records[shuffler.Below(i)]);
     TempFolder folder;
     std::ofstream(folder.path + "/data.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * 32));
