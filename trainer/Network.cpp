@@ -49,16 +49,17 @@ void Accumulate(const Network<Real>& net, const int* indices, int count, Real* o
 
 }  // namespace
 
-bool ExtractFeatures(const PackedPosition& record, FeatureSet& features) {
+bool ExtractFeatures(const PackedPosition& record, FeatureSet& features, bool mirror) {
     Square squares[32];
     int codes[32];
     const int count = UnpackPieces(record, squares, codes);
     if (count < 0 || PackedSideToMove(record) > 1) return false;
     const int stm = PackedSideToMove(record);
+    const Square flip = mirror ? 7 : 0;
     features.count = count;
     for (int k = 0; k < count; k++) {
-        features.stm[k] = FeatureIndex(stm, codes[k], squares[k]);
-        features.nstm[k] = FeatureIndex(1 - stm, codes[k], squares[k]);
+        features.stm[k] = FeatureIndex(stm, codes[k], squares[k] ^ flip);
+        features.nstm[k] = FeatureIndex(1 - stm, codes[k], squares[k] ^ flip);
     }
     return true;
 }

@@ -40,8 +40,9 @@ inline int FeatureIndex(int view, int code, Square s) {
     return 384 * (colour != view) + 64 * (type - 1) + (view == White ? s : s ^ 56);
 }
 
-// The features of a record; false when the record is malformed.
-bool ExtractFeatures(const PackedPosition& record, FeatureSet& features);
+// The features of a record, or (mirror) of the record with files a and h swapped; false when the
+// record is malformed.
+bool ExtractFeatures(const PackedPosition& record, FeatureSet& features, bool mirror = false);
 
 // The training target: lambda x result + (1 - lambda) x sigmoid(score / scale), for the side to move.
 double TrainingTarget(const PackedPosition& record, double lambda, double scale);

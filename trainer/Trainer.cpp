@@ -121,6 +121,19 @@ double MeanLoss(const Network<float>& net, const std::vector<PackedPosition>& re
     return total / double(records.size());
 }
 
+namespace {
+
+// Whether the i-th record of the batch after step steps is seen mirrored: half the records, drawn
+// afresh for every batch from the step and the index alone (so threads and resumed runs agree).
+bool MirrorRecord(int64_t step, size_t i) {
+    uint64_t z = (uint64_t(step) << 32) + uint64_t(i) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return ((z ^ (z >> 31)) & 1) != 0;
+}
+
+}  // namespace
+
 double TrainBatch(Network<float>& net, Optimiser& optimiser, const std::vector<PackedPosition>& batch,
                   const TrainerSettings& settings, double learningRate) {
     const size_t size = net.Size(), n = batch.size();
@@ -132,7 +145,7 @@ double TrainBatch(Network<float>& net, Optimiser& optimiser, const std::vector<P
         FeatureSet features;
         std::vector<float> scratch;
         for (size_t i = ChunkStart(n, chunk); i < ChunkStart(n, chunk + 1); i++) {
-            ExtractFeatures(batch[i], features);
+            ExtractFeatures(batch[i], features, settings.mirror && MirrorRecord(optimiser.step, i));
             const double target = TrainingTarget(batch[i], settings.lambda, settings.scale);
             losses[chunk] += net.Backward(features, target, weight, grads[size_t(chunk)].data(), scratch);
         }

@@ -26,6 +26,7 @@ struct TrainerSettings {
     double scale = 400;                  // centipawns per unit of the sigmoid's argument
     double validationShare = 0.05;       // records held out for validation
     int64_t maxPositions = 0;            // use at most this many records (0 = all)
+    bool mirror = false;                 // train on half the records with files a and h swapped
     bool progress = true;                // the progress line on standard error
 };
 

@@ -14,7 +14,7 @@ const char* const Usage =
     "usage: norvex-trainer --data FILE [--data FILE ...] [--out norvex.nnue] [--checkpoint FILE]\n"
     "         [--resume FILE] [--hidden 256] [--epochs 10] [--batch 16384] [--threads N] [--seed 1]\n"
     "         [--lr 0.001] [--wd 0.01] [--drop-every 0] [--drop-factor 0.3] [--lambda 0.5]\n"
-    "         [--scale 400] [--val 0.05] [--max-positions 0] [--quiet]\n";
+    "         [--scale 400] [--val 0.05] [--max-positions 0] [--mirror] [--quiet]\n";
 
 // A number from text within low..high; false when it is none.
 template <typename Number>
@@ -32,6 +32,10 @@ std::string ParseArguments(int argc, char** argv, TrainerSettings& settings) {
         const std::string key = argv[i];
         if (key == "--quiet") {
             settings.progress = false;
+            continue;
+        }
+        if (key == "--mirror") {
+            settings.mirror = true;
             continue;
         }
         if (i + 1 >= argc) return key + " needs a value";

@@ -133,6 +133,13 @@ TEST(Trainer, FeaturesMirrorForBlackAndSwapWithTheSideToMove) {
     EXPECT_EQ(ws, bs);
     EXPECT_EQ(wn, bn);
     EXPECT_EQ(ws, (std::vector<int>{64 * 0 + D2, 64 * 5 + E1, 384 + 64 * 5 + E8}));
+    // Mirrored, a record gives the features of the same position with files a and h swapped.
+    Position flipped;
+    ASSERT_EQ(flipped.SetFen("3k4/8/8/8/8/8/4P3/3K4 w - - 0 1"), "");
+    FeatureSet m, f;
+    ASSERT_TRUE(ExtractFeatures(PackPosition(white, 0, ResultDraw), m, true));
+    ASSERT_TRUE(ExtractFeatures(PackPosition(flipped, 0, ResultDraw), f));
+    EXPECT_TRUE(std::equal(m.stm, m.stm + 3, f.stm) && std::equal(m.nstm, m.nstm + 3, f.nstm));
     EXPECT_EQ(FeatureIndex(Black, -Queen, D8), 64 * 4 + D1);
     EXPECT_EQ(FeatureIndex(White, -Queen, D8), 384 + 64 * 4 + D8);
     // The target is the side to move's: lambda 1 gives its result, lambda 0 its score's sigmoid.
@@ -292,6 +299,15 @@ TEST(Trainer, TrainingLowersTheLossAndRepeatsExactlyForASeed) {
     EXPECT_EQ(rest.trainLoss.size(), 2u);
     EXPECT_EQ(rest.epochsDone, 4);
     EXPECT_TRUE(ReadBytes(folder.path + "/rest.ckpt") == ReadBytes(folder.path + "/one.ckpt"));
+
+    // Half the records mirrored: another net, the same for any number of threads.
+    settings.mirror = true;
+    run(1, "mirror1", 2, "");
+    run(2, "mirror2", 2, "");
+    EXPECT_TRUE(ReadBytes(folder.path + "/mirror1.nnue") ==
+                ReadBytes(folder.path + "/mirror2.nnue"));
+    EXPECT_FALSE(ReadBytes(folder.path + "/mirror1.nnue") == ReadBytes(folder.path + "/half.nnue"));
+    settings.mirror = false;
 
     // A different seed trains a different net; bad input is reported, not fatal.
     settings.seed = 2;
