@@ -470,8 +470,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                     continue;
                 }
                 int lmrDepth = Max(newDepth - Reductions[improving][depth][moveCount], 0);
-                if (lmrDepth < 6 && ContEntry(stack[ply - 1].contRow, piece, to) < 0 &&
-                    ContEntry(stack[ply - 2].contRow, piece, to) < 0)
+                if (lmrDepth < 4 && history.QuietScore(stack, ply, piece, to) < -3000 * depth)
                     continue;
                 if (lmrDepth < 9 && !inCheck && staticEval + FutilityMargin[lmrDepth] <= alpha)
                     continue;
