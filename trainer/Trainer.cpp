@@ -126,10 +126,7 @@ namespace {
 // Whether the i-th record of the batch after step steps is seen mirrored: half the records, drawn
 // afresh for every batch from the step and the index alone (so threads and resumed runs agree).
 bool MirrorRecord(int64_t step, size_t i) {
-    uint64_t z = (uint64_t(step) << 32) + uint64_t(i) + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return ((z ^ (z >> 31)) & 1) != 0;
+    return (Random((uint64_t(step) << 32) + uint64_t(i)).Next() & 1) != 0;
 }
 
 }  // namespace
