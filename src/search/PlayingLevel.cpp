@@ -10,7 +10,7 @@
 namespace {
 
 // Nodes per move at the lowest level, and the Elo that doubles them.
-constexpr double LowestLevelNodes = 400;
+constexpr double LowestLevelNodes = 800;
 constexpr double EloPerDoubling = 110;
 
 // Noise (internal units) at the lowest level; it falls in a straight line to 0 at the top.

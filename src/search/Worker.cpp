@@ -207,7 +207,7 @@ int Worker::CorrectedEval(int rawEval) const {
 void InitSearchTables() {
     for (int d = 0; d <= 16; d++) {
         ReverseFutilityMargin[0][d] = 95 * d;
-        ReverseFutilityMargin[1][d] = 100 * d;
+        ReverseFutilityMargin[1][d] = 95 * (d - 1);
         FutilityMargin[d] = 75 * d + 140;
     }
     for (int d = 0; d <= 17; d++) {
