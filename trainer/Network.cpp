@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "util/Random.h"
 
@@ -28,6 +29,14 @@ void Put(std::vector<uint8_t>& bytes, Int value) {
     using Unsigned = std::make_unsigned_t<Int>;
     const Unsigned u = Unsigned(value);
     for (size_t i = 0; i < sizeof(Int); i++) bytes.push_back(uint8_t(u >> (8 * i)));
+}
+
+// Reads a little-endian value at offset at.
+template <typename Int>
+Int Get(const std::vector<uint8_t>& bytes, size_t at) {
+    std::make_unsigned_t<Int> u = 0;
+    for (size_t i = 0; i < sizeof(Int); i++) u |= std::make_unsigned_t<Int>(bytes[at + i]) << (8 * i);
+    return Int(u);
 }
 
 // A float weight times a factor, rounded and kept in int16.
@@ -163,4 +172,31 @@ std::vector<uint8_t> QuantisedNet(const Network<float>& net, int scale) {
     Put(file, Checksum(payload.data(), payload.size()));
     file.insert(file.end(), payload.begin(), payload.end());
     return file;
+}
+
+std::string NetFromFile(const std::vector<uint8_t>& file, Network<float>& net, int& scale) {
+    if (file.size() < size_t(NetHeaderBytes) || std::memcmp(file.data(), "NVXN", 4) != 0)
+        return "not a net file";
+    const uint32_t version = Get<uint32_t>(file, 4), hidden = Get<uint32_t>(file, 8);
+    if (version != NetFileVersion) return "net file version " + std::to_string(version) + " is not known";
+    if (Get<uint32_t>(file, 12) != uint32_t(InputCount) || Get<int32_t>(file, 16) != QuantA ||
+        Get<int32_t>(file, 20) != QuantB || hidden < 1 || hidden > 4096)
+        return "the net file's layout is not this trainer's";
+    Network<float> loaded;
+    loaded.hidden = int(hidden);
+    const size_t expected = size_t(NetHeaderBytes) + 2 * loaded.OutputBias() + 4;
+    if (file.size() != expected) return "the net file is " + std::to_string(file.size()) + " bytes, not " +
+                                        std::to_string(expected);
+    if (Checksum(file.data() + NetHeaderBytes, file.size() - NetHeaderBytes) != Get<uint32_t>(file, 28))
+        return "the net file's checksum does not match";
+    loaded.params.resize(loaded.Size());
+    size_t at = NetHeaderBytes;
+    for (size_t i = 0; i < loaded.OutputWeights(); i++, at += 2)
+        loaded.params[i] = float(Get<int16_t>(file, at)) / QuantA;
+    for (size_t i = loaded.OutputWeights(); i < loaded.OutputBias(); i++, at += 2)
+        loaded.params[i] = float(Get<int16_t>(file, at)) / QuantB;
+    loaded.params[loaded.OutputBias()] = float(double(Get<int32_t>(file, at)) / (double(QuantA) * QuantB));
+    scale = Get<int32_t>(file, 24);
+    net = std::move(loaded);
+    return "";
 }

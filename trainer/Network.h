@@ -80,5 +80,9 @@ struct Network {
 // and the int16 / int32 weights.
 std::vector<uint8_t> QuantisedNet(const Network<float>& net, int scale);
 
+// The float net of a quantised file (the weights divided back by their factors) and the scale it
+// was trained with; "" or what is wrong with the file.
+std::string NetFromFile(const std::vector<uint8_t>& file, Network<float>& net, int& scale);
+
 // FNV-1a (32 bits) of bytes, the checksum of the net file's payload.
 uint32_t Checksum(const uint8_t* bytes, size_t size);

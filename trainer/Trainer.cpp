@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <numeric>
 #include <thread>
 
@@ -255,6 +256,19 @@ TrainerReport Train(const TrainerSettings& settings) {
     if (!settings.resumePath.empty()) {
         report.error = LoadCheckpoint(settings.resumePath, net, optimiser, epochsDone);
         if (!report.error.empty()) return report;
+    } else if (!settings.initPath.empty()) {
+        std::ifstream file(settings.initPath, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        int scale = 0;
+        report.error = file.is_open() ? NetFromFile(bytes, net, scale) : "cannot read it";
+        if (!report.error.empty()) {
+            report.error = "\"" + settings.initPath + "\": " + report.error;
+            return report;
+        }
+        if (scale != int(std::lround(settings.scale))) {
+            report.error = "\"" + settings.initPath + "\" was trained with --scale " + std::to_string(scale);
+            return report;
+        }
     } else {
         net.Initialise(settings.hidden, settings.seed);
     }

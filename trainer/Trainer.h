@@ -13,6 +13,7 @@ struct TrainerSettings {
     std::string outPath = "norvex.nnue"; // the quantised net, written after every epoch
     std::string checkpointPath;          // float checkpoint written after every epoch ("" = none)
     std::string resumePath;              // checkpoint to continue from ("" = a new net)
+    std::string initPath;                // net file whose weights start a new run ("" = random)
     int hidden = 256;
     int epochs = 10;
     int batchSize = 16384;

@@ -12,8 +12,8 @@ namespace {
 
 const char* const Usage =
     "usage: norvex-trainer --data FILE [--data FILE ...] [--out norvex.nnue] [--checkpoint FILE]\n"
-    "         [--resume FILE] [--hidden 256] [--epochs 10] [--batch 16384] [--threads N] [--seed 1]\n"
-    "         [--lr 0.001] [--wd 0.01] [--drop-every 0] [--drop-factor 0.3] [--lambda 0.5]\n"
+    "         [--resume FILE | --init NET] [--hidden 256] [--epochs 10] [--batch 16384] [--threads N]\n"
+    "         [--seed 1] [--lr 0.001] [--wd 0.01] [--drop-every 0] [--drop-factor 0.3] [--lambda 0.5]\n"
     "         [--scale 400] [--val 0.05] [--max-positions 0] [--mirror] [--quiet]\n";
 
 // A number from text within low..high; false when it is none.
@@ -45,6 +45,7 @@ std::string ParseArguments(int argc, char** argv, TrainerSettings& settings) {
         else if (key == "--out") settings.outPath = value;
         else if (key == "--checkpoint") settings.checkpointPath = value;
         else if (key == "--resume") settings.resumePath = value;
+        else if (key == "--init") settings.initPath = value;
         else if (key == "--hidden") ok = ParseNumber(value, 1, 4096, settings.hidden);
         else if (key == "--epochs") ok = ParseNumber(value, 1, 100000, settings.epochs);
         else if (key == "--batch") ok = ParseNumber(value, 1, 1 << 24, settings.batchSize);
@@ -62,6 +63,7 @@ std::string ParseArguments(int argc, char** argv, TrainerSettings& settings) {
         if (!ok) return "bad value for " + key + ": \"" + std::string(value) + "\"";
     }
     if (settings.dataPaths.empty()) return "no --data file given";
+    if (!settings.initPath.empty() && !settings.resumePath.empty()) return "--init and --resume exclude each other";
     return "";
 }
 

@@ -1,6 +1,6 @@
 // The trainer: features, the analytic gradient against finite differences, the quantised file
 // evaluated in integers against the float net, and training that lowers the loss, repeats
-// exactly for a seed (whatever the thread count) and resumes from a checkpoint.
+// exactly for a seed (whatever the thread count), resumes from a checkpoint and starts from a net.
 
 #include <gtest/gtest.h>
 
@@ -253,16 +253,20 @@ TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
     EXPECT_GT(spread, 100.0);  // the net says something, so the comparison means something
 }
 
-TEST(Trainer, TrainingLowersTheLossAndRepeatsExactlyForASeed) {
-    // In a random order, so that the validation runs (consecutive records) hold positions unlike
-    // their neighbours, as the games of a data file do.
-    std::vector<PackedPosition> records = MaterialRecords(2400);
+// Writes count records to folder/data.bin in a random order, so that the validation runs
+// (consecutive records) hold positions unlike their neighbours, as the games of a data file do.
+void WriteShuffledRecords(const TempFolder& folder, size_t count) {
+    std::vector<PackedPosition> records = MaterialRecords(count);
     Random shuffler(11);
     for (size_t i = records.size(); i > 1; i--)
         std::swap(records[i - 1], records[shuffler.Below(i)]);
-    TempFolder folder;
     std::ofstream(folder.path + "/data.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * 32));
+}
+
+TEST(Trainer, TrainingLowersTheLossAndRepeatsExactlyForASeed) {
+    TempFolder folder;
+    WriteShuffledRecords(folder, 2400);
     TrainerSettings settings;
     settings.dataPaths = {folder.path + "/data.bin"};
     settings.hidden = 16;
@@ -320,6 +324,78 @@ TEST(Trainer, TrainingLowersTheLossAndRepeatsExactlyForASeed) {
     Optimiser optimiser;
     int epochs = 0;
     EXPECT_NE(LoadCheckpoint(folder.path + "/data.bin", net, optimiser, epochs), "");
+}
+
+TEST(Trainer, ANetFileStartsANewRunWhereItsTrainingEnded) {
+    TempFolder folder;
+    WriteShuffledRecords(folder, 1200);
+    TrainerSettings settings;
+    settings.dataPaths = {folder.path + "/data.bin"};
+    settings.hidden = 16;
+    settings.epochs = 3;
+    settings.batchSize = 50;
+    settings.learningRate = 0.002;
+    settings.scale = 170;
+    settings.progress = false;
+    settings.outPath = folder.path + "/first.nnue";
+    const TrainerReport first = Train(settings);
+    ASSERT_TRUE(first.ok) << first.error;
+
+    // Read back, the net gives its file again, byte for byte, and the scale it was trained with.
+    const std::string text = ReadBytes(settings.outPath);
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    Network<float> net;
+    int scale = 0;
+    ASSERT_EQ(NetFromFile(bytes, net, scale), "");
+    EXPECT_EQ(scale, 170);
+    EXPECT_EQ(net.hidden, 16);
+    EXPECT_TRUE(QuantisedNet(net, scale) == bytes);
+
+    // A run started from it begins near the loss the first one ended with, below a new net's.
+    TrainerSettings next = settings;
+    next.initPath = settings.outPath;
+    next.outPath = folder.path + "/next.nnue";
+    next.epochs = 1;
+    const TrainerReport resumed = Train(next);
+    ASSERT_TRUE(resumed.ok) << resumed.error;
+    EXPECT_NEAR(resumed.startValidationLoss, first.validationLoss.back(),
+                0.1 * first.validationLoss.back());
+    EXPECT_LT(resumed.startValidationLoss, 0.9 * first.startValidationLoss);
+
+    // Files it cannot start from: each is refused with a reason, and nothing is written.
+    std::vector<uint8_t> flipped = bytes, cut = bytes, wide = bytes;
+    flipped[200] ^= 1;
+    cut.resize(cut.size() - 2);
+    wide[8] = 17;
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> content;
+        double scale;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"flipped", flipped, 170, "checksum"},
+        {"cut", cut, 170, "bytes"},
+        {"wide", wide, 170, "bytes"},
+        {"text", {'h', 'e', 'l', 'l', 'o'}, 170, "not a net file"},
+        {"scale", bytes, 400, "--scale 170"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder.path + "/" + c.name + ".nnue";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.content.data()),
+                   std::streamsize(c.content.size()));
+        TrainerSettings bad = next;
+        bad.initPath = path;
+        bad.scale = c.scale;
+        bad.outPath = folder.path + "/never.nnue";
+        const TrainerReport report = Train(bad);
+        EXPECT_FALSE(report.ok) << c.name;
+        EXPECT_NE(report.error.find(c.reason), std::string::npos) << c.name << ": " << report.error;
+    }
+    next.initPath = folder.path + "/none.nnue";
+    EXPECT_FALSE(Train(next).ok);
+    EXPECT_FALSE(std::ifstream(folder.path + "/never.nnue").good());
 }
 
 }  // namespace
