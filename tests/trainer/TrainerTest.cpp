@@ -254,27 +254,29 @@ TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
 }
 
 // Writes count records to folder/data.bin in a random order, so that the validation runs
-// (consecutive records) hold positions unlike their neighbours, as the games of a data file do.
-void WriteShuffledRecords(const TempFolder& folder, size_t count) {
+// (consecutive records) hold positions unlike their neighbours, as the games of a data file do,
+// and returns the settings of a small, quiet run on them.
+TrainerSettings SmallRun(const TempFolder& folder, size_t count, int epochs) {
     std::vector<PackedPosition> records = MaterialRecords(count);
     Random shuffler(11);
     for (size_t i = records.size(); i > 1; i--)
         std::swap(records[i - 1], records[shuffler.Below(i)]);
     std::ofstream(folder.path + "/data.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * 32));
+    TrainerSettings settings;
+    settings.dataPaths = {folder.path + "/data.bin"};
+    settings.hidden = 16;
+    settings.epochs = epochs;
+    settings.batchSize = 50;
+    settings.learningRate = 0.002;
+    settings.progress = false;
+    return settings;
 }
 
 TEST(Trainer, TrainingLowersTheLossAndRepeatsExactlyForASeed) {
     TempFolder folder;
-    WriteShuffledRecords(folder, 2400);
-    TrainerSettings settings;
-    settings.dataPaths = {folder.path + "/data.bin"};
-    settings.hidden = 16;
-    settings.epochs = 4;
-    settings.batchSize = 50;
-    settings.learningRate = 0.002;
+    TrainerSettings settings = SmallRun(folder, 2400, 4);
     settings.validationShare = 0.1;
-    settings.progress = false;
     auto run = [&](int threads, const std::string& name, int epochs, const std::string& resume) {
         TrainerSettings s = settings;
         s.threads = threads;
@@ -328,15 +330,8 @@ TEST(Trainer, TrainingLowersTheLossAndRepeatsExactlyForASeed) {
 
 TEST(Trainer, ANetFileStartsANewRunWhereItsTrainingEnded) {
     TempFolder folder;
-    WriteShuffledRecords(folder, 1200);
-    TrainerSettings settings;
-    settings.dataPaths = {folder.path + "/data.bin"};
-    settings.hidden = 16;
-    settings.epochs = 3;
-    settings.batchSize = 50;
-    settings.learningRate = 0.002;
+    TrainerSettings settings = SmallRun(folder, 1200, 3);
     settings.scale = 170;
-    settings.progress = false;
     settings.outPath = folder.path + "/first.nnue";
     const TrainerReport first = Train(settings);
     ASSERT_TRUE(first.ok) << first.error;
