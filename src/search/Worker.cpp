@@ -856,10 +856,11 @@ void Worker::IterativeDeepening() {
     bestMove = 0;
     iterationScore = NoScore;
     iterationDepth = 0;
-    // A limited strength ranks at least LevelLines moves to choose from, but shows only those
-    // asked for.
+    // A limited strength with noise ranks at least LevelLines moves to choose from, but shows
+    // only those asked for; without noise it plays the best line, and searches as the full
+    // strength does.
     const int shownLines = Min(options.multiPV, rootMoves.Count());
-    const int lines = options.levelElo > 0
+    const int lines = options.levelElo > 0 && LevelNoise(options.levelElo) > 0
                           ? Min(Max(options.multiPV, LevelLines), rootMoves.Count())
                           : shownLines;
     const bool oneLine = lines == 1;

@@ -104,6 +104,27 @@ TEST_F(LevelSearch, LowLevelVariesItsMovesButKeepsMaterial) {
         EXPECT_EQ(MoveToText(Played(hanging, MinLevelElo, seed)), "c3d4") << seed;
 }
 
+TEST_F(LevelSearch, TheTopLevelSearchesAsTheFullStrength) {
+    // No noise: one line is searched, as without a level, so the same nodes give the same move,
+    // score and node count (ranking more lines would cost the top level plies).
+    const char* quiet = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    SearchOptions options;
+    options.minTimeToShowStats = -1;
+    PrepareRoot(quiet, 20000, options);
+    worker.Search(listener);
+    const Move full = worker.BestMove();
+    const int64_t fullNodes = worker.Nodes();
+    const SearchInfo fullInfo = listener.infos.back();
+    listener.infos.clear();
+    options.levelElo = MaxLevelElo;
+    PrepareRoot(quiet, 20000, options);
+    worker.Search(listener);
+    EXPECT_EQ(worker.BestMove(), full);
+    EXPECT_EQ(worker.Nodes(), fullNodes);
+    EXPECT_EQ(listener.infos.back().value, fullInfo.value);
+    EXPECT_EQ(listener.infos.back().depth, fullInfo.depth);
+}
+
 TEST_F(LevelSearch, ShowsOnlyTheLinesAskedForAndReportsThePlayedOne) {
     const char* quiet = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
     for (int multiPV : {1, 2}) {
