@@ -13,8 +13,10 @@ namespace {
 constexpr double LowestLevelNodes = 800;
 constexpr double EloPerDoubling = 110;
 
-// Noise (internal units) at the lowest level; it falls in a straight line to 0 at the top.
-constexpr double LowestLevelNoise = 160;
+// Noise (internal units) at the lowest level; it falls in a straight line to 0 at NoNoiseElo,
+// from where a level plays its best line and differs from the full strength by its nodes alone.
+constexpr double LowestLevelNoise = 250;
+constexpr int NoNoiseElo = 2200;
 
 }  // namespace
 
@@ -24,8 +26,8 @@ int64_t LevelNodes(int elo) {
 }
 
 int LevelNoise(int elo) {
-    elo = std::clamp(elo, MinLevelElo, MaxLevelElo);
-    return int(std::lround(LowestLevelNoise * (MaxLevelElo - elo) / (MaxLevelElo - MinLevelElo)));
+    elo = std::clamp(elo, MinLevelElo, NoNoiseElo);
+    return int(std::lround(LowestLevelNoise * (NoNoiseElo - elo) / (NoNoiseElo - MinLevelElo)));
 }
 
 int ChooseLevelLine(const std::vector<int>& scores, int elo, Random& random) {

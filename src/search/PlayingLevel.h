@@ -18,7 +18,7 @@ constexpr int LevelLines = 4;
 int64_t LevelNodes(int elo);
 
 // The largest loss (internal units) a move chosen at this level may have against the best one,
-// which is also the size of the noise added to the scores; 0 at the top level.
+// which is also the size of the noise added to the scores; 0 at the upper levels.
 int LevelNoise(int elo);
 
 // The line the level plays among lines ranked best first with these scores (internal units):

@@ -21,10 +21,15 @@ TEST(PlayingLevel, BudgetAndNoiseFollowTheLevel) {
     EXPECT_EQ(LevelNoise(MaxLevelElo), 0);
     EXPECT_EQ(LevelNodes(MinLevelElo - 500), LevelNodes(MinLevelElo));
     EXPECT_EQ(LevelNoise(MaxLevelElo + 500), 0);
+    // Nodes grow over the whole range; the noise falls until it is gone, then stays 0.
     for (int elo = MinLevelElo; elo < MaxLevelElo; elo += 80) {
         EXPECT_LT(LevelNodes(elo), LevelNodes(elo + 80)) << elo;
-        EXPECT_GT(LevelNoise(elo), LevelNoise(elo + 80)) << elo;
+        EXPECT_GE(LevelNoise(elo), LevelNoise(elo + 80)) << elo;
+        if (LevelNoise(elo + 80) > 0) {
+            EXPECT_GT(LevelNoise(elo), LevelNoise(elo + 80)) << elo;
+        }
     }
+    EXPECT_GT(LevelNoise(2000), 0);
     // A budget a fast game can spend at the top, a few hundred nodes at the bottom.
     EXPECT_LT(LevelNodes(MinLevelElo), 1000);
     EXPECT_GT(LevelNodes(MaxLevelElo), 5'000'000);
