@@ -519,9 +519,15 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                     r -= std::clamp(s / 16384, -2, 2);
                 }
                 if (r > 0) {
-                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, Max(newDepth - r, 1), ply + 1,
-                                              childPV, {.cutNode = true});
+                    const int reducedDepth = Max(newDepth - r, 1);
+                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, reducedDepth, ply + 1, childPV,
+                                              {.cutNode = true});
                     doFull = score > alpha;
+                    // A reduced search that beat alpha by a wide margin earns a ply more on
+                    // the re-search; one that barely beat the best so far, a ply less.
+                    if (doFull && reducedDepth < newDepth)
+                        newDepth +=
+                            (score > bestScore + 40 + 2 * newDepth) - (score < bestScore + 10);
                 }
             }
             if (doFull) {

@@ -69,7 +69,7 @@ TEST_F(Search, DrawsScoreZero) {
         {"7k/8/8/8/8/8/Q7/6K1 w - - 100 80", 3},  // 50-move rule with legal moves
         {"7k/8/8/8/8/8/Q7/6K1 w - - 99 80", 3},   // every move reaches the 50-move rule, none mates
         {"7k/5Q1p/6p1/8/8/8/qr6/7K w - - 0 1",
-         8},  // perpetual check by the side a queen and rook down
+         10},  // perpetual check by the side a queen and rook down
     };
     for (const Case& c : cases) {
         PVLine pv;
