@@ -329,9 +329,15 @@ TEST(Uci, StoppedSearchEndsWithTheLineOfItsBestMove) {
         std::string whole;
         for (size_t i = 0; i + 1 < shown.size(); i++)
             if (shown[i].find("bound") == std::string::npos) whole = shown[i];
-        ASSERT_FALSE(whole.empty()) << c.go;
-        const int wholeDepth = std::stoi(Field(whole, "depth"));
         const int depth = std::stoi(Field(last, "depth"));
+        if (whole.empty()) {
+            // A slow machine (a sanitizer, a loaded core) can reach the time limit within the
+            // first iteration: its line is then the only one.
+            EXPECT_EQ(shown.size(), 1u) << c.go;
+            EXPECT_EQ(depth, 1) << last;
+            continue;
+        }
+        const int wholeDepth = std::stoi(Field(whole, "depth"));
         EXPECT_EQ(last.find("upperbound"), std::string::npos) << last;
         if (last.find("lowerbound") != std::string::npos) {
             // A new best move of the unfinished iteration.
