@@ -482,10 +482,8 @@ void InitEvaluation() {
 
 int Evaluate(const Position& pos, EvalCaches& caches) {
     if (caches.network.Active()) {
-        if (caches.endgameOverride) {
-            const MaterialHashEntry& me = caches.material.Probe(pos);
-            if (me.evalCode != 0) return EvaluateSpecialEndgame(pos, me.evalCode, me.eg);
-        }
+        const MaterialHashEntry& me = caches.material.Probe(pos);
+        if (me.evalCode != 0) return EvaluateSpecialEndgame(pos, me.evalCode, me.eg);
         return caches.network.Evaluate(pos);
     }
     return EvaluatePosition<false>(pos, caches, nullptr);

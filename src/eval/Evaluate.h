@@ -10,13 +10,13 @@
 #include "eval/Pawns.h"
 
 // The pawn and material hashes of one searcher, and its network accumulators: while network has
-// a net (UseNNUE), Evaluate asks the net, else the hand-written evaluation answers.
+// a net (UseNNUE), Evaluate asks the net, else the hand-written evaluation answers. The
+// special-endgame evaluators (bare king, bishop and knight, queen against rook, the pawn
+// endings they know) answer before either: they know how to win what the net only calls good.
 struct EvalCaches {
     PawnTable pawns;
     MaterialTable material;
     NetworkStack network;
-    bool endgameOverride =
-        false;  // with the net: the special-endgame evaluators answer where they apply
 
     // Sizes both tables (entry counts, powers of two) and empties them.
     void Resize(int pawnEntries, int materialEntries) {

@@ -352,18 +352,17 @@ TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
     EXPECT_EQ(engine.settings.evalFile, "<embedded>");
     EXPECT_EQ(engine.StaticEval(), embedded);
 
-    // The special-endgame evaluators answer over the net only when asked to.
+    // The special-endgame evaluators answer over the net: bishop and knight is a known win, which
+    // the net alone does not see.
     Position kbnk;
     Set(kbnk, "8/8/8/4k3/8/8/8/KBN5 w - - 0 1");
-    caches.network.SetNetwork(EmbeddedNetwork());
-    const int netKbnk = Evaluate(kbnk, caches);
-    RefreshAccumulator(*EmbeddedNetwork(), kbnk, acc);
-    EXPECT_EQ(netKbnk, NetworkEvaluation(*EmbeddedNetwork(), acc, White));
-    caches.endgameOverride = true;
     caches.network.SetNetwork(nullptr);
     const int special = Evaluate(kbnk, caches);
+    EXPECT_GT(special, 10000);
     caches.network.SetNetwork(EmbeddedNetwork());
     EXPECT_EQ(Evaluate(kbnk, caches), special);
+    RefreshAccumulator(*EmbeddedNetwork(), kbnk, acc);
+    EXPECT_LT(NetworkEvaluation(*EmbeddedNetwork(), acc, White), special);
 }
 
 }  // namespace

@@ -253,7 +253,9 @@ TEST_F(Search, NetworkUpdatesAlongTheSearchEqualRefreshingEveryEvaluation) {
         ASSERT_EQ(pv[1].length, pv[0].length) << c.fen;
         for (int i = 1; i <= pv[0].length; i++) EXPECT_EQ(pv[1].moves[i], pv[0].moves[i]) << c.fen;
         EXPECT_EQ(refreshes[1], 1) << c.fen;
-        EXPECT_GT(refreshes[0], nodes[0] / 10) << c.fen;
+        // Refreshed at (nearly) every evaluation; fewer in pawn endings, where the special
+        // endgames answer for the net.
+        EXPECT_GT(refreshes[0], nodes[0] / 20) << c.fen;
     }
 }
 
