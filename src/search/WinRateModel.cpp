@@ -13,22 +13,28 @@ constexpr int MinModelMaterial = 10;
 constexpr int MaxModelMaterial = 78;
 constexpr double MaterialUnit = 58.0;
 
-// The fitted coefficients (scripts/fit-wdl rewrites this block): the score of a 50% chance of
-// winning, a(t) = c0 + c1 t + c2 t^2 + c3 t^3, and the logistic spread b(t) alike.
+// The fitted coefficients (scripts/fit-wdl rewrites these blocks): the score of a 50% chance of
+// winning, a(t) = c0 + c1 t + c2 t^2 + c3 t^3, and the logistic spread b(t) alike; one model for
+// the net's scores and one for the hand-written evaluation's.
 // clang-format off
-// fit-wdl begin
-constexpr double WinMidpoint[4] = {656.4775, -1451.1626, 1237.6317, -369.4784};
-constexpr double WinSpread[4] = {87.0767, 395.3756, -616.5524, 251.5485};
+// fit-wdl begin network
+constexpr double NetMidpoint[4] = {827.8939, -2258.4019, 2208.9332, -728.0168};
+constexpr double NetSpread[4] = {308.0450, -699.0840, 722.2575, -263.8806};
+// fit-wdl end
+// fit-wdl begin hand-written
+constexpr double HandMidpoint[4] = {656.4775, -1451.1626, 1237.6317, -369.4784};
+constexpr double HandSpread[4] = {87.0767, 395.3756, -616.5524, 251.5485};
 // fit-wdl end
 // clang-format on
 
 double Cubic(const double (&c)[4], double t) { return ((c[3] * t + c[2]) * t + c[1]) * t + c[0]; }
 
 // The midpoint and spread at this material.
-void ModelAt(int material, double& midpoint, double& spread) {
+void ModelAt(int material, ScoreScale scale, double& midpoint, double& spread) {
     const double t = std::clamp(material, MinModelMaterial, MaxModelMaterial) / MaterialUnit;
-    midpoint = Cubic(WinMidpoint, t);
-    spread = std::max(Cubic(WinSpread, t), 1.0);
+    const bool net = scale == ScoreScale::Network;
+    midpoint = Cubic(net ? NetMidpoint : HandMidpoint, t);
+    spread = std::max(Cubic(net ? NetSpread : HandSpread, t), 1.0);
 }
 
 }  // namespace
@@ -43,11 +49,11 @@ int MaterialCount(const Position& pos) {
     return total;
 }
 
-WinDrawLoss ScoreWinDrawLoss(int cp, int material) {
+WinDrawLoss ScoreWinDrawLoss(int cp, int material, ScoreScale scale) {
     if (cp >= TableScoreCp) return {1000, 0, 0};
     if (cp <= -TableScoreCp) return {0, 0, 1000};
     double midpoint, spread;
-    ModelAt(material, midpoint, spread);
+    ModelAt(material, scale, midpoint, spread);
     const int win = int(std::lround(1000 / (1 + std::exp((midpoint - cp) / spread))));
     const int loss = int(std::lround(1000 / (1 + std::exp((midpoint + cp) / spread))));
     // Rounded apart the two can pass 1000 together only where the draw is nil.
@@ -60,10 +66,10 @@ WinDrawLoss MateWinDrawLoss(int moves) {
     return {0, 0, 1000};
 }
 
-int NormalisedCp(int cp, int material) {
+int NormalisedCp(int cp, int material, ScoreScale scale) {
     if (cp >= TableScoreCp || cp <= -TableScoreCp) return cp;
     double midpoint, spread;
-    ModelAt(material, midpoint, spread);
+    ModelAt(material, scale, midpoint, spread);
     // Held well below the table scores, whatever the material.
     const double shown = std::clamp(100.0 * cp / std::max(midpoint, 1.0), -15000.0, 15000.0);
     return int(std::lround(shown));

@@ -7,6 +7,10 @@
 // Centipawns from here on are table wins (and from minus this, losses).
 constexpr int TableScoreCp = 19000;
 
+// Whose scores the model reads: the net's (the default evaluation) or the hand-written
+// evaluation's, which runs about twice as steep in centipawns for the same chances.
+enum class ScoreScale { Network, HandWritten };
+
 // Chances of a win, a draw and a loss for the side to move, per mille (they sum to 1000).
 struct WinDrawLoss {
     int win = 0;
@@ -18,13 +22,13 @@ struct WinDrawLoss {
 int MaterialCount(const Position& pos);
 
 // The chances of the side to move with a score of cp (centipawns as the search reports them,
-// before NormalisedCp) and this much material on the board. Table wins and losses
-// (|cp| >= 19000) are certain.
-WinDrawLoss ScoreWinDrawLoss(int cp, int material);
+// before NormalisedCp) and this much material on the board, by the model of that evaluation.
+// Table wins and losses (|cp| >= 19000) are certain.
+WinDrawLoss ScoreWinDrawLoss(int cp, int material, ScoreScale scale = ScoreScale::Network);
 
 // The chances of a mate in moves (negative: being mated; 0: mated now).
 WinDrawLoss MateWinDrawLoss(int moves);
 
 // The centipawns shown for a score of cp with this much material: scaled so that 100 means a 50%
 // chance of winning. Table wins and losses (|cp| >= 19000) stay as they are.
-int NormalisedCp(int cp, int material);
+int NormalisedCp(int cp, int material, ScoreScale scale = ScoreScale::Network);

@@ -998,6 +998,7 @@ void Worker::ShowLine(const ReportLine& line, int rank) {
     info.tbHits = TeamTbHits();
     info.pv = LegalPrefix(pos, line.pv);
     info.material = MaterialCount(pos);
+    info.scale = caches.network.Active() ? ScoreScale::Network : ScoreScale::HandWritten;
     listener->OnInfo(info);
 }
 

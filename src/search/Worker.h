@@ -14,6 +14,7 @@
 #include "search/RootMoves.h"
 #include "search/TimeManager.h"
 #include "search/TranspositionTable.h"
+#include "search/WinRateModel.h"
 #include "util/Clock.h"
 
 // A principal variation: moves[1..length], at most 127 moves.
@@ -43,7 +44,8 @@ struct SearchInfo {
     int64_t tbHits = 0;    // positions found in the local tablebases
     std::vector<Move> pv;  // the legal moves of the principal variation
     int material = -1;     // MaterialCount of the root, for the win/draw/loss model; -1 = unknown
-    bool tableScore = false;  // value is a tablebase verdict, not a search score
+    ScoreScale scale = ScoreScale::Network;  // the evaluation behind the score, for the same model
+    bool tableScore = false;                 // value is a tablebase verdict, not a search score
 };
 
 // What a search tells the outside, and how the outside can stop it.

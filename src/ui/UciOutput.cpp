@@ -33,7 +33,7 @@ std::string WdlText(const SearchInfo& info) {
                                 ? (info.value >= TableScoreCp    ? WinDrawLoss{1000, 0, 0}
                                    : info.value <= -TableScoreCp ? WinDrawLoss{0, 0, 1000}
                                                                  : WinDrawLoss{})
-                                : ScoreWinDrawLoss(info.value, info.material);
+                                : ScoreWinDrawLoss(info.value, info.material, info.scale);
     return " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " " +
            std::to_string(wdl.loss);
 }
@@ -41,8 +41,9 @@ std::string WdlText(const SearchInfo& info) {
 }  // namespace
 
 int ShownCentipawns(const SearchInfo& info) {
-    return info.material < 0 || info.tableScore ? info.value
-                                                : NormalisedCp(info.value, info.material);
+    return info.material < 0 || info.tableScore
+               ? info.value
+               : NormalisedCp(info.value, info.material, info.scale);
 }
 
 std::string FormatInfo(const SearchInfo& info, bool showWdl) {

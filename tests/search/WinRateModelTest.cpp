@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 #include "app/CommandLoop.h"
 #include "search/WinRateModel.h"
@@ -12,38 +13,44 @@
 
 namespace {
 
+const ScoreScale Scales[] = {ScoreScale::Network, ScoreScale::HandWritten};
+
 TEST(WinRateModel, ChancesSumToAThousandAndFollowTheScore) {
-    for (int material : {0, 10, 30, 58, 78, 90}) {
-        WinDrawLoss previous = ScoreWinDrawLoss(-3000, material);
-        for (int cp = -3000; cp <= 3000; cp += 10) {
-            const WinDrawLoss wdl = ScoreWinDrawLoss(cp, material);
-            EXPECT_EQ(wdl.win + wdl.draw + wdl.loss, 1000) << cp << " " << material;
-            EXPECT_GE(wdl.win, 0);
-            EXPECT_GE(wdl.draw, 0);
-            EXPECT_GE(wdl.loss, 0);
-            EXPECT_GE(wdl.win, previous.win) << cp << " " << material;
-            EXPECT_LE(wdl.loss, previous.loss) << cp << " " << material;
-            // The model is the same from either side.
-            const WinDrawLoss mirrored = ScoreWinDrawLoss(-cp, material);
-            EXPECT_EQ(mirrored.win, wdl.loss) << cp << " " << material;
-            previous = wdl;
+    for (const ScoreScale scale : Scales)
+        for (int material : {0, 10, 30, 58, 78, 90}) {
+            const auto chances = [&](int cp) { return ScoreWinDrawLoss(cp, material, scale); };
+            WinDrawLoss previous = chances(-3000);
+            for (int cp = -3000; cp <= 3000; cp += 10) {
+                const WinDrawLoss wdl = chances(cp);
+                EXPECT_EQ(wdl.win + wdl.draw + wdl.loss, 1000) << cp << " " << material;
+                EXPECT_GE(wdl.win, 0);
+                EXPECT_GE(wdl.draw, 0);
+                EXPECT_GE(wdl.loss, 0);
+                EXPECT_GE(wdl.win, previous.win) << cp << " " << material;
+                EXPECT_LE(wdl.loss, previous.loss) << cp << " " << material;
+                // The model is the same from either side.
+                EXPECT_EQ(chances(-cp).win, wdl.loss) << cp << " " << material;
+                previous = wdl;
+            }
+            EXPECT_GT(chances(3000).win, 950) << material;
+            const WinDrawLoss even = chances(0);
+            EXPECT_EQ(even.win, even.loss);
+            EXPECT_GT(even.draw, 0);
         }
-        EXPECT_GT(ScoreWinDrawLoss(3000, material).win, 950) << material;
-        const WinDrawLoss even = ScoreWinDrawLoss(0, material);
-        EXPECT_EQ(even.win, even.loss);
-        EXPECT_GT(even.draw, 0);
-    }
 }
 
 TEST(WinRateModel, NormalisedHundredIsAnEvenChanceOfWinning) {
-    for (int material : {12, 30, 58, 78}) {
-        // The reported 100 lies where the model's win chance crosses one half.
-        int cp = 0;
-        while (NormalisedCp(cp, material) < 100) cp++;
-        EXPECT_NEAR(ScoreWinDrawLoss(cp, material).win, 500, 10) << material;
-        EXPECT_EQ(NormalisedCp(-cp, material), -NormalisedCp(cp, material));
-        EXPECT_EQ(NormalisedCp(0, material), 0);
-    }
+    for (const ScoreScale scale : Scales)
+        for (int material : {12, 30, 58, 78}) {
+            // The reported 100 lies where the model's win chance crosses one half.
+            int cp = 0;
+            while (NormalisedCp(cp, material, scale) < 100) cp++;
+            EXPECT_NEAR(ScoreWinDrawLoss(cp, material, scale).win, 500, 10) << material;
+            EXPECT_EQ(NormalisedCp(-cp, material, scale), -NormalisedCp(cp, material, scale));
+            EXPECT_EQ(NormalisedCp(0, material, scale), 0);
+        }
+    // The hand-written evaluation's centipawns are steeper: the same score means less.
+    EXPECT_LT(NormalisedCp(100, 62, ScoreScale::HandWritten), NormalisedCp(100, 62));
     // Table wins and losses are shown as they are and are certain.
     for (int cp : {19000, 19999, 20000}) {
         EXPECT_EQ(NormalisedCp(cp, 20), cp);
@@ -117,6 +124,44 @@ TEST(WinRateModel, InfoLinesCarryWdlAfterTheScoreWhenAsked) {
     const auto stalemate = run(fens[3], "go depth 3");
     EXPECT_EQ(stalemate.front(), "info depth 0 score cp 0 wdl 0 1000 0");
     EXPECT_EQ(run(fens[2], "go depth 3").front(), "info depth 0 score mate 0 wdl 0 0 1000");
+}
+
+// An info line's cp and wdl come from the model of the evaluation that searched: some search
+// score maps to both the shown cp and the shown chances by the model in use.
+TEST(WinRateModel, InfoLinesReadTheScoreByTheEvaluationInUse) {
+    TestEngine engine;
+    engine.settings.minTimeToShowStats = 0;
+    CommandLoop loop(engine);
+    loop.Dispatch("setoption name UCI_ShowWDL value true");
+    const std::string fen = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8";
+    Position pos;
+    ASSERT_EQ(pos.SetFen(fen), "");
+    const int material = MaterialCount(pos);
+    for (const auto& [useNet, scale] :
+         {std::pair{true, ScoreScale::Network}, std::pair{false, ScoreScale::HandWritten}}) {
+        loop.Dispatch(std::string("setoption name UseNNUE value ") + (useNet ? "true" : "false"));
+        const auto lines = SplitLines(Captured([&] {
+            loop.Dispatch("position fen " + fen);
+            loop.Dispatch("go depth 7");
+        }));
+        int checked = 0;
+        for (const std::string& line : lines) {
+            if (Field(line, "score") != "cp" || line.find("bound") != std::string::npos) continue;
+            const int shown = std::stoi(Field(line, "cp"));
+            std::istringstream words(line.substr(line.find(" wdl ") + 5));
+            int win = -1, draw = -1, loss = -1;
+            words >> win >> draw >> loss;
+            bool found = false;
+            for (int cp = -2000; cp <= 2000 && !found; cp++) {
+                const WinDrawLoss wdl = ScoreWinDrawLoss(cp, material, scale);
+                found = NormalisedCp(cp, material, scale) == shown && wdl.win == win &&
+                        wdl.draw == draw && wdl.loss == loss;
+            }
+            EXPECT_TRUE(found) << useNet << " " << line;
+            checked++;
+        }
+        EXPECT_GT(checked, 3) << useNet;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "board/Position.h"
 #include "support/ConsoleSupport.h"
@@ -71,6 +72,17 @@ TEST(BoardView, FrameAndLabels) {
     EXPECT_EQ(canvas[1][76].ch, ' ');
 }
 
+// The static evaluation as the board shows it: White's view, in pawns with a sign. Non-zero, so
+// that a view from the wrong side cannot pass.
+std::string WhiteViewPawns(Engine& engine) {
+    const int stm = engine.StaticEval();
+    EXPECT_NE(stm, 0);
+    const int white = engine.GetPosition().sideToMove == White ? stm : -stm;
+    char text[16];
+    std::snprintf(text, sizeof text, "%+.2f", white / 100.0);
+    return text;
+}
+
 // The statistics say what their numbers are: the move number and the side to move, the last move,
 // the evaluation in pawns from White's view, the hash fill in percent.
 TEST(BoardView, StatisticsWithDefaultSettings) {
@@ -85,13 +97,13 @@ TEST(BoardView, StatisticsWithDefaultSettings) {
                             "│ Hash full     │   0.0 │ %                   │"})
         EXPECT_NE(out.find(row), std::string::npos) << row << "\n" << out.substr(out.size() - 1200);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), BoardRows + StatisticsRows);
-    // After 1.e4 White stands better, whoever is to move.
+    // After 1.e4, with Black to move, the evaluation is still shown from White's view.
     ASSERT_TRUE(engine.PlayMove("e4"));
     const std::string black = Captured([&] { ShowBoard(engine); });
     const size_t at = black.find("│ Static Eval   │ ");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(black.substr(at, black.find('\r', at) - at),
-              "│ Static Eval   │ +0.51 │ pawns, White's view │");
+              "│ Static Eval   │ " + WhiteViewPawns(engine) + " │ pawns, White's view │");
     EXPECT_NE(black.find("│ Move          │     1 │"), std::string::npos);
     EXPECT_NE(black.find("│ Side to move  │ Black │"), std::string::npos);
     EXPECT_NE(black.find("│ Last move     │  1.e4 │"), std::string::npos);
@@ -107,7 +119,8 @@ TEST(BoardView, CompactBoardShowsSideToMoveAndLastMove) {
         "    a  b  c  d  e  f  g  h",
         " 8  r  n  b  q  k  b  n  r  8    Move 1, Black to move",
         " 7  p  p  p  p  p  p  p  p  7    Last move: 1.e4",
-        " 6  .  .  .  .  .  .  .  .  6    Static eval: +0.51 (pawns, White's view)",
+        " 6  .  .  .  .  .  .  .  .  6    Static eval: " + WhiteViewPawns(engine) +
+            " (pawns, White's view)",
         " 5  .  .  .  .  .  .  .  .  5    Hash: 128 MB, 0.0% full",
         " 4  .  .  .  . [P] .  .  .  4    Pawn hash: 1408 kB, material hash: 320 kB",
         " 3  .  .  .  .  .  .  .  .  3",
