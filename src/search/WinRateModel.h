@@ -7,8 +7,8 @@
 // Centipawns from here on are table wins (and from minus this, losses).
 constexpr int TableScoreCp = 19000;
 
-// Whose scores the model reads: the net's (the default evaluation) or the hand-written
-// evaluation's, which runs about twice as steep in centipawns for the same chances.
+// Whose scores the model reads: the net's or the hand-written evaluation's, whose centipawns run
+// two to three times as large for the same chances when much material is on the board.
 enum class ScoreScale { Network, HandWritten };
 
 // Chances of a win, a draw and a loss for the side to move, per mille (they sum to 1000).
