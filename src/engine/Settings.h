@@ -30,9 +30,9 @@ struct Settings {
     int syzygyProbeLimit = 7;      // SYZYGY_PROBE_LIMIT: most pieces of a probed position, 0..7
     bool syzygy50MoveRule = true;  // SYZYGY_50_MOVE_RULE: cursed wins and blessed losses are draws
     std::string evalFile =
-        EmbeddedNetName;    // EVAL_FILE: the net file, "<embedded>" = the built-in net
-    bool useNnue = false;   // USE_NNUE: evaluate with the net instead of the hand-written terms
-    bool chess960 = false;  // UCI_CHESS960: castling written king takes own rook, X-FEN KQkq
+        EmbeddedNetName;         // EVAL_FILE: the net file, "<embedded>" = the built-in net
+    bool useNnue = true;         // USE_NNUE: evaluate with the net; false = the hand-written terms
+    bool chess960 = false;       // UCI_CHESS960: castling written king takes own rook, X-FEN KQkq
     bool limitStrength = false;  // UCI_LIMIT_STRENGTH: play at the level of elo
     int elo = MinLevelElo;       // UCI_ELO: the playing level, MinLevelElo..MaxLevelElo
     bool showWdl = false;        // UCI_SHOW_WDL: info lines give win/draw/loss chances

@@ -105,7 +105,7 @@ TEST(EngineBinary, UciHandshake) {
     EXPECT_EQ(lines[12], "option name SyzygyProbeLimit type spin default 7 min 0 max 7");
     EXPECT_EQ(lines[13], "option name Syzygy50MoveRule type check default true");
     EXPECT_EQ(lines[14], "option name EvalFile type string default <embedded>");
-    EXPECT_EQ(lines[15], "option name UseNNUE type check default false");
+    EXPECT_EQ(lines[15], "option name UseNNUE type check default true");
     EXPECT_EQ(lines[16], "option name UCI_Chess960 type check default false");
     EXPECT_EQ(lines[17], "option name UCI_LimitStrength type check default false");
     EXPECT_EQ(lines[18], "option name UCI_Elo type spin default 1320 min 1320 max 3000");

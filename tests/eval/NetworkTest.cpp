@@ -304,7 +304,8 @@ TEST(Network, CorruptOrTruncatedFilesAreRefusedAndTheNetStays) {
     EXPECT_NE(ReadNetwork(net, longer.data(), longer.size()), "");
 }
 
-// UseNNUE off: the hand-written evaluation exactly; on: the net's. A bad EvalFile leaves the net.
+// UseNNUE on (the default): the net's evaluation; off: the hand-written one exactly. A bad EvalFile
+// leaves the net.
 TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
     TempFolder folder;
     Network<float> trainerNet;
@@ -322,13 +323,15 @@ TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
     EvalCaches caches;
     caches.Resize(1024, 1024);
     const int handWritten = Evaluate(engine.GetPosition(), caches);
-    EXPECT_EQ(engine.StaticEval(), handWritten);
-
-    EXPECT_EQ(SetOption(engine, "UseNNUE", "true"), "");
     Accumulator acc;
     RefreshAccumulator(*EmbeddedNetwork(), engine.GetPosition(), acc);
     const int embedded =
         NetworkEvaluation(*EmbeddedNetwork(), acc, engine.GetPosition().sideToMove);
+    ASSERT_NE(embedded, handWritten);
+    EXPECT_EQ(engine.StaticEval(), embedded);  // the embedded net by default
+    EXPECT_EQ(SetOption(engine, "UseNNUE", "false"), "");
+    EXPECT_EQ(engine.StaticEval(), handWritten);
+    EXPECT_EQ(SetOption(engine, "UseNNUE", "true"), "");
     EXPECT_EQ(engine.StaticEval(), embedded);
 
     EXPECT_NE(SetOption(engine, "EvalFile", good).find("info string"), std::string::npos);
