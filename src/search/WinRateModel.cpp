@@ -74,3 +74,15 @@ int NormalisedCp(int cp, int material, ScoreScale scale) {
     const double shown = std::clamp(100.0 * cp / std::max(midpoint, 1.0), -15000.0, 15000.0);
     return int(std::lround(shown));
 }
+
+double HandWrittenPerNetCp(int material) {
+    // How fast the expected score (win + draw / 2) grows with the score at an even score.
+    const auto evenSlope = [material](ScoreScale scale) {
+        double midpoint, spread;
+        ModelAt(material, scale, midpoint, spread);
+        const double e = std::exp(-midpoint / spread);
+        return e / ((1 + e) * (1 + e)) / spread;
+    };
+    return std::clamp(evenSlope(ScoreScale::Network) / evenSlope(ScoreScale::HandWritten), 0.5,
+                      2.5);
+}

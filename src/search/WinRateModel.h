@@ -32,3 +32,8 @@ WinDrawLoss MateWinDrawLoss(int moves);
 // The centipawns shown for a score of cp with this much material: scaled so that 100 means a 50%
 // chance of winning. Table wins and losses (|cp| >= 19000) stay as they are.
 int NormalisedCp(int cp, int material, ScoreScale scale = ScoreScale::Network);
+
+// How many of the hand-written evaluation's centipawns change the expected score as much as one of
+// the net's near an even score with this much material on the board (by the two models; held
+// within 0.5..2.5, where the fits run thin).
+double HandWrittenPerNetCp(int material);

@@ -1150,7 +1150,17 @@ void Worker::Search(SearchListener& searchListener) {
 // A limited strength plays the line its level chooses among those of the last whole iteration.
 void Worker::PlayLevelLine() {
     Random random(options.levelSeed);
-    const size_t line = size_t(ChooseLevelLine(lineScores, options.levelElo, random));
+    // The levels' noise is in the hand-written evaluation's units: the net's scores, flatter for
+    // the same chances, are weighed on that scale.
+    std::vector<int> weighed = lineScores;
+    if (caches.network.Active()) {
+        const double factor = HandWrittenPerNetCp(MaterialCount(pos));
+        for (int& score : weighed)
+            if (Abs(score) < TbWinThreshold)
+                score = int(std::clamp(std::lround(score * factor), long(1 - TbWinThreshold),
+                                       long(TbWinThreshold - 1)));
+    }
+    const size_t line = size_t(ChooseLevelLine(weighed, options.levelElo, random));
     // The chosen line leads the lines reported; a best move of an unfinished iteration is not
     // played.
     std::rotate(linePVs.begin(), linePVs.begin() + long(line), linePVs.begin() + long(line) + 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <utility>
 
@@ -61,6 +62,29 @@ TEST(WinRateModel, NormalisedHundredIsAnEvenChanceOfWinning) {
     EXPECT_EQ(MateWinDrawLoss(3).win, 1000);
     EXPECT_EQ(MateWinDrawLoss(-2).loss, 1000);
     EXPECT_EQ(MateWinDrawLoss(0).loss, 1000);
+}
+
+// A small edge in the net's centipawns and the same edge converted to the hand-written ones add
+// about as much to the expected score, by the two models.
+TEST(WinRateModel, NetCentipawnsConvertToHandWrittenOnesOfTheSameWeight) {
+    const auto gain = [](int cp, int material, ScoreScale scale) {
+        const WinDrawLoss wdl = ScoreWinDrawLoss(cp, material, scale);
+        const WinDrawLoss even = ScoreWinDrawLoss(0, material, scale);
+        return (wdl.win - wdl.loss) - (even.win - even.loss);
+    };
+    for (int material : {20, 30, 45, 58, 70})
+        for (int cp : {20, 40}) {
+            const double factor = HandWrittenPerNetCp(material);
+            const int net = gain(cp, material, ScoreScale::Network);
+            const int hand = gain(int(std::lround(cp * factor)), material, ScoreScale::HandWritten);
+            EXPECT_NEAR(hand, net, 0.15 * net + 3) << material << " " << cp << " " << factor;
+        }
+    // The net's scores are the flatter ones in the middlegame; the factor stays bounded.
+    EXPECT_GT(HandWrittenPerNetCp(58), 1.4);
+    for (int material = 0; material <= 90; material++) {
+        EXPECT_GE(HandWrittenPerNetCp(material), 0.5) << material;
+        EXPECT_LE(HandWrittenPerNetCp(material), 2.5) << material;
+    }
 }
 
 TEST(WinRateModel, MaterialCountsBothSides) {
