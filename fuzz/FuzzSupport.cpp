@@ -12,6 +12,7 @@
 
 // The banner's build time, fixed for the fuzz targets.
 extern const long long BuildTimeStamp = 1798759800LL;
+extern const char* const BuildCommit = "commit test";
 
 void InitializeForFuzzing() {
     static const bool done = [] {

@@ -12,7 +12,9 @@
 #include <iterator>
 #include <numeric>
 #include <thread>
+#include <unordered_set>
 
+#include "moves/GameFile.h"
 #include "util/Random.h"
 
 namespace {
@@ -83,24 +85,71 @@ void ShowProgress(int epoch, int epochs, double done, double trainLoss, double v
     std::fflush(stderr);
 }
 
+// A hash of a record's position (pieces, side to move, en passant, castling), without its score,
+// result and move counters: the same position from any game hashes alike.
+uint64_t PositionHash(const PackedPosition& record) {
+    uint64_t hash = 1469598103934665603ULL;
+    for (int i = 0; i < 30; i++) {
+        if (i >= 24 && i <= 26) continue;
+        hash = (hash ^ record.bytes[i]) * 1099511628211ULL;
+    }
+    return hash ^ (hash >> 29);
+}
+
 }  // namespace
 
-std::string LoadRecords(const std::vector<std::string>& paths, int64_t maxPositions,
-                        std::vector<PackedPosition>& records) {
+std::string LoadRecords(const TrainerSettings& settings, std::vector<PackedPosition>& records,
+                        LoadCounts& counts) {
     records.clear();
-    int64_t skipped = 0;
-    for (const std::string& path : paths) {
+    counts = {};
+    std::unordered_set<uint64_t> seen;
+    const auto full = [&] {
+        return settings.maxPositions > 0 && int64_t(records.size()) >= settings.maxPositions;
+    };
+    // Keeps a record unless it is malformed or its position was met before.
+    const auto keep = [&](const PackedPosition& record) {
+        FeatureSet features;
+        if (!ExtractFeatures(record, features) || PackedResult(record) > ResultWin) {
+            counts.malformed++;
+            return;
+        }
+        if (settings.deduplicate && !seen.insert(PositionHash(record)).second) {
+            counts.duplicates++;
+            return;
+        }
+        records.push_back(record);
+    };
+    for (const std::string& path : settings.dataPaths) {
         std::ifstream file(path, std::ios::binary);
         if (!file) return "cannot read \"" + path + "\"";
-        PackedPosition record;
-        FeatureSet features;
-        while (file.read(reinterpret_cast<char*>(record.bytes), 32)) {
-            if (maxPositions > 0 && int64_t(records.size()) >= maxPositions) break;
-            if (ExtractFeatures(record, features) && PackedResult(record) <= ResultWin) records.push_back(record);
-            else skipped++;
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (IsGameFile(bytes)) {
+            GameFileReader reader(bytes);
+            RecordedGame game;
+            while (!full() && reader.Next(game)) {
+                const std::string error = ReplayGame(game, [&](const Position& pos, const GamePly& ply) {
+                    if (pos.checkers || !IsQuiet(ply.move) || std::abs(ply.score) > settings.maxScore) {
+                        counts.unusable++;
+                        return;
+                    }
+                    if (!full()) keep(PackPosition(pos, ply.score, game.result));
+                });
+                if (!error.empty()) return "\"" + path + "\", game at byte " +
+                                            std::to_string(reader.WholeLength()) + ": " + error;
+            }
+            // A game cut off at the end (a generator still writing) is left for the next read.
+            if (!reader.Error().empty() && !reader.CutOff()) return "\"" + path + "\": " + reader.Error();
+            continue;
+        }
+        if (bytes.size() % sizeof(PackedPosition) != 0)
+            return "\"" + path + "\" is neither a game file nor whole 32-byte records";
+        for (size_t at = 0; at < bytes.size() && !full(); at += sizeof(PackedPosition)) {
+            PackedPosition record;
+            std::copy_n(bytes.data() + at, sizeof record.bytes, record.bytes);
+            keep(record);
         }
     }
-    if (skipped > 0) std::fprintf(stderr, "skipped %lld malformed records\n", (long long)skipped);
+    if (counts.malformed > 0) std::fprintf(stderr, "skipped %lld malformed records\n", (long long)counts.malformed);
     return records.empty() ? "no records in the data" : "";
 }
 
@@ -221,8 +270,21 @@ std::string LoadCheckpoint(const std::string& path, Network<float>& net, Optimis
 TrainerReport Train(const TrainerSettings& settings) {
     TrainerReport report;
     std::vector<PackedPosition> records;
-    report.error = LoadRecords(settings.dataPaths, settings.maxPositions, records);
+    LoadCounts counts;
+    report.error = LoadRecords(settings, records, counts);
     if (!report.error.empty()) return report;
+    report.counts = counts;
+    if (settings.progress)
+        std::fprintf(stderr, "%zu positions; left out: %lld in check, noisy or beyond --max-score, %lld met before\n",
+                     records.size(), (long long)counts.unusable, (long long)counts.duplicates);
+    if (!settings.exportPath.empty()) {
+        std::ofstream out(settings.exportPath, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(PackedPosition)));
+        if (!out) report.error = "cannot write \"" + settings.exportPath + "\"";
+        report.ok = report.error.empty();
+        report.trainPositions = int64_t(records.size());
+        return report;
+    }
 
     // Step: the validation split, fixed by the seed. A game's records lie together in the files, so
     // runs of ValidationRun consecutive records are held out whole, in an order drawn from the seed:

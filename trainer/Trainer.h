@@ -9,7 +9,7 @@
 
 // The settings of a training run.
 struct TrainerSettings {
-    std::vector<std::string> dataPaths;  // record files
+    std::vector<std::string> dataPaths;  // game files or record files
     std::string outPath = "norvex.nnue"; // the quantised net, written after every epoch
     std::string checkpointPath;          // float checkpoint written after every epoch ("" = none)
     std::string resumePath;              // checkpoint to continue from ("" = a new net)
@@ -27,8 +27,19 @@ struct TrainerSettings {
     double scale = 400;                  // centipawns per unit of the sigmoid's argument
     double validationShare = 0.05;       // records held out for validation
     int64_t maxPositions = 0;            // use at most this many records (0 = all)
+    int maxScore = 2000;                 // game positions scored beyond this are left out
+    bool deduplicate = true;             // a position met again is left out
+    std::string exportPath;              // write the records loaded here and train nothing
     bool mirror = false;                 // train on half the records with files a and h swapped
     bool progress = true;                // the progress line on standard error
+};
+
+// What loading the data left out.
+struct LoadCounts {
+    int64_t malformed = 0;   // records that are no position
+    int64_t unusable = 0;    // game positions in check, before a capture or promotion, or scored
+                             // beyond the maximum score (mates and table wins among them)
+    int64_t duplicates = 0;  // positions met before
 };
 
 // What a run ended with.
@@ -41,6 +52,7 @@ struct TrainerReport {
     std::vector<double> validationLoss;  // per epoch of this run
     int64_t trainPositions = 0;
     int64_t validationPositions = 0;
+    LoadCounts counts;                   // what loading left out
 };
 
 // AdamW state of a net's weights.
@@ -49,9 +61,11 @@ struct Optimiser {
     int64_t step = 0;
 };
 
-// Reads the record files (malformed records skipped); "" or the error.
-std::string LoadRecords(const std::vector<std::string>& paths, int64_t maxPositions,
-                        std::vector<PackedPosition>& records);
+
+// Reads game files (the quiet positions of each game, with the game's result) and record files
+// in the order given, leaving out what counts says; "" or the error.
+std::string LoadRecords(const TrainerSettings& settings, std::vector<PackedPosition>& records,
+                        LoadCounts& counts);
 
 // Mean loss of net over records, with threads sharing the work in fixed chunks.
 double MeanLoss(const Network<float>& net, const std::vector<PackedPosition>& records, double lambda,

@@ -7,6 +7,9 @@
 #include <thread>
 
 #include "Trainer.h"
+#include "board/Bitboards.h"
+#include "board/PieceSquare.h"
+#include "board/Zobrist.h"
 
 namespace {
 
@@ -14,7 +17,10 @@ const char* const Usage =
     "usage: norvex-trainer --data FILE [--data FILE ...] [--out norvex.nnue] [--checkpoint FILE]\n"
     "         [--resume FILE | --init NET] [--hidden 256] [--epochs 10] [--batch 16384] [--threads N]\n"
     "         [--seed 1] [--lr 0.001] [--wd 0.01] [--drop-every 0] [--drop-factor 0.3] [--lambda 0.5]\n"
-    "         [--scale 400] [--val 0.05] [--max-positions 0] [--mirror] [--quiet]\n";
+    "         [--scale 400] [--val 0.05] [--max-positions 0] [--max-score 2000] [--keep-duplicates]\n"
+    "         [--mirror] [--quiet] [--export RECORDS]\n"
+    "  --data takes game files (norvex datagen) and 32-byte record files; --export writes the\n"
+    "  records loaded (quiet, within --max-score, each position once) and trains nothing.\n";
 
 // A number from text within low..high; false when it is none.
 template <typename Number>
@@ -38,6 +44,10 @@ std::string ParseArguments(int argc, char** argv, TrainerSettings& settings) {
             settings.mirror = true;
             continue;
         }
+        if (key == "--keep-duplicates") {
+            settings.deduplicate = false;
+            continue;
+        }
         if (i + 1 >= argc) return key + " needs a value";
         const std::string_view value = argv[++i];
         bool ok = true;
@@ -58,6 +68,8 @@ std::string ParseArguments(int argc, char** argv, TrainerSettings& settings) {
         else if (key == "--lambda") ok = ParseNumber(value, 0.0, 1.0, settings.lambda);
         else if (key == "--scale") ok = ParseNumber(value, 1.0, 10000.0, settings.scale);
         else if (key == "--val") ok = ParseNumber(value, 0.0, 0.9, settings.validationShare);
+        else if (key == "--export") settings.exportPath = value;
+        else if (key == "--max-score") ok = ParseNumber(value, 1, 32767, settings.maxScore);
         else if (key == "--max-positions") ok = ParseNumber<int64_t>(value, 0, INT64_MAX, settings.maxPositions);
         else return "unknown option " + key;
         if (!ok) return "bad value for " + key + ": \"" + std::string(value) + "\"";
@@ -70,6 +82,11 @@ std::string ParseArguments(int argc, char** argv, TrainerSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Game files are replayed on positions, which need the board's tables.
+    InitPieceSquareTables();
+    InitZobrist();
+    InitMagics();
+    InitBitboards();
     TrainerSettings settings;
     settings.threads = int(std::max(1u, std::thread::hardware_concurrency()));
     const std::string error = ParseArguments(argc, argv, settings);
@@ -81,6 +98,10 @@ int main(int argc, char** argv) {
     if (!report.ok) {
         std::fprintf(stderr, "norvex-trainer: %s\n", report.error.c_str());
         return 1;
+    }
+    if (!settings.exportPath.empty()) {
+        std::printf("%lld records written to %s\n", (long long)report.trainPositions, settings.exportPath.c_str());
+        return 0;
     }
     std::printf("%lld training and %lld validation positions, %d epochs; net written to %s\n",
                 (long long)report.trainPositions, (long long)report.validationPositions, report.epochsDone,

@@ -3,6 +3,8 @@
 #include "app/Startup.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -187,7 +189,12 @@ int StartUp(int argc, const char* const* argv) {
                 WriteTextLine(error);
                 return 2;
             }
-            const DatagenReport report = RunDatagen(settings);
+            // Ctrl-C or a termination request ends the run: the games in progress are dropped, the
+            // manifest says it stopped.
+            static std::atomic<bool> stop{false};
+            std::signal(SIGINT, [](int) { stop = true; });
+            std::signal(SIGTERM, [](int) { stop = true; });
+            const DatagenReport report = RunDatagen(settings, &stop);
             if (!report.ok) {
                 WriteTextLine(report.error);
                 return 2;

@@ -250,6 +250,7 @@ std::string ReadNetwork(NetWeights& net, const uint8_t* bytes, std::size_t size)
     NetWeights loaded;
     loaded.hidden = int(hidden);
     loaded.scale = scale;
+    loaded.checksum = U32At(bytes, 28);
     std::size_t at = NetHeaderSize;
     loaded.featureWeights = I16Array(bytes, at, NetInputs * h);
     at += 2 * NetInputs * h;

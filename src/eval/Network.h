@@ -29,6 +29,7 @@ struct NetWeights {
     std::vector<int16_t> outputWeights;
     int32_t outputBias = 0;
     bool narrowOutput = false;  // every output weight within +-NetNarrowWeight
+    uint32_t checksum = 0;      // the file's checksum of its weights, which names the net
 };
 
 // The EvalFile value naming the net carried inside the executable.

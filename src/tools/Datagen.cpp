@@ -1,19 +1,22 @@
-// Self-play data generation: openings, the game loop with its adjudication, the searches through a
-// listener of our own, and the shared output file with its progress line.
+// Self-play data generation: openings, the game loop with its adjudication, the shared game file
+// with its progress line, and the run's manifest line.
 
 #include "tools/Datagen.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
-#include "board/PackedPosition.h"
 #include "eval/Network.h"
+#include "moves/GameFile.h"
 #include "moves/MoveGen.h"
 #include "search/Tablebases.h"
 #include "search/Worker.h"
@@ -21,38 +24,18 @@
 #include "util/Random.h"
 #include "util/Text.h"
 
+// The commit the engine was built from (written at build time).
+extern const char* const BuildCommit;
+
 namespace {
 
-// The result of the last search: the last exact line's score and first move, or the last line
-// of any kind when no exact one came; the reported best move when the search reports one.
-class DatagenListener : public SearchListener {
+// A search that shows nothing: the generator reads the worker's own result.
+class SilentListener : public SearchListener {
   public:
-    void Reset() { *this = DatagenListener(); }
-
-    void OnInfo(const SearchInfo& info) override {
-        if (info.scoreOnly || info.pv.empty() || info.multiPV > 1) return;
-        if (info.bound != InfoExact && haveExact) return;
-        haveExact = haveExact || info.bound == InfoExact;
-        value = info.value;
-        mate = info.mate;
-        lineMove = info.pv[0];
-    }
+    void OnInfo(const SearchInfo&) override {}
     void OnCurrentMove(int, Move, int) override {}
-    void OnBestMove(Move move, Move) override {
-        if (move != 0) reportedMove = move;
-    }
+    void OnBestMove(Move, Move) override {}
     void OnMessage(const std::string&) override {}
-
-    // The move the search chose (0 when it gave none).
-    Move BestMove() const { return reportedMove != 0 ? reportedMove : lineMove; }
-
-    int value = 0;  // centipawns, or moves to mate when mate, for the side to move
-    bool mate = false;
-
-  private:
-    bool haveExact = false;
-    Move lineMove = 0;
-    Move reportedMove = 0;
 };
 
 // The run's output file, shared by the threads: whole games are appended under a lock.
@@ -62,6 +45,7 @@ struct SharedOutput {
     int64_t filePositions = 0;
     int64_t runPositions = 0;
     int64_t gamesDone = 0;
+    int64_t openingsSkipped = 0;
     std::vector<DatagenGame> gameLog;
     bool keepLog = false;
 };
@@ -75,6 +59,7 @@ struct RunState {
     const DatagenSettings& settings;
     const std::vector<std::string>& book;
     const std::atomic<bool>* externalStop;
+    int randomMin = 0, randomMax = 0;  // random plies after the opening position
     std::atomic<bool> finished{false};
     std::atomic<int64_t> gamesStarted{0};
     SharedOutput output;
@@ -100,21 +85,13 @@ bool ThreefoldRepetition(const Position& pos, const std::vector<uint64_t>& keys)
     return std::count(keys.end() - std::ptrdiff_t(reach), keys.end(), pos.key) >= 2;
 }
 
-// Whether the move takes something or promotes (en passant included).
-bool IsNoisy(const Position& pos, Move move) {
-    const Square to = ToSquare(move);
-    return IsCapture(move) || PromotionType(move) != 0 || pos.board[to] != 0 ||
-           (TypeOf(pos.board[FromSquare(move)]) == Pawn && to == pos.epSquare);
-}
-
-// Sets pos to a random book position followed by a few random legal moves (none when
-// randomMoves is false); false when the moves ran into the end of a game.
-bool PickOpening(const DatagenSettings& settings, const std::vector<std::string>& book,
-                 Random& random, bool randomMoves, Position& pos) {
-    pos.SetFen(book[random.Below(book.size())]);
-    const int spread = settings.randomPliesMax - settings.randomPliesMin + 1;
-    const int plies =
-        randomMoves ? settings.randomPliesMin + int(random.Below(uint64_t(spread))) : 0;
+// Sets pos to an opening position (a random book line, or the start position without a book)
+// followed by a few random legal moves (none when randomMoves is false); false when the moves
+// ran into the end of a game.
+bool PickOpening(const RunState& run, Random& random, bool randomMoves, Position& pos) {
+    pos.SetFen(run.book.empty() ? StartFen : run.book[random.Below(run.book.size())]);
+    const int spread = run.randomMax - run.randomMin + 1;
+    const int plies = randomMoves ? run.randomMin + int(random.Below(uint64_t(spread))) : 0;
     for (int i = 0; i < plies; i++) {
         MoveList list;
         const int n = GenerateLegal(pos, 0, list);
@@ -130,7 +107,7 @@ bool PickOpening(const DatagenSettings& settings, const std::vector<std::string>
 class GameThread {
   public:
     GameThread(RunState& runState, int index)
-        : run(runState), random(run.settings.seed + uint64_t(index)), worker(table, signals) {
+        : run(runState), random(DatagenStream(run.settings.seed, index)), worker(table, signals) {
         table.Resize(run.settings.hashMb);
         worker.UseNetwork(run.network);
     }
@@ -145,53 +122,63 @@ class GameThread {
     }
 
   private:
-    // Plays one game from a random opening and hands its records to the output.
+    // Plays one game from a random opening and hands it to the output. An opening whose first
+    // search is beyond the opening score is dropped for another (after 100 such, it is played).
     void PlayGame() {
-        Position pos;
-        // A book whose lines keep running into mates within the random moves is played as it is.
-        for (int tries = 0; !PickOpening(run.settings, run.book, random, tries < 100, pos);
-             tries++) {
+        RecordedGame record;
+        DatagenGame game;
+        for (int tries = 0;; tries++) {
+            // A book whose lines keep running into mates within the random moves is played as it
+            // is.
+            for (int picks = 0; !PickOpening(run, random, picks < 100, record.start); picks++) {
+            }
+            if (!Play(record, game, tries < 100)) break;
+            if (run.Stopping()) return;
+            std::lock_guard lock(run.output.mutex);
+            run.output.openingsSkipped++;
         }
+        if (run.Stopping()) return;  // an unfinished game saves nothing
+        game.startFen = record.start.Fen();
+        game.positions = int64_t(record.plies.size());
+        record.result = game.result;
+        Write(record, game);
+    }
+
+    // Plays the game from record.start, filling its plies and game's result; true when the
+    // opening was dropped (checkOpening: its first search scored beyond the opening score) or the
+    // run is stopping.
+    bool Play(RecordedGame& record, DatagenGame& game, bool checkOpening) {
+        Position pos = record.start;
+        record.plies.clear();
         table.Clear();
         table.ResetAge();
         worker.Clear();
         std::vector<uint64_t> keys;  // the game's positions before the current one
-        std::vector<PackedPosition> records;
-        DatagenGame game;
         int winPlies = 0, winSign = 0, drawPlies = 0;
         SearchLimits limits = FixedTimeLimits(1 << 30);
         limits.nodeLimit = run.settings.nodes;
         SearchOptions options;
-        options.minTimeToShowStats = -1;
+        options.minTimeToShowStats = 1 << 30;
         options.minTimeToShowMoveStats = 1 << 30;
         if (run.tables) options.tbPieces = SyzygyLargest();
         for (int ply = 0;; ply++) {
-            if (run.Stopping()) return;  // an unfinished game saves nothing
+            if (run.Stopping()) return true;
             if (GameOver(pos, keys, ply, game)) break;
             table.NewSearch();
             signals.stop = false;
             const size_t reach = std::min(keys.size(), size_t(pos.rule50));
             const std::vector<uint64_t> history(keys.end() - std::ptrdiff_t(reach), keys.end());
-            listener.Reset();
             worker.Prepare(pos, history, limits, options);
             worker.Search(listener);
-            Move move = listener.BestMove();
-            if (move == 0) {
-                MoveList list;
-                GenerateLegal(pos, 0, list);
-                move = list[0].move;
-            }
-            const int sign = pos.sideToMove == White ? 1 : -1;
-            const int whiteScore = sign * listener.value;
-            // Step: the record, for quiet positions with a bounded score
-            if (!pos.checkers && !IsNoisy(pos, move) && !listener.mate &&
-                std::abs(whiteScore) <= run.settings.maxScore)
-                records.push_back(PackPosition(pos, whiteScore, ResultDraw));
-            // Step: adjudication by score
-            const int scoreSign = listener.mate ? sign * (listener.value > 0 ? 1 : -1)
-                                  : std::abs(whiteScore) >= run.settings.winScore
-                                      ? (whiteScore > 0 ? 1 : -1)
-                                      : 0;
+            const Move move = worker.BestMove();
+            // The search's own score, from White's point of view.
+            const int whiteScore = pos.sideToMove == White ? worker.Score() : -worker.Score();
+            if (ply == 0 && checkOpening && std::abs(whiteScore) > run.settings.openingScore)
+                return true;
+            record.plies.push_back({move, whiteScore});
+            // Step: adjudication by score (mates and table wins are beyond the win score)
+            const int scoreSign =
+                std::abs(whiteScore) >= run.settings.winScore ? (whiteScore > 0 ? 1 : -1) : 0;
             winPlies = scoreSign == 0 ? 0 : scoreSign == winSign ? winPlies + 1 : 1;
             winSign = scoreSign;
             if (winPlies >= run.settings.winPlies) {
@@ -199,7 +186,7 @@ class GameThread {
                 game.reason = "adjudicated win";
                 break;
             }
-            const bool drawish = !listener.mate && std::abs(whiteScore) <= run.settings.drawScore;
+            const bool drawish = std::abs(whiteScore) <= run.settings.drawScore;
             drawPlies = drawish && pos.gamePly / 2 >= run.settings.drawFromMove ? drawPlies + 1 : 0;
             if (drawPlies >= run.settings.drawPlies) {
                 game.result = ResultDraw;
@@ -211,9 +198,7 @@ class GameThread {
             pos.MakeMove(move, undo);
         }
         game.finalFen = pos.Fen();
-        game.records = int64_t(records.size());
-        for (PackedPosition& record : records) record.bytes[26] = uint8_t(game.result);
-        Write(records, game);
+        return false;
     }
 
     // Whether the game has ended at pos (by the rules, the tables or its length); fills the
@@ -244,15 +229,16 @@ class GameThread {
         return false;
     }
 
-    // Appends a finished game's records to the file.
-    void Write(const std::vector<PackedPosition>& records, const DatagenGame& game) {
+    // Appends a finished game to the file.
+    void Write(const RecordedGame& record, const DatagenGame& game) {
+        std::string bytes;
+        AppendGameBytes(record, bytes);
         SharedOutput& out = run.output;
         std::lock_guard lock(out.mutex);
-        out.file.write(reinterpret_cast<const char*>(records.data()),
-                       std::streamsize(records.size() * 32));
+        out.file.write(bytes.data(), std::streamsize(bytes.size()));
         out.file.flush();
-        out.filePositions += int64_t(records.size());
-        out.runPositions += int64_t(records.size());
+        out.filePositions += game.positions;
+        out.runPositions += game.positions;
         out.gamesDone++;
         if (out.keepLog) out.gameLog.push_back(game);
         if (run.settings.targetPositions > 0 && out.filePositions >= run.settings.targetPositions)
@@ -264,7 +250,7 @@ class GameThread {
     TranspositionTable table;
     SearchSignals signals;
     Worker worker;
-    DatagenListener listener;
+    SilentListener listener;
 };
 
 // The book's positions with a legal move: the first four fields of each EPD line, with the two
@@ -296,6 +282,20 @@ std::string FormatDuration(double seconds) {
     return text;
 }
 
+// The time now as UTC text, 2026-12-18T12:00:00Z.
+std::string UtcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+#ifdef _WIN32
+    gmtime_s(&parts, &now);
+#else
+    gmtime_r(&now, &parts);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
 // The progress line: positions in the file and of this run, games, rate and time left.
 std::string ProgressLine(const DatagenSettings& settings, SharedOutput& out, double seconds) {
     std::lock_guard lock(out.mutex);
@@ -310,6 +310,92 @@ std::string ProgressLine(const DatagenSettings& settings, SharedOutput& out, dou
     return line;
 }
 
+// The manifest of a data folder: one tab-separated line per run, under a header line.
+const char* const ManifestHeader =
+    "run\tfile\tengine\tevaluation\tnodes\tbook\trandom plies\ttables\tseed\tthreads\tstreams\t"
+    "games\tpositions\topenings skipped\tstate\tupdated";
+
+// Writes the run's line of manifest.tsv in the output file's folder (replacing its earlier one);
+// returns "" or why it could not.
+std::string UpdateManifest(const RunState& run, const std::string& runId,
+                           const std::string& state) {
+    const DatagenSettings& s = run.settings;
+    const std::filesystem::path out(s.outPath);
+    const std::filesystem::path path = out.parent_path() / "manifest.tsv";
+    std::string evaluation = "hand-written";
+    if (run.network) {
+        char checksum[16];
+        std::snprintf(checksum, sizeof checksum, "%08x", unsigned(run.network->checksum));
+        evaluation = "net " + s.netPath + " (checksum " + checksum + ")";
+    }
+    int64_t games, positions, skipped;
+    {
+        std::lock_guard lock(const_cast<SharedOutput&>(run.output).mutex);
+        games = run.output.gamesDone;
+        positions = run.output.runPositions;
+        skipped = run.output.openingsSkipped;
+    }
+    std::ostringstream line;
+    line << runId << '\t' << out.filename().string() << '\t' << "Norvex " << BuildCommit << '\t'
+         << evaluation << '\t' << s.nodes << '\t'
+         << (s.bookPath.empty() ? "start position"
+                                : std::filesystem::path(s.bookPath).filename().string())
+         << '\t' << run.randomMin << ".." << run.randomMax << '\t'
+         << (run.tables ? "syzygy " + std::to_string(SyzygyLargest()) + "-piece" : "none") << '\t'
+         << s.seed << '\t' << s.threads << '\t' << DatagenStream(s.seed, 0) << ".."
+         << DatagenStream(s.seed, s.threads - 1) << '\t' << games << '\t' << positions << '\t'
+         << skipped << '\t' << state << '\t' << UtcNow();
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string text; std::getline(in, text);)
+        if (!text.empty() && text != ManifestHeader && text.rfind(runId + "\t", 0) != 0)
+            lines.push_back(text);
+    in.close();
+    lines.push_back(line.str());
+    const std::filesystem::path temporary = path.string() + ".new";
+    {
+        std::ofstream file(temporary);
+        file << ManifestHeader << '\n';
+        for (const std::string& text : lines) file << text << '\n';
+        if (!file) return "datagen: cannot write " + temporary.string();
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    return error ? "datagen: cannot write " + path.string() : "";
+}
+
+// Opens the game file for appending: writes the magic into a new or empty file, cuts a game cut
+// off at its end, and counts the positions it holds; "" or why the file cannot be used.
+std::string OpenGameFile(const std::string& path, SharedOutput& out) {
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    out.filePositions = 0;
+    if (!bytes.empty()) {
+        GameFileReader reader(bytes);
+        RecordedGame game;
+        while (reader.Next(game)) out.filePositions += int64_t(game.plies.size());
+        if (!reader.Error().empty() && !reader.CutOff())
+            return "datagen: " + path +
+                   " is no game file this engine can append to: " + reader.Error();
+        if (reader.CutOff()) {
+            std::error_code error;
+            std::filesystem::resize_file(path, reader.WholeLength(), error);
+            if (error) return "datagen: cannot cut the last game of " + path;
+            WriteRawLine("datagen: cut an unfinished game from the end of " + path);
+        }
+    }
+    out.file.open(path, std::ios::binary | std::ios::app);
+    if (!out.file) return "datagen: cannot open \"" + path + "\" for writing";
+    if (bytes.empty()) {
+        out.file.write(GameFileMagic.data(), std::streamsize(GameFileMagic.size()));
+        out.file.flush();
+    }
+    return "";
+}
+
 }  // namespace
 
 DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool>* stop,
@@ -319,12 +405,22 @@ DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool
         report.error = "datagen needs an output file: out <path>";
         return report;
     }
-    const std::vector<std::string> book = ReadBook(settings.bookPath);
-    if (book.empty()) {
-        report.error = "datagen: no playable positions in the book \"" + settings.bookPath + "\"";
-        return report;
+    std::vector<std::string> book;
+    if (!settings.bookPath.empty()) {
+        book = ReadBook(settings.bookPath);
+        if (book.empty()) {
+            report.error =
+                "datagen: no playable positions in the book \"" + settings.bookPath + "\"";
+            return report;
+        }
     }
     RunState run(settings, book, stop);
+    run.randomMin = settings.randomPliesMin.value_or(book.empty() ? 8 : 4);
+    run.randomMax = settings.randomPliesMax.value_or(std::max(run.randomMin, book.empty() ? 9 : 8));
+    if (run.randomMin > run.randomMax) {
+        report.error = "datagen: randommin is above randommax";
+        return report;
+    }
     if (!settings.syzygyPath.empty()) {
         const std::string message = LoadSyzygy(settings.syzygyPath);
         if (!message.empty()) WriteRawLine(message);
@@ -343,29 +439,28 @@ DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool
             run.network = std::move(net);
         }
     }
-    // A run stopped while writing may have left part of a record: cut the file back to whole ones.
-    std::error_code error;
-    const auto size = std::filesystem::file_size(settings.outPath, error);
-    if (!error && size % 32 != 0) {
-        std::filesystem::resize_file(settings.outPath, size - size % 32, error);
-        WriteRawLine("datagen: cut a partial record from the end of " + settings.outPath);
-    }
-    run.output.file.open(settings.outPath, std::ios::binary | std::ios::app);
-    if (!run.output.file) {
-        report.error = "datagen: cannot open \"" + settings.outPath + "\" for writing";
-        return report;
-    }
-    run.output.filePositions = error ? 0 : int64_t(size / 32);
+    report.error = OpenGameFile(settings.outPath, run.output);
+    if (!report.error.empty()) return report;
     run.output.keepLog = keepGameLog;
     if (settings.targetPositions > 0 && run.output.filePositions >= settings.targetPositions)
         run.finished = true;
+    const std::string runId = UtcNow() + " seed " + std::to_string(settings.seed);
+    auto manifest = [&](const std::string& state) {
+        if (settings.progressSeconds <= 0) return;
+        const std::string message = UpdateManifest(run, runId, state);
+        if (!message.empty()) WriteRawLine(message);
+    };
     if (settings.progressSeconds > 0)
         WriteRawLine("datagen: appending to " + settings.outPath + " (" +
                      std::to_string(run.output.filePositions) + " positions), seed " +
                      std::to_string(settings.seed) + ", " + std::to_string(settings.threads) +
                      " threads, " + std::to_string(settings.nodes) + " nodes per move, " +
-                     std::to_string(book.size()) + " book positions, " +
+                     (book.empty() ? std::string("the start position")
+                                   : std::to_string(book.size()) + " book positions") +
+                     " and " + std::to_string(run.randomMin) + ".." +
+                     std::to_string(run.randomMax) + " random plies, " +
                      (run.network ? "net " + settings.netPath : "hand-written evaluation"));
+    manifest("running");
 
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {
@@ -386,6 +481,7 @@ DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (settings.progressSeconds > 0 && elapsed() >= nextProgress) {
             WriteRawLine(ProgressLine(settings, run.output, elapsed()));
+            manifest("running");
             nextProgress += settings.progressSeconds;
         }
     }
@@ -393,10 +489,12 @@ DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool
     report.seconds = elapsed();
     if (settings.progressSeconds > 0)
         WriteRawLine(ProgressLine(settings, run.output, report.seconds));
+    manifest(stop && stop->load() ? "stopped" : "finished");
     report.ok = true;
     report.games = run.output.gamesDone;
     report.positions = run.output.runPositions;
     report.filePositions = run.output.filePositions;
+    report.openingsSkipped = run.output.openingsSkipped;
     report.gameLog = std::move(run.output.gameLog);
     return report;
 }
@@ -407,9 +505,9 @@ std::string ParseDatagenArguments(const std::vector<std::string>& args, DatagenS
         int64_t low, high;
     };
     static const Limit Limits[] = {
-        {"threads", 1, 256},         {"nodes", 1, 1000000000}, {"seed", 0, INT64_MAX},
+        {"threads", 1, 256},         {"nodes", 1, 1000000000}, {"seed", 0, int64_t(1) << 40},
         {"positions", 0, INT64_MAX}, {"games", 0, INT64_MAX},  {"hash", 1, 4096},
-        {"randommin", 0, 40},        {"randommax", 0, 40},     {"maxscore", 1, 30000}};
+        {"randommin", 0, 40},        {"randommax", 0, 40},     {"openingscore", 1, 30000}};
     for (size_t i = 0; i < args.size(); i += 2) {
         const std::string key = ToLower(args[i]);
         if (i + 1 >= args.size()) return "datagen: \"" + args[i] + "\" needs a value";
@@ -447,10 +545,11 @@ std::string ParseDatagenArguments(const std::vector<std::string>& args, DatagenS
             else if (key == "randommax")
                 settings.randomPliesMax = int(number);
             else
-                settings.maxScore = int(number);
+                settings.openingScore = int(number);
         }
     }
-    if (settings.randomPliesMin > settings.randomPliesMax)
+    if (settings.randomPliesMin && settings.randomPliesMax &&
+        *settings.randomPliesMin > *settings.randomPliesMax)
         return "datagen: randommin is above randommax";
     if (settings.outPath.empty()) return "datagen needs an output file: out <path>";
     return "";

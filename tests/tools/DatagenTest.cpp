@@ -1,17 +1,21 @@
-// Self-play data generation: whole, legal, quiet records with results that match the game ends;
-// the same seed gives the same bytes; runs append and resume; bad arguments are refused.
+// Self-play data generation: whole legal games whose ends agree with their results, labels that
+// are the search's own scores, the same seed giving the same bytes, runs that append and resume,
+// unbalanced openings dropped, the manifest, and bad arguments refused.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
-#include "board/PackedPosition.h"
+#include "moves/GameFile.h"
 #include "moves/MoveGen.h"
 #include "search/Tablebases.h"
+#include "search/Worker.h"
 #include "support/TempFolder.h"
 #include "tools/Datagen.h"
+#include "util/Text.h"
 
 namespace {
 
@@ -19,6 +23,17 @@ namespace {
 std::string ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The games of a game file.
+std::vector<RecordedGame> ReadGames(const std::string& path) {
+    const std::string bytes = ReadBytes(path);
+    GameFileReader reader(bytes);
+    std::vector<RecordedGame> games;
+    RecordedGame game;
+    while (reader.Next(game)) games.push_back(game);
+    EXPECT_EQ(reader.Error(), "") << path;
+    return games;
 }
 
 // A book of three openings and a small run: two games at 500 nodes, no score adjudication, so
@@ -40,81 +55,203 @@ DatagenSettings SmallRun(const TempFolder& folder, const std::string& out) {
     return settings;
 }
 
-TEST(Datagen, RecordsAreWholeLegalQuietAndCarryTheGameResult) {
+TEST(Datagen, GamesAreLegalAndEndAsTheirResultsSay) {
     TempFolder folder;
     const DatagenSettings settings = SmallRun(folder, "data.bin");
     const DatagenReport report = RunDatagen(settings, nullptr, true);
     ASSERT_TRUE(report.ok) << report.error;
     ASSERT_EQ(report.gameLog.size(), 2u);
-    const std::string bytes = ReadBytes(settings.outPath);
-    ASSERT_EQ(bytes.size(), size_t(report.positions) * 32);
-    ASSERT_GT(report.positions, 10);
+    const std::vector<RecordedGame> games = ReadGames(settings.outPath);
+    ASSERT_EQ(games.size(), 2u);
     EXPECT_EQ(report.filePositions, report.positions);
 
-    size_t index = 0;
-    for (const DatagenGame& game : report.gameLog) {
-        // The game's end agrees with its result.
+    int64_t positions = 0;
+    for (size_t g = 0; g < games.size(); g++) {
+        const DatagenGame& logged = report.gameLog[g];
+        const RecordedGame& game = games[g];
+        EXPECT_EQ(game.start.Fen(), logged.startFen);
+        EXPECT_EQ(game.result, logged.result);
+        EXPECT_EQ(int64_t(game.plies.size()), logged.positions);
+        positions += logged.positions;
         Position last;
-        ASSERT_EQ(last.SetFen(game.finalFen), "") << game.finalFen;
+        ASSERT_EQ(ReplayGame(game,
+                             [&](const Position& pos, const GamePly& ply) {
+                                 last = pos;
+                                 UndoInfo undo;
+                                 last.MakeMove(ply.move, undo);
+                             }),
+                  "");
+        // Ended by the rules: the game's last position, with its result.
+        if (logged.reason == "adjudicated draw") continue;
+        EXPECT_EQ(last.Fen(), logged.finalFen);
         MoveList list;
         const int moves = GenerateLegal(last, 0, list);
-        if (game.reason == "checkmate") {
-            EXPECT_TRUE(moves == 0 && last.checkers) << game.finalFen;
-            EXPECT_EQ(game.result, last.sideToMove == White ? ResultLoss : ResultWin)
-                << game.finalFen;
+        if (logged.reason == "checkmate") {
+            EXPECT_TRUE(moves == 0 && last.checkers) << logged.finalFen;
+            EXPECT_EQ(logged.result, last.sideToMove == White ? ResultLoss : ResultWin);
         } else {
-            EXPECT_NE(game.reason, "adjudicated win");
-            EXPECT_EQ(game.result, ResultDraw) << game.reason << " " << game.finalFen;
-            if (game.reason == "stalemate") {
-                EXPECT_TRUE(moves == 0 && !last.checkers) << game.finalFen;
+            EXPECT_EQ(logged.result, ResultDraw) << logged.reason << " " << logged.finalFen;
+            if (logged.reason == "stalemate") {
+                EXPECT_TRUE(moves == 0 && !last.checkers);
             }
-            if (game.reason == "fifty moves") {
-                EXPECT_GE(last.rule50, 100) << game.finalFen;
+            if (logged.reason == "fifty moves") {
+                EXPECT_GE(last.rule50, 100);
             }
-        }
-        // Its records are legal positions, not in check, with bounded scores and its result.
-        for (int64_t r = 0; r < game.records; r++, index++) {
-            PackedPosition packed;
-            std::copy_n(bytes.data() + index * 32, 32, packed.bytes);
-            Position pos;
-            ASSERT_EQ(UnpackPosition(packed, pos), "") << "record " << index;
-            const int other = 1 - pos.sideToMove;
-            EXPECT_EQ(pos.checkers, 0u) << pos.Fen();
-            EXPECT_EQ(
-                pos.AttackersTo(pos.kingSquare[other], pos.occupied) & pos.byColour[pos.sideToMove],
-                0u)
-                << pos.Fen();
-            EXPECT_LE(std::abs(PackedScore(packed)), settings.maxScore) << pos.Fen();
-            EXPECT_EQ(PackedResult(packed), game.result) << pos.Fen();
-            EXPECT_GT(GenerateLegal(pos, 0, list), 0) << pos.Fen();
         }
     }
-    EXPECT_EQ(index, size_t(report.positions));
+    EXPECT_EQ(positions, report.positions);
 }
 
-TEST(Datagen, SameSeedSameBytesAndRunsAppendAfterCuttingAPartialRecord) {
+// The labels are the search's own scores from White's point of view: the first position of a game
+// searched again the same way (a cleared table and worker) scores what the file says, for either
+// side to move, while the info lines show other numbers.
+TEST(Datagen, LabelsAreTheSearchsOwnScoresFromWhitesView) {
+    TempFolder folder;
+    for (const char* fen :
+         {"r3k3/8/8/8/8/8/PPP5/1K6 w - - 0 1", "r3k3/8/8/8/8/8/PPP5/1K6 b - - 0 1"}) {
+        const bool whiteToMove = std::string(fen).find(" w ") != std::string::npos;
+        DatagenSettings settings = SmallRun(folder, whiteToMove ? "white.bin" : "black.bin");
+        settings.bookPath = folder.Write("one.epd", std::string(fen) + "\n");
+        settings.randomPliesMin = settings.randomPliesMax = 0;
+        settings.games = 1;
+        settings.maxPlies = 3;
+        ASSERT_TRUE(RunDatagen(settings).ok);
+        const std::vector<RecordedGame> games = ReadGames(settings.outPath);
+        ASSERT_EQ(games.size(), 1u);
+        ASSERT_FALSE(games[0].plies.empty());
+
+        TranspositionTable table;
+        table.Resize(settings.hashMb);
+        SearchSignals signals;
+        Worker worker(table, signals);
+        worker.Clear();
+        SearchLimits limits = FixedTimeLimits(1 << 30);
+        limits.nodeLimit = settings.nodes;
+        SearchOptions options;
+        options.minTimeToShowStats = -1;
+        struct Shown : SearchListener {
+            void OnInfo(const SearchInfo& info) override { value = info.value; }
+            void OnCurrentMove(int, Move, int) override {}
+            void OnBestMove(Move, Move) override {}
+            void OnMessage(const std::string&) override {}
+            int value = 0;
+        } listener;
+        Position pos;
+        ASSERT_EQ(pos.SetFen(fen), "");
+        table.NewSearch();
+        worker.Prepare(pos, {}, limits, options);
+        worker.Search(listener);
+        const int whiteScore = pos.sideToMove == White ? worker.Score() : -worker.Score();
+        EXPECT_EQ(games[0].plies[0].score, whiteScore) << fen;
+        EXPECT_EQ(games[0].plies[0].move, worker.BestMove()) << fen;
+        EXPECT_LT(whiteScore, -300) << fen;  // Black is a rook up for two pawns
+        // The displayed centipawns are another scale (divided by material, side-dependent).
+        EXPECT_NE(listener.value, worker.Score()) << fen;
+    }
+}
+
+TEST(Datagen, SameSeedSameBytesAndRunsAppendAfterCuttingAnUnfinishedGame) {
     TempFolder folder;
     DatagenSettings first = SmallRun(folder, "a.bin"), second = SmallRun(folder, "b.bin");
     first.winPlies = second.winPlies = 6;  // the usual adjudication
     ASSERT_TRUE(RunDatagen(first).ok);
     ASSERT_TRUE(RunDatagen(second).ok);
     const std::string a = ReadBytes(first.outPath);
-    ASSERT_FALSE(a.empty());
+    ASSERT_GT(a.size(), GameFileMagic.size());
     EXPECT_EQ(a, ReadBytes(second.outPath));
 
-    // A run stopped in the middle of a record; the next run, with another seed, appends.
+    // A run stopped in the middle of a game; the next run, with another seed, appends.
     std::ofstream(first.outPath, std::ios::binary | std::ios::app) << "12345";
     first.seed = 8;
     first.games = 1;
     const DatagenReport report = RunDatagen(first);
-    ASSERT_TRUE(report.ok);
+    ASSERT_TRUE(report.ok) << report.error;
     const std::string appended = ReadBytes(first.outPath);
     EXPECT_EQ(appended.substr(0, a.size()), a);
-    EXPECT_EQ(appended.size(), a.size() + size_t(report.positions) * 32);
-    EXPECT_EQ(report.filePositions, int64_t(appended.size() / 32));
+    const std::vector<RecordedGame> games = ReadGames(first.outPath);
+    ASSERT_EQ(games.size(), 3u);
+    EXPECT_EQ(report.filePositions,
+              int64_t(games[0].plies.size() + games[1].plies.size() + games[2].plies.size()));
+
+    // A file of another kind is refused and left as it was.
+    const std::string records = folder.Write("records.bin", std::string(64, '\1'));
+    DatagenSettings other = SmallRun(folder, "records.bin");
+    const DatagenReport refused = RunDatagen(other);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("no game file"), std::string::npos) << refused.error;
+    EXPECT_EQ(ReadBytes(records), std::string(64, '\1'));
 }
 
-TEST(Datagen, ANetScoresTheGamesAndABadNetFileStopsTheRunBeforeItWrites) {
+TEST(Datagen, EveryThreadOfEveryRunHasAStreamOfItsOwn) {
+    std::set<uint64_t> streams;
+    for (uint64_t seed = 0; seed < 64; seed++)
+        for (int thread = 0; thread < 256; thread++) streams.insert(DatagenStream(seed, thread));
+    EXPECT_EQ(streams.size(), 64u * 256u);
+}
+
+TEST(Datagen, UnbalancedOpeningsAreDroppedAndWithoutABookTheStartPositionIsPlayed) {
+    TempFolder folder;
+    const std::string lopsided = "4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1";
+    DatagenSettings settings = SmallRun(folder, "open.bin");
+    settings.bookPath = folder.Write(
+        "open.epd", lopsided + "\nrnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\n");
+    settings.randomPliesMin = settings.randomPliesMax = 0;
+    settings.games = 4;
+    settings.maxPlies = 2;
+    const DatagenReport report = RunDatagen(settings, nullptr, true);
+    ASSERT_TRUE(report.ok) << report.error;
+    ASSERT_EQ(report.gameLog.size(), 4u);
+    EXPECT_GT(report.openingsSkipped, 0);
+    for (const DatagenGame& game : report.gameLog) EXPECT_NE(game.startFen, lopsided);
+
+    // No book: the start position and 8 or 9 random plies (move 5, either side to move).
+    DatagenSettings start = SmallRun(folder, "start.bin");
+    start.bookPath.clear();
+    start.maxPlies = 1;
+    const DatagenReport fromStart = RunDatagen(start, nullptr, true);
+    ASSERT_TRUE(fromStart.ok) << fromStart.error;
+    for (const DatagenGame& game : fromStart.gameLog) {
+        Position pos;
+        ASSERT_EQ(pos.SetFen(game.startFen), "");
+        EXPECT_TRUE(pos.gamePly == 10 || pos.gamePly == 11) << game.startFen;
+    }
+}
+
+TEST(Datagen, TheManifestHoldsALineForEachRun) {
+    TempFolder folder;
+    DatagenSettings settings = SmallRun(folder, "m.bin");
+    settings.games = 1;
+    settings.progressSeconds = 3600;  // the manifest at the start and the end only
+    settings.netPath = "embedded";
+    ASSERT_TRUE(RunDatagen(settings).ok);
+    settings.seed = 9;
+    const DatagenReport second = RunDatagen(settings);
+    ASSERT_TRUE(second.ok);
+    std::ifstream file(folder.path + "/manifest.tsv");
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(file, line);) rows.push_back(SplitTokens(line, '\t'));
+    ASSERT_EQ(rows.size(), 3u);
+    const std::vector<std::string>& header = rows[0];
+    auto field = [&](size_t row, const std::string& name) {
+        const size_t column =
+            size_t(std::find(header.begin(), header.end(), name) - header.begin());
+        return column < rows[row].size() ? rows[row][column] : std::string("(none)");
+    };
+    EXPECT_EQ(field(1, "seed"), "7");
+    EXPECT_EQ(field(2, "seed"), "9");
+    EXPECT_EQ(field(2, "file"), "m.bin");
+    EXPECT_EQ(field(2, "nodes"), "500");
+    EXPECT_EQ(field(2, "book"), "book.epd");
+    EXPECT_EQ(field(2, "games"), "1");
+    EXPECT_EQ(field(2, "positions"), std::to_string(second.positions));
+    EXPECT_EQ(field(2, "state"), "finished");
+    EXPECT_NE(field(2, "engine").find("commit"), std::string::npos);
+    EXPECT_EQ(field(2, "evaluation").rfind("net embedded (checksum ", 0), 0u);
+    EXPECT_EQ(field(2, "streams"),
+              std::to_string(DatagenStream(9, 0)) + ".." + std::to_string(DatagenStream(9, 0)));
+}
+
+TEST(Datagen, ANetPlaysTheGamesAndABadNetFileStopsTheRunBeforeItWrites) {
     TempFolder folder;
     DatagenSettings written = SmallRun(folder, "hce.bin"), net = SmallRun(folder, "net.bin");
     written.games = net.games = 1;
@@ -137,16 +274,18 @@ TEST(Datagen, ANetScoresTheGamesAndABadNetFileStopsTheRunBeforeItWrites) {
     }
 }
 
-TEST(Datagen, TargetCountsTheRecordsAlreadyInTheFile) {
+TEST(Datagen, TargetCountsThePositionsAlreadyInTheFile) {
     TempFolder folder;
     DatagenSettings settings = SmallRun(folder, "t.bin");
+    settings.games = 1;
+    ASSERT_TRUE(RunDatagen(settings).ok);
+    const int64_t held = int64_t(ReadGames(settings.outPath)[0].plies.size());
     settings.games = 0;
-    settings.targetPositions = 3;
-    std::ofstream(settings.outPath, std::ios::binary) << std::string(3 * 32, '\0');
+    settings.targetPositions = held;
     const DatagenReport report = RunDatagen(settings);
     ASSERT_TRUE(report.ok);
     EXPECT_EQ(report.games, 0);
-    EXPECT_EQ(report.filePositions, 3);
+    EXPECT_EQ(report.filePositions, held);
 }
 
 TEST(Datagen, LocalTablesEndTheGamesTheyHold) {
@@ -179,8 +318,9 @@ TEST(Datagen, LocalTablesEndTheGamesTheyHold) {
 TEST(Datagen, ArgumentsAndBadInput) {
     DatagenSettings settings;
     EXPECT_EQ(ParseDatagenArguments(
-                  {"threads", "2", "NODES", "800", "out", "x.bin", "seed", "5", "positions", "1000",
-                   "book", "b.epd", "randommin", "2", "randommax", "3", "net", "n.nnue"},
+                  {"threads",   "2",         "NODES", "800",    "out",          "x.bin",     "seed",
+                   "5",         "positions", "1000",  "book",   "b.epd",        "randommin", "2",
+                   "randommax", "3",         "net",   "n.nnue", "openingscore", "600"},
                   settings),
               "");
     EXPECT_EQ(settings.threads, 2);
@@ -192,6 +332,7 @@ TEST(Datagen, ArgumentsAndBadInput) {
     EXPECT_EQ(settings.randomPliesMin, 2);
     EXPECT_EQ(settings.randomPliesMax, 3);
     EXPECT_EQ(settings.netPath, "n.nnue");
+    EXPECT_EQ(settings.openingScore, 600);
 
     const std::vector<std::vector<std::string>> bad = {
         {},                              // no output file
@@ -200,6 +341,7 @@ TEST(Datagen, ArgumentsAndBadInput) {
         {"out", "x", "nodes", "many"},   // not a number
         {"out", "x", "colour", "blue"},  // unknown key
         {"out", "x", "randommin", "9", "randommax", "2"},
+        {"out", "x", "seed", "1099511627777"},  // beyond 2^40
     };
     for (const auto& args : bad) {
         DatagenSettings s;
@@ -213,6 +355,7 @@ TEST(Datagen, ArgumentsAndBadInput) {
                                   "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1 ; mated\n"
                                   "7k/8/8/8/8/8/R7/1R5K w - - 0 1\n");
     mates.games = 1;
+    mates.openingScore = 30000;
     const DatagenReport mated = RunDatagen(mates, nullptr, true);
     ASSERT_TRUE(mated.ok) << mated.error;
     ASSERT_EQ(mated.gameLog.size(), 1u);

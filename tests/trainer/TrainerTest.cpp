@@ -13,6 +13,8 @@
 #include "board/Bitboards.h"
 #include "board/PieceSquare.h"
 #include "board/Zobrist.h"
+#include "moves/GameFile.h"
+#include "moves/MoveGen.h"
 #include "support/TempFolder.h"
 #include "util/Random.h"
 #include "util/Text.h"
@@ -270,7 +272,87 @@ TrainerSettings SmallRun(const TempFolder& folder, size_t count, int epochs) {
     settings.batchSize = 50;
     settings.learningRate = 0.002;
     settings.progress = false;
+    settings.deduplicate = false;  // the records repeat some positions (a piece taken off nothing)
     return settings;
+}
+
+// A game from the start position with these coordinate moves and scores (White's view).
+RecordedGame GameFromStart(const std::vector<std::pair<std::string, int>>& plies, int result) {
+    RecordedGame game;
+    EXPECT_EQ(game.start.SetFen(StartFen), "");
+    game.result = result;
+    Position pos = game.start;
+    for (const auto& [text, score] : plies) {
+        MoveList list;
+        const int n = GenerateLegal(pos, 0, list);
+        Move move = 0;
+        for (int i = 0; i < n; i++)
+            if (MoveToText(list[i].move) == text) move = list[i].move;
+        EXPECT_NE(move, 0) << text;
+        game.plies.push_back({move, score});
+        UndoInfo undo;
+        pos.MakeMove(move, undo);
+    }
+    return game;
+}
+
+// Game files give their quiet positions within the maximum score, each position once, with the
+// game's result; record files are read as they are; --export writes what was loaded.
+TEST(Trainer, GameFilesGiveTheirQuietPositionsOnce) {
+    TempFolder folder;
+    std::string games(GameFileMagic);
+    // Kept: the first three positions. Left out: one scored beyond the maximum, one before a
+    // capture, one in check.
+    AppendGameBytes(
+        GameFromStart(
+            {{"e2e4", 30}, {"e7e5", 20}, {"d1h5", 25}, {"b8c6", 3000}, {"h5f7", 40}, {"e8f7", -50}},
+            ResultWin),
+        games);
+    // The same three positions again, then one of its own.
+    AppendGameBytes(
+        GameFromStart({{"e2e4", 10}, {"e7e5", 10}, {"g1f3", 15}, {"b8c6", 12}}, ResultDraw), games);
+    games += games.substr(8, 20);  // a game cut off by a generator still writing
+    std::ofstream(folder.path + "/games.bin", std::ios::binary) << games;
+    Position start;
+    ASSERT_EQ(start.SetFen(StartFen), "");
+    const PackedPosition known = PackPosition(start, 77, ResultDraw);
+    std::string records(reinterpret_cast<const char*>(known.bytes), 32);
+    records += std::string(32, '\xff');  // malformed
+    std::ofstream(folder.path + "/records.bin", std::ios::binary) << records;
+
+    TrainerSettings settings;
+    settings.dataPaths = {folder.path + "/games.bin", folder.path + "/records.bin"};
+    std::vector<PackedPosition> loaded;
+    LoadCounts counts;
+    ASSERT_EQ(LoadRecords(settings, loaded, counts), "");
+    ASSERT_EQ(loaded.size(), 4u);
+    EXPECT_EQ(counts.unusable, 3);
+    EXPECT_EQ(counts.duplicates, 4);  // three of the second game, the record of the start
+    EXPECT_EQ(counts.malformed, 1);
+    const int scores[] = {30, 20, 25, 12};
+    const int results[] = {ResultWin, ResultWin, ResultWin, ResultDraw};
+    for (size_t i = 0; i < loaded.size(); i++) {
+        EXPECT_EQ(PackedScore(loaded[i]), scores[i]) << i;
+        EXPECT_EQ(PackedResult(loaded[i]), results[i]) << i;
+    }
+    settings.deduplicate = false;
+    ASSERT_EQ(LoadRecords(settings, loaded, counts), "");
+    EXPECT_EQ(loaded.size(), 8u);
+    settings.maxScore = 5000;
+    ASSERT_EQ(LoadRecords(settings, loaded, counts), "");
+    EXPECT_EQ(loaded.size(), 9u);
+
+    settings.deduplicate = true;
+    settings.maxScore = 2000;
+    settings.progress = false;
+    settings.exportPath = folder.path + "/export.bin";
+    const TrainerReport exported = Train(settings);
+    ASSERT_TRUE(exported.ok) << exported.error;
+    EXPECT_EQ(ReadBytes(settings.exportPath).size(), 4u * 32);
+
+    // A file that is neither kind is refused with its name.
+    settings.dataPaths = {folder.Write("odd.bin", "not records")};
+    EXPECT_NE(LoadRecords(settings, loaded, counts).find("odd.bin"), std::string::npos);
 }
 
 TEST(Trainer, TrainingLowersTheLossAndRepeatsExactlyForASeed) {
