@@ -153,6 +153,25 @@ std::string LoadRecords(const TrainerSettings& settings, std::vector<PackedPosit
     return records.empty() ? "no records in the data" : "";
 }
 
+double LearningRateAt(const TrainerSettings& settings, int epoch, size_t batch, size_t batches) {
+    if (settings.cosine) {
+        const double total = double(settings.epochs) * double(std::max<size_t>(batches, 1));
+        const double done = double(epoch - 1) * double(std::max<size_t>(batches, 1)) + double(batch);
+        const double share = total > 1 ? std::min(1.0, done / (total - 1)) : 1.0;
+        return settings.finalLearningRate +
+               (settings.learningRate - settings.finalLearningRate) * 0.5 * (1 + std::cos(M_PI * share));
+    }
+    return settings.learningRate *
+           (settings.dropEvery > 0 ? std::pow(settings.dropFactor, (epoch - 1) / settings.dropEvery) : 1.0);
+}
+
+std::string EpochNetPath(const std::string& outPath, int epoch) {
+    const size_t slash = outPath.find_last_of("/\\");
+    const size_t dot = outPath.find_last_of('.');
+    const size_t cut = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : outPath.size();
+    return outPath.substr(0, cut) + "-e" + std::to_string(epoch) + outPath.substr(cut);
+}
+
 double MeanLoss(const Network<float>& net, const std::vector<PackedPosition>& records, double lambda,
                 double scale, int threads) {
     if (records.empty()) return 0;
@@ -345,9 +364,7 @@ TrainerReport Train(const TrainerSettings& settings) {
     std::vector<size_t> order(training.size());
     for (int epoch = epochsDone + 1; epoch <= settings.epochs; epoch++) {
         const auto start = std::chrono::steady_clock::now();
-        const double learningRate =
-            settings.learningRate *
-            (settings.dropEvery > 0 ? std::pow(settings.dropFactor, (epoch - 1) / settings.dropEvery) : 1.0);
+        const size_t batches = (training.size() + batchSize - 1) / batchSize;
         // Step: this epoch's order, from the seed and the epoch alone (so a resumed run continues
         // exactly as an uninterrupted one)
         Random shuffler(settings.seed * 0x9E3779B97F4A7C15ULL + uint64_t(epoch));
@@ -359,6 +376,7 @@ TrainerReport Train(const TrainerSettings& settings) {
             const size_t last = std::min(training.size(), first + batchSize);
             batch.clear();
             for (size_t i = first; i < last; i++) batch.push_back(training[order[i]]);
+            const double learningRate = LearningRateAt(settings, epoch, first / batchSize, batches);
             lossSum += TrainBatch(net, optimiser, batch, settings, learningRate) * double(batch.size());
             seen += batch.size();
             if (settings.progress) {
@@ -385,11 +403,16 @@ TrainerReport Train(const TrainerSettings& settings) {
         }
         if (!settings.outPath.empty()) {
             const std::vector<uint8_t> bytes = QuantisedNet(net, int(std::lround(settings.scale)));
-            std::ofstream out(settings.outPath, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-            if (!out) {
-                report.error = "cannot write \"" + settings.outPath + "\"";
-                return report;
+            std::vector<std::string> paths = {settings.outPath};
+            if (settings.saveEvery > 0 && epoch % settings.saveEvery == 0)
+                paths.push_back(EpochNetPath(settings.outPath, epoch));
+            for (const std::string& path : paths) {
+                std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+                if (!out) {
+                    report.error = "cannot write \"" + path + "\"";
+                    return report;
+                }
             }
         }
     }

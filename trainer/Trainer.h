@@ -23,6 +23,9 @@ struct TrainerSettings {
     double weightDecay = 0.01;
     int dropEvery = 0;                   // epochs between learning-rate drops (0 = none)
     double dropFactor = 0.3;
+    bool cosine = false;                 // the rate falls along a half cosine, batch by batch,
+    double finalLearningRate = 1e-5;     // ... from learningRate to this at the last batch
+    int saveEvery = 0;                   // also keep the net of every so many epochs (0 = none)
     double lambda = 0.5;                 // weight of the game result in the target
     double scale = 400;                  // centipawns per unit of the sigmoid's argument
     double validationShare = 0.05;       // records held out for validation
@@ -66,6 +69,14 @@ struct Optimiser {
 // in the order given, leaving out what counts says; "" or the error.
 std::string LoadRecords(const TrainerSettings& settings, std::vector<PackedPosition>& records,
                         LoadCounts& counts);
+
+// The learning rate of a batch (0-based, of batches per epoch) of an epoch (1-based): with
+// cosine, a half cosine from learningRate to finalLearningRate over every batch of every epoch;
+// else learningRate x dropFactor^((epoch - 1) / dropEvery).
+double LearningRateAt(const TrainerSettings& settings, int epoch, size_t batch, size_t batches);
+
+// Where the net of an epoch is kept with saveEvery: out.nnue -> out-e10.nnue.
+std::string EpochNetPath(const std::string& outPath, int epoch);
 
 // Mean loss of net over records, with threads sharing the work in fixed chunks.
 double MeanLoss(const Network<float>& net, const std::vector<PackedPosition>& records, double lambda,

@@ -16,7 +16,8 @@ namespace {
 const char* const Usage =
     "usage: norvex-trainer --data FILE [--data FILE ...] [--out norvex.nnue] [--checkpoint FILE]\n"
     "         [--resume FILE | --init NET] [--hidden 256] [--epochs 10] [--batch 16384] [--threads N]\n"
-    "         [--seed 1] [--lr 0.001] [--wd 0.01] [--drop-every 0] [--drop-factor 0.3] [--lambda 0.5]\n"
+    "         [--seed 1] [--lr 0.001] [--wd 0.01] [--drop-every 0] [--drop-factor 0.3]\n"
+    "         [--cosine] [--final-lr 1e-5] [--save-every 0] [--lambda 0.5]\n"
     "         [--scale 400] [--val 0.05] [--max-positions 0] [--max-score 2000] [--keep-duplicates]\n"
     "         [--mirror] [--quiet] [--export RECORDS]\n"
     "  --data takes game files (norvex datagen) and 32-byte record files; --export writes the\n"
@@ -44,6 +45,10 @@ std::string ParseArguments(int argc, char** argv, TrainerSettings& settings) {
             settings.mirror = true;
             continue;
         }
+        if (key == "--cosine") {
+            settings.cosine = true;
+            continue;
+        }
         if (key == "--keep-duplicates") {
             settings.deduplicate = false;
             continue;
@@ -69,6 +74,8 @@ std::string ParseArguments(int argc, char** argv, TrainerSettings& settings) {
         else if (key == "--scale") ok = ParseNumber(value, 1.0, 10000.0, settings.scale);
         else if (key == "--val") ok = ParseNumber(value, 0.0, 0.9, settings.validationShare);
         else if (key == "--export") settings.exportPath = value;
+        else if (key == "--final-lr") ok = ParseNumber(value, 0.0, 10.0, settings.finalLearningRate);
+        else if (key == "--save-every") ok = ParseNumber(value, 0, 100000, settings.saveEvery);
         else if (key == "--max-score") ok = ParseNumber(value, 1, 32767, settings.maxScore);
         else if (key == "--max-positions") ok = ParseNumber<int64_t>(value, 0, INT64_MAX, settings.maxPositions);
         else return "unknown option " + key;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -408,6 +409,46 @@ TEST(Trainer, TrainingLowersTheLossAndRepeatsExactlyForASeed) {
     Optimiser optimiser;
     int epochs = 0;
     EXPECT_NE(LoadCheckpoint(folder.path + "/data.bin", net, optimiser, epochs), "");
+}
+
+// The learning rate by steps or along a half cosine that anneals to the final rate at the last
+// batch; --save-every keeps the net of those epochs beside the last one.
+TEST(Trainer, LearningRateSchedulesAndEpochNets) {
+    TrainerSettings steps;
+    steps.learningRate = 0.001;
+    steps.epochs = 20;
+    steps.dropEvery = 8;
+    steps.dropFactor = 0.1;
+    EXPECT_DOUBLE_EQ(LearningRateAt(steps, 1, 0, 100), 0.001);
+    EXPECT_DOUBLE_EQ(LearningRateAt(steps, 8, 99, 100), 0.001);
+    EXPECT_NEAR(LearningRateAt(steps, 9, 0, 100), 0.0001, 1e-12);
+    EXPECT_NEAR(LearningRateAt(steps, 20, 99, 100), 0.00001, 1e-12);
+
+    TrainerSettings cosine = steps;
+    cosine.cosine = true;
+    cosine.finalLearningRate = 0.00001;
+    EXPECT_DOUBLE_EQ(LearningRateAt(cosine, 1, 0, 100), 0.001);
+    EXPECT_NEAR(LearningRateAt(cosine, 11, 0, 100), (0.001 + 0.00001) / 2, 2e-6);  // half way
+    EXPECT_DOUBLE_EQ(LearningRateAt(cosine, 20, 99, 100), 0.00001);
+    double before = 1;
+    for (int epoch = 1; epoch <= 20; epoch++)
+        for (size_t batch = 0; batch < 100; batch += 33) {
+            const double rate = LearningRateAt(cosine, epoch, batch, 100);
+            EXPECT_LE(rate, before);
+            before = rate;
+        }
+
+    EXPECT_EQ(EpochNetPath("nets/new.nnue", 10), "nets/new-e10.nnue");
+    EXPECT_EQ(EpochNetPath("a.b/net", 3), "a.b/net-e3");
+    TempFolder folder;
+    TrainerSettings settings = SmallRun(folder, 300, 4);
+    settings.cosine = true;
+    settings.saveEvery = 2;
+    settings.outPath = folder.path + "/run.nnue";
+    ASSERT_TRUE(Train(settings).ok);
+    EXPECT_TRUE(std::filesystem::exists(folder.path + "/run-e2.nnue"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path + "/run-e3.nnue"));
+    EXPECT_EQ(ReadBytes(folder.path + "/run-e4.nnue"), ReadBytes(settings.outPath));
 }
 
 TEST(Trainer, ANetFileStartsANewRunWhereItsTrainingEnded) {
