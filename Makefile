@@ -8,7 +8,8 @@
 #   make sanitize / make tsan   the tests under the address and undefined-behaviour sanitizers /
 #               the thread sanitizer on the multi-threaded searches
 #   make format / make format-check   reformat the sources / list those that are not formatted
-#   make dist   the binaries to hand out, in dist/: Linux and Windows x86-64 at two CPU levels
+#   make dist   the binaries to hand out, in dist/: Linux and Windows x86-64 at two CPU levels,
+#               with Fathom (local Syzygy tables) compiled in from Debian's source package
 #   make dist-check   make dist, then scripts/dist-check on them (the Windows ones under wine)
 
 MAKEFLAGS += --no-print-directory
@@ -21,6 +22,8 @@ CTEST_FLAGS ?=
 
 # The CPU levels of make dist: x86-64-v2 (popcnt, SSE4.2) and x86-64-v3 (AVX2, BMI2).
 DIST_LEVELS ?= x86-64-v2 x86-64-v3
+# The version of Debian's Fathom source package that make dist compiles into its binaries.
+FATHOM_VERSION = 1.0+git.20190811.97fb5c-1
 
 # The sources clang-format keeps in shape.
 FORMAT_FILES = $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'fuzz/*.cpp' 'fuzz/*.h' \
@@ -94,9 +97,11 @@ fuzz:
 		-DNORVEX_TESTS=OFF >/dev/null
 	@cmake --build build/fuzz -j$$(nproc) --target norvex_fuzz
 # Each level in a build folder of its own, without the tests; the Windows ones cross-compiled.
-# Without local Syzygy tables: Debian's Fathom is a shared library that users' systems lack.
+# Local Syzygy tables in every binary: Fathom compiled in from Debian's source package (see
+# scripts/fathom-source), since Debian's library is a shared one that users' systems lack.
 dist:
 	@scripts/install-deps dist
+	@scripts/fathom-source $(FATHOM_VERSION) build/dist/fathom
 	@mkdir -p dist
 	@set -e; for level in $(DIST_LEVELS); do \
 		for system in linux windows; do \
@@ -105,7 +110,8 @@ dist:
 			if [ $$system = windows ]; then toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake; suffix=.exe; fi; \
 			echo "Building dist/norvex-$$system-$$level$$suffix"; \
 			cmake -S . -B $$dir $$toolchain -DCMAKE_BUILD_TYPE=Release -DNORVEX_ARCH=$$level -DNORVEX_DIST=ON \
-				-DNORVEX_TESTS=OFF -DNORVEX_SYZYGY=OFF -DNORVEX_WERROR=OFF --no-warn-unused-cli >/dev/null; \
+				-DNORVEX_TESTS=OFF -DNORVEX_SYZYGY=ON -DNORVEX_FATHOM_SOURCE=$(CURDIR)/build/dist/fathom/src \
+				-DNORVEX_WERROR=OFF --no-warn-unused-cli >/dev/null; \
 			cmake --build $$dir -j$$(nproc) --target norvex >/dev/null; \
 			cp $$dir/norvex$$suffix dist/norvex-$$system-$$level$$suffix; \
 		done; \

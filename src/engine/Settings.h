@@ -24,7 +24,7 @@ struct Settings {
     int multiPV = 1;                    // MultiPV option: principal variations shown
     bool ponder = false;                // Ponder option: the GUI may send go ponder
     int threads = 1;                    // THREADS, search threads
-    std::string syzygyPath;  // SYZYGY_PATH: folders of local tablebases, ':'-separated; "" = none
+    std::string syzygyPath;  // SYZYGY_PATH: table folders, ':' (Windows: ';') between; "" = none
     int syzygyProbeDepth =
         1;  // SYZYGY_PROBE_DEPTH: least remaining depth of a search probe, 1..100
     int syzygyProbeLimit = 7;      // SYZYGY_PROBE_LIMIT: most pieces of a probed position, 0..7

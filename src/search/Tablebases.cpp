@@ -1,6 +1,7 @@
-// Local Syzygy tablebases through Fathom (Debian's libfathom-dev): the calls of tbprobe.h with
-// the position's bitboards, the count of the table files of a path, and the translation of
-// Fathom's results into the engine's moves and win/draw/loss values.
+// Local Syzygy tablebases through Fathom (Debian's libfathom-dev, or in the binaries of make dist
+// compiled in from Debian's source package): the calls of tbprobe.h with the position's
+// bitboards, the count of the table files of a path, and the translation of Fathom's results into
+// the engine's moves and win/draw/loss values.
 
 #include "search/Tablebases.h"
 
@@ -99,10 +100,10 @@ std::string JoinFolders(const std::vector<std::string>& folders, const std::stri
 
 #if NORVEX_SYZYGY
 
-// Loads path into Fathom; returns the most pieces of its tables. Debian's Fathom writes a line
-// to standard error for every table it lets go when a second path is loaded: the noise is sent
-// to /dev/null (elsewhere than on Windows). Its own notes on broken files are "info string" lines
-// on standard output, flushed at once so that they come before the engine's next line.
+// Loads path into Fathom; returns the most pieces of its tables. Fathom writes a line to standard
+// error for every table it lets go when a second path is loaded (on Windows only when that
+// fails): the noise is sent to /dev/null. Its own notes on broken files are "info string" lines on
+// standard output, flushed at once so that they come before the engine's next line.
 int FathomInit(const std::string& path) {
     std::fflush(stdout);
     std::fflush(stderr);
