@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "app/CommandLoop.h"
 #include "board/Position.h"
@@ -450,14 +451,14 @@ struct GoCase {
     const char* words;
     bool infinite, ponder;
     int depth;
-    int64_t nodes;
+    std::optional<int64_t> nodes;
     int soft, hard, clock;
     int mate;
 };
 
 TEST(Commands, GoLimitsCombineInAnyOrder) {
     const int D = 500000000;
-    const int64_t N = 2147483647;
+    const std::optional<int64_t> N;  // no node limit
     const GoCase cases[] = {
         {"", true, false, 127, N, D, D, D, 0},
         {"infinite", true, false, 127, N, D, D, D, 0},
@@ -465,7 +466,7 @@ TEST(Commands, GoLimitsCombineInAnyOrder) {
         {"depth 0", false, false, 1, N, D, D, D, 0},  // still searched: one iteration
         {"depth -3", false, false, 1, N, D, D, D, 0},
         {"depth x", false, false, 127, N, D, D, D, 0},  // no number: the word is passed over
-        {"nodes 0", false, false, 127, 1, D, D, D, 0},
+        {"nodes 0", false, false, 127, N, D, D, D, 0},  // 0 means none, as GUIs send it
         {"nodes 100000", false, false, 127, 100000, D, D, D, 0},
         {"nodes 99999999999999999999", false, false, 127, INT64_MAX, D, D, D, 0},
         {"depth 5 wtime 1000", false, false, 5, N, 16, 67, 1000, 0},
@@ -496,6 +497,33 @@ TEST(Commands, GoLimitsCombineInAnyOrder) {
         EXPECT_EQ(limits.hardTime, c.hard) << c.words;
         EXPECT_EQ(limits.clockTime, c.clock) << c.words;
         EXPECT_EQ(limits.mate, c.mate) << c.words;
+    }
+}
+
+// Without a node limit a search never stops at a node count, however many it has searched: an
+// analysis runs for hours at millions of nodes per second. A limit given stops it at that count.
+TEST(Commands, NoNodeLimitMeansNoStopAtANodeCount) {
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");
+    const int64_t counts[] = {2147483647, 2147483648, int64_t(1) << 40, INT64_MAX};
+    for (const char* words : {"", "infinite", "nodes 0", "depth 30", "wtime 60000 btime 60000"}) {
+        const SearchLimits limits = ParseGoCommand(words, pos, Settings{});
+        EXPECT_FALSE(limits.nodeLimit.has_value()) << words;
+        for (const int64_t nodes : counts) EXPECT_FALSE(NodeLimitReached(limits, nodes)) << words;
+    }
+    EXPECT_FALSE(FixedTimeLimits(1000).nodeLimit.has_value());  // m, bench and the suites
+    const struct {
+        const char* words;
+        int64_t below, at;
+    } limited[] = {
+        {"nodes 1", 0, 1},
+        {"nodes 5000", 4999, 5000},
+        {"nodes 4294967296", 4294967295, 4294967296},  // past 32 bits
+    };
+    for (const auto& c : limited) {
+        const SearchLimits limits = ParseGoCommand(c.words, pos, Settings{});
+        EXPECT_FALSE(NodeLimitReached(limits, c.below)) << c.words;
+        EXPECT_TRUE(NodeLimitReached(limits, c.at)) << c.words;
     }
 }
 

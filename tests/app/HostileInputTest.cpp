@@ -204,8 +204,6 @@ TEST(HostileInput, GoWithNegativeZeroAndOverflowingNumbers) {
     const Case cases[] = {
         {"go depth 0", false},
         {"go depth -5", false},
-        {"go nodes 0", false},
-        {"go nodes -3", false},
         {"go movetime 0", false},
         {"go movetime -1000", false},
         {"go wtime 0 btime 0", false},
@@ -216,6 +214,8 @@ TEST(HostileInput, GoWithNegativeZeroAndOverflowingNumbers) {
         {"go depth 99999999999999999999999", true},
         {"go movetime 99999999999999999999", true},
         {"go nodes 99999999999999999999", true},
+        {"go nodes 0", true},  // no node limit, as GUIs mean it
+        {"go nodes -3", true},
         {"go wtime 99999999999999999999 btime 99999999999999999999 winc 5 binc 5 movestogo "
          "99999999999",
          true},

@@ -59,7 +59,6 @@ class Tablebase : public ::testing::Test {
         EXPECT_TRUE(engine.SetPosition(fen, &error)) << fen << ": " << error;
         SearchLimits limits;
         limits.depthLimit = 2;
-        limits.nodeLimit = NoNodeLimit;
         limits.softTime = limits.hardTime = timeLimit;
         server.ClearRequests();
         UciOutput output(engine);
