@@ -165,8 +165,8 @@ TEST(EngineBinary, RefusedFenKeepsTheGameAndImpossibleRightsAreDropped) {
         EXPECT_EQ(infos, *c.reason ? 1 : 0) << c.fen << "\n" << out;
         if (*c.reason) {
             EXPECT_EQ(lines[0], std::string("info string FEN refused (") + c.reason +
-                                    "), the position stays as it was: " +
-                                    c.fen.substr(0, c.fen.find(" moves")));
+                                    "): " + c.fen.substr(0, c.fen.find(" moves")) +
+                                    "; the position stays as it was");
         }
         EXPECT_NE(out.find("│ " + c.shown), std::string::npos) << c.fen << "\n" << out;
         Position shown;
@@ -431,6 +431,12 @@ TEST(Commands, ConsoleAnswersInputItCannotTake) {
         {"Nf6", "Illegal move 'Nf6' in this position. Type list for the legal moves.\r\n"},
         {"O-O", "Illegal move 'O-O' in this position. Type list for the legal moves.\r\n"},
         {"setboard", "setboard needs a FEN: s[etboard] <fen>\r\n"},
+        {"setboard 8/8/8/8/8/8/8/8 w - - 0 1",
+         "FEN refused (Illegal number of Kings): 8/8/8/8/8/8/8/8 w - - 0 1. The position stays as "
+         "it was.\r\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2r b - - 0 1 moves e8d7",
+         "FEN refused (Side not to move is in check): 4k3/8/8/8/8/8/8/4K2r b - - 0 1. The "
+         "position stays as it was.\r\n"},
         {"s   ", "setboard needs a FEN: s[etboard] <fen>\r\n"},
         {"unmake", "No move to take back.\r\n"},
         {"m abc", "m[ove] takes the thinking time in whole seconds, 0..3600, not 'abc'\r\n"},

@@ -147,8 +147,8 @@ TEST(HostileInput, NulBytesAndInvalidUtf8) {
         {"\xc3\x28\xff\xfe e2e4", {"info string Unknown command '\xe2\x94\x9c( \xe2\x96\xa0'."}},
         {"setoption name Hash\xff value 1", {"info string unknown option \"Hash \""}},
         {"position fen \x80\x81 w - - 0 1",
-         {"info string FEN refused (Illegal board definition), the position stays as it was: "
-          "\xc3\x87\xc3\xbc w - - 0 1"}},
+         {"info string FEN refused (Illegal board definition): \xc3\x87\xc3\xbc w - - 0 1; the "
+          "position stays as it was"}},
         {"go \xff\xfe depth 2", {}},  // checked below: one best move
     };
     for (const Case& c : cases) {
