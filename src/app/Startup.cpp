@@ -37,7 +37,9 @@ void WriteUsage(const char* programPath, bool asked) {
                              "          go <seconds> [fen]\n"
                              "          p[erft] <depth> [fen]\n"
                              "          v[iew] <fen>\n"
-                             "          -h, --help, help, ?   this text\n"
+                             "          datagen out <file> [...]   self-play training data for "
+                             "the net\n"
+                             "          -h, --help, help, ?        this text\n"
                              "Without a command, Norvex starts in console/UCI mode.\n";
     if (asked)
         WriteRaw(text);

@@ -25,18 +25,20 @@ const char* const StartFenOut = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K
 
 // ---------------------------------------------------------------- the binary
 
-TEST(EngineBinary, UsageTextIsSevenLines) {
+// The usage names every command-line mode (ChooseStartMode's words).
+TEST(EngineBinary, UsageTextListsEveryCommand) {
     int code = -1;
     auto lines = SplitLines(RunEngine({"?"}, "", &code));
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0].rfind("Usage: \"/", 0), 0u) << lines[0];
     EXPECT_EQ(lines[0].substr(lines[0].size() - 11), "\" [command]");
     EXPECT_EQ(lines[1], "Commands: b[ench] [hash MB] [threads]");
     EXPECT_EQ(lines[2], "          go <seconds> [fen]");
     EXPECT_EQ(lines[3], "          p[erft] <depth> [fen]");
     EXPECT_EQ(lines[4], "          v[iew] <fen>");
-    EXPECT_EQ(lines[5], "          -h, --help, help, ?   this text");
-    EXPECT_EQ(lines[6], "Without a command, Norvex starts in console/UCI mode.");
+    EXPECT_EQ(lines[5], "          datagen out <file> [...]   self-play training data for the net");
+    EXPECT_EQ(lines[6], "          -h, --help, help, ?        this text");
+    EXPECT_EQ(lines[7], "Without a command, Norvex starts in console/UCI mode.");
     EXPECT_EQ(code, 0);
 }
 
