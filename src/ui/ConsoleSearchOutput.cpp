@@ -117,4 +117,9 @@ void ConsoleSearchOutput::OnBestMove(Move move, Move) {
     WriteTextLine(plays ? "Norvex plays " + san : "Best move: " + san);
 }
 
-void ConsoleSearchOutput::OnMessage(const std::string& text) { WriteTextLine(text); }
+void ConsoleSearchOutput::OnMessage(const std::string& text) {
+    // A sentence: a capital first letter and a full stop.
+    std::string sentence = text;
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] -= 'a' - 'A';
+    WriteTextLine(sentence + ".");
+}

@@ -87,7 +87,7 @@ void UciOutput::OnBestMove(Move move, Move ponder) {
     WriteRawLine("bestmove " + MoveToText(move) + (ponder ? " ponder " + MoveToText(ponder) : ""));
 }
 
-void UciOutput::OnMessage(const std::string& text) { WriteTextLine(text); }
+void UciOutput::OnMessage(const std::string& text) { WriteRawLine("info string " + text); }
 
 void SearchWithInput(Engine& engine, const SearchLimits& limits, SearchListener& listener) {
     const bool waitsForStop = limits.infinite || limits.ponder;

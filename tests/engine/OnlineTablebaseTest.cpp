@@ -11,6 +11,7 @@
 #include "support/EngineProcess.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestEngine.h"
+#include "ui/ConsoleSearchOutput.h"
 #include "ui/UciOutput.h"
 
 namespace {
@@ -52,8 +53,9 @@ class Tablebase : public ::testing::Test {
         engine.settings.syzygyUrl = server.Url("/standard?fen=");
     }
 
-    // One search of fen to depth 2 with both budgets at timeLimit; the raw output.
-    std::string Search(const char* fen, int timeLimit) {
+    // One search of fen to depth 2 with both budgets at timeLimit; the raw output, in UCI lines
+    // or as the console shows it.
+    std::string Search(const char* fen, int timeLimit, bool console = false) {
         engine.NewGame();
         std::string error;
         EXPECT_TRUE(engine.SetPosition(fen, &error)) << fen << ": " << error;
@@ -61,7 +63,9 @@ class Tablebase : public ::testing::Test {
         limits.depthLimit = 2;
         limits.softTime = limits.hardTime = timeLimit;
         server.ClearRequests();
-        UciOutput output(engine);
+        UciOutput uci(engine);
+        ConsoleSearchOutput person(engine, false);
+        SearchListener& output = console ? static_cast<SearchListener&>(person) : uci;
         return Captured([&] { engine.Search(limits, output); });
     }
 
@@ -160,7 +164,9 @@ TEST_F(Tablebase, WinOrLossIsPlayedWithoutASearch) {
     };
     const Case cases[] = {
         {Reply("win", {{"e5d6", "-15", "loss"}}), "", "mate 15", "e5d6"},
-        {Reply("loss", {{"e1f2", "16", "win"}}), "loss\r\n", "mate -16", "e1f2"},
+        {Reply("loss", {{"e1f2", "16", "win"}}),
+         "info string online tablebase: the side to move loses against best play\n", "mate -16",
+         "e1f2"},
     };
     for (const Case& c : cases) {
         server.SetReply(c.body);
@@ -181,6 +187,18 @@ TEST_F(Tablebase, WinOrLossIsPlayedWithoutASearch) {
         EXPECT_EQ(rest.find('\r'), std::string::npos) << out;
         EXPECT_EQ(MoveToText(engine.MainWorker().BestMove()), c.move);
     }
+}
+
+// At the console the lost root is said in a sentence before the line and the move.
+TEST_F(Tablebase, ConsoleSaysTheLossInWords) {
+    server.SetReply(Reply("loss", {{"e1f2", "16", "win"}}));
+    const auto lines = Lines(Search(SevenPieces, 2000, true));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Online tablebase: the side to move loses against best play.\r");
+    EXPECT_EQ(lines[1].rfind("depth     score", 0), 0u) << lines[1];
+    EXPECT_NE(lines[2].find("    1      #-16 "), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find(" 1.Kf2\r"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3], "Best move: Kf2\r");
 }
 
 TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
