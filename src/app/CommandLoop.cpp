@@ -16,6 +16,7 @@
 #include "ui/MoveList.h"
 #include "ui/Table.h"
 #include "ui/UciOutput.h"
+#include "util/Platform.h"
 #include "util/Text.h"
 
 namespace {
@@ -240,7 +241,10 @@ const Command CommandTable::Commands[] = {
          return PerftCommand(engine.GetPosition(), DepthArgument(rest), true), true;
      }},
     {"bench", "be",
-     [](CommandLoop&, Engine& engine, std::string&) { return RunBenchmark(engine), true; }},
+     [](CommandLoop& loop, Engine& engine, std::string&) {
+         // The console's lines at a terminal; the UCI lines scripts read through a pipe.
+         return RunBenchmark(engine, loop.ForPerson() && Platform::OutputIsTerminal()), true;
+     }},
     {"board", "b",
      [](CommandLoop&, Engine& engine, std::string&) { return ShowBoard(engine), true; }},
     {"kiwi", "k",

@@ -154,7 +154,7 @@ int StartUp(int argc, const char* const* argv) {
             }
             engine.settings.hashSizeMb = FloorPowerOfTwo(int(values[0]));
             if (values[1] != engine.Threads()) engine.SetThreads(int(values[1]));
-            RunBenchmark(engine);
+            RunBenchmark(engine, Platform::OutputIsTerminal());
             break;
         }
         case StartMode::Perft: {
