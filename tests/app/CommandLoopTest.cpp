@@ -410,12 +410,31 @@ TEST(Commands, HelpTables) {
         EXPECT_NE(all.find("│ COMMANDS (or type a move: e2e4, Nf3, O-O)"), std::string::npos)
             << word;
         EXPECT_NE(all.find("│ v[alsuite]"), std::string::npos) << word;
+        EXPECT_NE(all.find("│ u[nmake], undo, takeback "), std::string::npos) << word;
+        EXPECT_NE(all.find("│ b[oard], view "), std::string::npos) << word;
         EXPECT_LE(Lines(all).size(), 23u) << word;
         EXPECT_LE(widest(all), 79u) << all;
     }
     const std::string about = Dispatch(loop, "help about");
     EXPECT_NE(about.find("Compiled at "), std::string::npos);
     EXPECT_NE(about.find("issues page of the repository"), std::string::npos);
+}
+
+// The words a new user types first: undo and takeback take back a move as unmake does, view shows
+// the board as board does.
+TEST(Commands, TakeBackAndBoardUnderTheirCommonNames) {
+    TestEngine engine;
+    CommandLoop loop(engine);
+    ASSERT_TRUE(engine.PlayMove("e4"));
+    const std::string board = Dispatch(loop, "board");
+    EXPECT_NE(board.find("Last move"), std::string::npos) << board;
+    for (const char* word : {"view", "VIEW", "b"}) EXPECT_EQ(Dispatch(loop, word), board) << word;
+    for (const char* word : {"undo", "takeback", "TakeBack", "u", "unmake"}) {
+        ASSERT_TRUE(engine.PlayMove("d5"));
+        EXPECT_NE(Dispatch(loop, word).find("│"), std::string::npos) << word;  // the board after
+        EXPECT_EQ(engine.Record().size(), 1u) << word;
+        EXPECT_EQ(MoveToText(engine.Record().back().move), "e2e4") << word;
+    }
 }
 
 // Console input that is not taken gets one plain line saying why; nothing changes.
@@ -441,6 +460,8 @@ TEST(Commands, ConsoleAnswersInputItCannotTake) {
          "position stays as it was.\r\n"},
         {"s   ", "setboard needs a FEN: s[etboard] <fen>\r\n"},
         {"unmake", "No move to take back.\r\n"},
+        {"undo", "No move to take back.\r\n"},
+        {"takeback", "No move to take back.\r\n"},
         {"m abc", "m[ove] takes the thinking time in whole seconds, 0..3600, not 'abc'\r\n"},
         {"move -1", "m[ove] takes the thinking time in whole seconds, 0..3600, not '-1'\r\n"},
         {"m 3601", "m[ove] takes the thinking time in whole seconds, 0..3600, not '3601'\r\n"},

@@ -45,9 +45,10 @@ TEST(Benchmark, ScriptsReadUciLinesAndPeopleTheConsolesLines) {
     EXPECT_NE(piped.find(" 2/2 "), std::string::npos) << piped;
 
     // For a person: the console's lines under each position, the same nodes, grouped.
-    for (const char* part : {"Position 1 of 2, to depth 8:\r\n", "Position 2 of 2, to depth 10:\r\n",
-                             "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\r\n", "depth     score",
-                             "Best move: d3\r\n", "Best move: Kd2\r\n", " 2/2 "})
+    for (const char* part :
+         {"Position 1 of 2, to depth 8:\r\n", "Position 2 of 2, to depth 10:\r\n",
+          "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\r\n", "depth     score", "Best move: d3\r\n",
+          "Best move: Kd2\r\n", " 2/2 "})
         EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
     for (const char* part : {"info ", "bestmove", "lowerbound", "upperbound"})
         EXPECT_EQ(shown.find(part), std::string::npos) << part << "\n" << shown;
