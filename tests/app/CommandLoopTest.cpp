@@ -83,7 +83,7 @@ TEST(EngineBinary, CommandLineArgumentsAndTheirExitCodes) {
 TEST(EngineBinary, QuitAndEndOfInputEndTheProgramSilently) {
     for (const char* input : {"quit\n", "q\n", "QUIT\r\n", ""}) {
         int code = -1;
-        EXPECT_EQ(RunEngine({}, input, &code, "", 5000), "") << input;
+        EXPECT_EQ(RunEngine({}, input, &code, "", AnswerWaitMs), "") << input;
         EXPECT_EQ(code, 0) << input;
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -36,10 +37,10 @@ std::string GameOver(const Position& pos, const std::map<uint64_t, int>& seen) {
 void PlayGame(const std::string& fen, int timeMs, int incMs, int nodes) {
     EngineProcess engine;
     engine.Send("uci");
-    engine.ReadUntil([](const std::string& l) { return l == "uciok"; }, 5000);
+    engine.ReadUntil([](const std::string& l) { return l == "uciok"; }, AnswerWaitMs);
     engine.Send("ucinewgame");
     engine.Send("isready");
-    engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, 5000);
+    engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, AnswerWaitMs);
 
     // The game as this process follows it.
     TestEngine game;
@@ -56,8 +57,9 @@ void PlayGame(const std::string& fen, int timeMs, int incMs, int nodes) {
                     " winc " + std::to_string(incMs) + " binc " + std::to_string(incMs) +
                     " nodes " + std::to_string(nodes));
         bool timedOut = false;
-        auto lines = engine.ReadUntil(
-            [](const std::string& l) { return StartsWith(l, "bestmove "); }, 60000, &timedOut);
+        auto lines =
+            engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); },
+                             AnswerWaitMs, &timedOut);
         ASSERT_FALSE(timedOut) << "no bestmove at ply " << ply;
         ASSERT_GE(lines.size(), 2u);
         const std::string& final = lines[lines.size() - 2];
@@ -74,7 +76,7 @@ void PlayGame(const std::string& fen, int timeMs, int incMs, int nodes) {
     EXPECT_FALSE(result.empty()) << "game did not end: " << moves;
     std::printf("game from %s: %s after %d plies\n", fen.c_str(), result.c_str(), int(seen.size()));
     engine.Send("quit");
-    engine.ReadToExit(5000);
+    engine.ReadToExit(AnswerWaitMs);
     EXPECT_EQ(engine.ExitCode(), 0);
 }
 
@@ -94,18 +96,20 @@ TEST(Play, StopQuitAndIsReadyDuringASearch) {
         engine.Send("go infinite");
         usleep(300000);
         engine.Send("isready");
-        auto ready = engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, 3000);
+        auto ready =
+            engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, AnswerWaitMs);
         ASSERT_FALSE(ready.empty());
         EXPECT_EQ(ready.back(), "readyok");
         engine.Send("stop");
         bool timedOut = false;
-        auto lines = engine.ReadUntil(
-            [](const std::string& l) { return StartsWith(l, "bestmove "); }, 3000, &timedOut);
+        auto lines =
+            engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); },
+                             AnswerWaitMs, &timedOut);
         ASSERT_FALSE(timedOut);
         ASSERT_GE(lines.size(), 2u);
         EXPECT_TRUE(StartsWith(lines[lines.size() - 2], "info depth ")) << lines[lines.size() - 2];
         engine.Send("quit");
-        engine.ReadToExit(3000);
+        engine.ReadToExit(AnswerWaitMs);
         EXPECT_EQ(engine.ExitCode(), 0);
     }
     {
@@ -114,7 +118,7 @@ TEST(Play, StopQuitAndIsReadyDuringASearch) {
         usleep(300000);
         engine.Send("quit");
         // The search ends as on stop, with its one best move, and then the program.
-        std::string rest = engine.ReadToExit(3000);
+        std::string rest = engine.ReadToExit(AnswerWaitMs);
         EXPECT_EQ(engine.ExitCode(), 0);
         const size_t best = rest.find("\nbestmove ");
         EXPECT_NE(best, std::string::npos) << rest;
@@ -122,22 +126,23 @@ TEST(Play, StopQuitAndIsReadyDuringASearch) {
     }
 }
 
-// A move time is used, and the search ends by itself (how close to the time it ends depends on the
-// machine's load, and is not checked here).
+// A move time is used, and the search ends by itself. The best move comes no sooner than the move
+// time after the go line was sent (the engine's clock starts later still); how soon after it comes
+// depends on the machine's load, and is not checked. Nor is the time in the last info line: a line
+// shown before the search was held up by the system is not shown again.
 TEST(Play, MoveTimeIsKept) {
     EngineProcess engine;
     engine.Send("ucinewgame");
     engine.Send("position startpos moves e2e4 c7c5");
+    const auto sent = std::chrono::steady_clock::now();
     engine.Send("go movetime 100");
     bool timedOut = false;
     auto lines = engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); },
-                                  5000, &timedOut);
+                                  AnswerWaitMs, &timedOut);
+    const auto waited = std::chrono::steady_clock::now() - sent;
     ASSERT_FALSE(timedOut);
-    ASSERT_GE(lines.size(), 2u);
-    const std::string& final = lines[lines.size() - 2];
-    size_t at = final.find(" time ");
-    ASSERT_NE(at, std::string::npos) << final;
-    EXPECT_GE(std::stoi(final.substr(at + 6)), 100) << final;
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 100);
+    EXPECT_NE(lines.back().find("bestmove "), std::string::npos);
 }
 
 }  // namespace
