@@ -27,7 +27,7 @@ FATHOM_VERSION = 1.0+git.20190811.97fb5c-1
 
 # The sources clang-format keeps in shape.
 FORMAT_FILES = $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'fuzz/*.cpp' 'fuzz/*.h' \
-	'bench/*.cpp' 'scripts/*.cpp')
+	'bench/*.cpp' 'scripts/*.cpp' 'trainer/*.cpp' 'trainer/*.h')
 
 .PHONY: all deps configure build engine run test bench clean debug sanitize tsan fuzz format format-check \
 	dist dist-check

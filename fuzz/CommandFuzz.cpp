@@ -26,11 +26,12 @@ constexpr const char* NodeCap = "nodes 300";
 
 // The command words, with their short forms, as the dispatcher knows them.
 constexpr const char* Commands[] = {
-    "isready",  "setoption", "ucinewgame", "position", "go",   "quit",  "q",      "perftsuite",
-    "pe",       "perft",     "p",          "divide",   "d",    "bench", "be",     "board",
-    "b",        "kiwi",      "k",          "setboard", "s",    "uci",   "list",   "l",
-    "valsuite", "v",         "testsuite",  "t",        "new",  "n",     "unmake", "u",
-    "fen",      "f",         "move",       "m",        "help", "h",     "?"};
+    "isready",    "setoption", "ucinewgame", "position", "go",     "quit",      "q",
+    "perftsuite", "pe",        "perft",      "p",        "divide", "d",         "bench",
+    "be",         "board",     "b",          "kiwi",     "k",      "setboard",  "s",
+    "uci",        "list",      "l",          "valsuite", "v",      "testsuite", "t",
+    "new",        "n",         "unmake",     "u",        "fen",    "f",         "move",
+    "m",          "help",      "h",          "?",        "view",   "undo",      "takeback"};
 
 bool IsCommand(const std::string& word) {
     for (const char* c : Commands)

@@ -35,7 +35,8 @@ void Put(std::vector<uint8_t>& bytes, Int value) {
 template <typename Int>
 Int Get(const std::vector<uint8_t>& bytes, size_t at) {
     std::make_unsigned_t<Int> u = 0;
-    for (size_t i = 0; i < sizeof(Int); i++) u |= std::make_unsigned_t<Int>(bytes[at + i]) << (8 * i);
+    for (size_t i = 0; i < sizeof(Int); i++)
+        u |= std::make_unsigned_t<Int>(bytes[at + i]) << (8 * i);
     return Int(u);
 }
 
@@ -88,7 +89,8 @@ void Network<Real>::Initialise(int width, uint64_t seed) {
     // Feature weights: a hidden unit sums about 30 of them; output weights: 2 x hidden inputs.
     const double featureRange = 1 / std::sqrt(32.0), outputRange = 1 / std::sqrt(2.0 * hidden);
     for (size_t i = 0; i < FeatureBiases(); i++) params[i] = Real(featureRange * random.Uniform());
-    for (size_t i = OutputWeights(); i < OutputBias(); i++) params[i] = Real(outputRange * random.Uniform());
+    for (size_t i = OutputWeights(); i < OutputBias(); i++)
+        params[i] = Real(outputRange * random.Uniform());
 }
 
 template <typename Real>
@@ -98,7 +100,8 @@ Real Network<Real>::Forward(const FeatureSet& features) const {
     Accumulate(*this, features.nstm, features.count, them.data());
     const Real* w = params.data() + OutputWeights();
     Real out = params[OutputBias()];
-    for (int i = 0; i < hidden; i++) out += w[i] * Screlu(us[size_t(i)]) + w[hidden + i] * Screlu(them[size_t(i)]);
+    for (int i = 0; i < hidden; i++)
+        out += w[i] * Screlu(us[size_t(i)]) + w[hidden + i] * Screlu(them[size_t(i)]);
     return out;
 }
 
@@ -158,7 +161,8 @@ uint32_t Checksum(const uint8_t* bytes, size_t size) {
 
 std::vector<uint8_t> QuantisedNet(const Network<float>& net, int scale) {
     std::vector<uint8_t> payload;
-    for (size_t i = 0; i < net.OutputWeights(); i++) Put(payload, QuantiseWeight(net.params[i], QuantA));
+    for (size_t i = 0; i < net.OutputWeights(); i++)
+        Put(payload, QuantiseWeight(net.params[i], QuantA));
     for (size_t i = net.OutputWeights(); i < net.OutputBias(); i++)
         Put(payload, QuantiseWeight(net.params[i], QuantB));
     Put(payload, int32_t(std::lround(double(net.params[net.OutputBias()]) * QuantA * QuantB)));
@@ -178,16 +182,19 @@ std::string NetFromFile(const std::vector<uint8_t>& file, Network<float>& net, i
     if (file.size() < size_t(NetHeaderBytes) || std::memcmp(file.data(), "NVXN", 4) != 0)
         return "not a net file";
     const uint32_t version = Get<uint32_t>(file, 4), hidden = Get<uint32_t>(file, 8);
-    if (version != NetFileVersion) return "net file version " + std::to_string(version) + " is not known";
+    if (version != NetFileVersion)
+        return "net file version " + std::to_string(version) + " is not known";
     if (Get<uint32_t>(file, 12) != uint32_t(InputCount) || Get<int32_t>(file, 16) != QuantA ||
         Get<int32_t>(file, 20) != QuantB || hidden < 1 || hidden > 4096)
         return "the net file's layout is not this trainer's";
     Network<float> loaded;
     loaded.hidden = int(hidden);
     const size_t expected = size_t(NetHeaderBytes) + 2 * loaded.OutputBias() + 4;
-    if (file.size() != expected) return "the net file is " + std::to_string(file.size()) + " bytes, not " +
-                                        std::to_string(expected);
-    if (Checksum(file.data() + NetHeaderBytes, file.size() - NetHeaderBytes) != Get<uint32_t>(file, 28))
+    if (file.size() != expected)
+        return "the net file is " + std::to_string(file.size()) + " bytes, not " +
+               std::to_string(expected);
+    if (Checksum(file.data() + NetHeaderBytes, file.size() - NetHeaderBytes) !=
+        Get<uint32_t>(file, 28))
         return "the net file's checksum does not match";
     loaded.params.resize(loaded.Size());
     size_t at = NetHeaderBytes;
@@ -195,7 +202,8 @@ std::string NetFromFile(const std::vector<uint8_t>& file, Network<float>& net, i
         loaded.params[i] = float(Get<int16_t>(file, at)) / QuantA;
     for (size_t i = loaded.OutputWeights(); i < loaded.OutputBias(); i++, at += 2)
         loaded.params[i] = float(Get<int16_t>(file, at)) / QuantB;
-    loaded.params[loaded.OutputBias()] = float(double(Get<int32_t>(file, at)) / (double(QuantA) * QuantB));
+    loaded.params[loaded.OutputBias()] =
+        float(double(Get<int32_t>(file, at)) / (double(QuantA) * QuantB));
     scale = Get<int32_t>(file, 24);
     net = std::move(loaded);
     return "";

@@ -33,7 +33,8 @@ struct FeatureSet {
 };
 
 // The input index of a piece (signed code) on square s seen from view (White or Black):
-// 384 x (the piece is the viewer's opponent's) + 64 x (type - 1) + square, ranks mirrored for Black.
+// 384 x (the piece is the viewer's opponent's) + 64 x (type - 1) + square, ranks mirrored for
+// the Black view.
 inline int FeatureIndex(int view, int code, Square s) {
     const int colour = code < 0 ? Black : White;
     const int type = code < 0 ? -code : code;
@@ -44,7 +45,8 @@ inline int FeatureIndex(int view, int code, Square s) {
 // record is malformed.
 bool ExtractFeatures(const PackedPosition& record, FeatureSet& features, bool mirror = false);
 
-// The training target: lambda x result + (1 - lambda) x sigmoid(score / scale), for the side to move.
+// The training target for the side to move: lambda x result + (1 - lambda) x
+// sigmoid(score / scale).
 double TrainingTarget(const PackedPosition& record, double lambda, double scale);
 
 // Weights in one array: feature weights [768][hidden] (feature-major), feature biases [hidden],

@@ -72,15 +72,18 @@ bool ReadValues(std::ifstream& file, T* values, size_t count) {
 }
 
 // The progress line: epoch, bar, share done, losses and speed.
-void ShowProgress(int epoch, int epochs, double done, double trainLoss, double validationLoss, double rate) {
+void ShowProgress(int epoch, int epochs, double done, double trainLoss, double validationLoss,
+                  double rate) {
     constexpr int Width = 30;
     const int filled = int(done * Width);
     std::string bar(size_t(filled), '#');
     bar.append(size_t(Width - filled), '-');
     char text[160];
-    std::snprintf(text, sizeof text, "\repoch %d/%d [%s] %3d%%  train %.6f  val %s  %.0f pos/s", epoch, epochs,
-                  bar.c_str(), int(done * 100), trainLoss,
-                  validationLoss < 0 ? "   ...  " : std::to_string(validationLoss).substr(0, 8).c_str(), rate);
+    std::snprintf(
+        text, sizeof text, "\repoch %d/%d [%s] %3d%%  train %.6f  val %s  %.0f pos/s", epoch,
+        epochs, bar.c_str(), int(done * 100), trainLoss,
+        validationLoss < 0 ? "   ...  " : std::to_string(validationLoss).substr(0, 8).c_str(),
+        rate);
     std::fputs(text, stderr);
     std::fflush(stderr);
 }
@@ -122,23 +125,28 @@ std::string LoadRecords(const TrainerSettings& settings, std::vector<PackedPosit
     for (const std::string& path : settings.dataPaths) {
         std::ifstream file(path, std::ios::binary);
         if (!file) return "cannot read \"" + path + "\"";
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
         if (IsGameFile(bytes)) {
             GameFileReader reader(bytes);
             RecordedGame game;
             while (!full() && reader.Next(game)) {
-                const std::string error = ReplayGame(game, [&](const Position& pos, const GamePly& ply) {
-                    if (pos.checkers || !IsQuiet(ply.move) || std::abs(ply.score) > settings.maxScore) {
-                        counts.unusable++;
-                        return;
-                    }
-                    if (!full()) keep(PackPosition(pos, ply.score, game.result));
-                });
-                if (!error.empty()) return "\"" + path + "\", game at byte " +
-                                            std::to_string(reader.WholeLength()) + ": " + error;
+                const std::string error =
+                    ReplayGame(game, [&](const Position& pos, const GamePly& ply) {
+                        if (pos.checkers || !IsQuiet(ply.move) ||
+                            std::abs(ply.score) > settings.maxScore) {
+                            counts.unusable++;
+                            return;
+                        }
+                        if (!full()) keep(PackPosition(pos, ply.score, game.result));
+                    });
+                if (!error.empty())
+                    return "\"" + path + "\", game at byte " +
+                           std::to_string(reader.WholeLength()) + ": " + error;
             }
             // A game cut off at the end (a generator still writing) is left for the next read.
-            if (!reader.Error().empty() && !reader.CutOff()) return "\"" + path + "\": " + reader.Error();
+            if (!reader.Error().empty() && !reader.CutOff())
+                return "\"" + path + "\": " + reader.Error();
             continue;
         }
         if (bytes.size() % sizeof(PackedPosition) != 0)
@@ -149,36 +157,42 @@ std::string LoadRecords(const TrainerSettings& settings, std::vector<PackedPosit
             keep(record);
         }
     }
-    if (counts.malformed > 0) std::fprintf(stderr, "skipped %lld malformed records\n", (long long)counts.malformed);
+    if (counts.malformed > 0)
+        std::fprintf(stderr, "skipped %lld malformed records\n", (long long)counts.malformed);
     return records.empty() ? "no records in the data" : "";
 }
 
 double LearningRateAt(const TrainerSettings& settings, int epoch, size_t batch, size_t batches) {
     if (settings.cosine) {
         const double total = double(settings.epochs) * double(std::max<size_t>(batches, 1));
-        const double done = double(epoch - 1) * double(std::max<size_t>(batches, 1)) + double(batch);
+        const double done =
+            double(epoch - 1) * double(std::max<size_t>(batches, 1)) + double(batch);
         const double share = total > 1 ? std::min(1.0, done / (total - 1)) : 1.0;
-        return settings.finalLearningRate +
-               (settings.learningRate - settings.finalLearningRate) * 0.5 * (1 + std::cos(M_PI * share));
+        return settings.finalLearningRate + (settings.learningRate - settings.finalLearningRate) *
+                                                0.5 * (1 + std::cos(M_PI * share));
     }
     return settings.learningRate *
-           (settings.dropEvery > 0 ? std::pow(settings.dropFactor, (epoch - 1) / settings.dropEvery) : 1.0);
+           (settings.dropEvery > 0 ? std::pow(settings.dropFactor, (epoch - 1) / settings.dropEvery)
+                                   : 1.0);
 }
 
 std::string EpochNetPath(const std::string& outPath, int epoch) {
     const size_t slash = outPath.find_last_of("/\\");
     const size_t dot = outPath.find_last_of('.');
-    const size_t cut = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : outPath.size();
+    const size_t cut = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                           ? dot
+                           : outPath.size();
     return outPath.substr(0, cut) + "-e" + std::to_string(epoch) + outPath.substr(cut);
 }
 
-double MeanLoss(const Network<float>& net, const std::vector<PackedPosition>& records, double lambda,
-                double scale, int threads) {
+double MeanLoss(const Network<float>& net, const std::vector<PackedPosition>& records,
+                double lambda, double scale, int threads) {
     if (records.empty()) return 0;
     double losses[ChunkCount] = {};
     ForEachChunk(threads, [&](int chunk) {
         FeatureSet features;
-        for (size_t i = ChunkStart(records.size(), chunk); i < ChunkStart(records.size(), chunk + 1); i++) {
+        for (size_t i = ChunkStart(records.size(), chunk);
+             i < ChunkStart(records.size(), chunk + 1); i++) {
             ExtractFeatures(records[i], features);
             const double p = 1 / (1 + std::exp(-double(net.Forward(features))));
             const double error = p - TrainingTarget(records[i], lambda, scale);
@@ -200,8 +214,9 @@ bool MirrorRecord(int64_t step, size_t i) {
 
 }  // namespace
 
-double TrainBatch(Network<float>& net, Optimiser& optimiser, const std::vector<PackedPosition>& batch,
-                  const TrainerSettings& settings, double learningRate) {
+double TrainBatch(Network<float>& net, Optimiser& optimiser,
+                  const std::vector<PackedPosition>& batch, const TrainerSettings& settings,
+                  double learningRate) {
     const size_t size = net.Size(), n = batch.size();
     if (n == 0) return 0;
     std::vector<std::vector<float>>& grads = ChunkGradients(size);
@@ -213,7 +228,8 @@ double TrainBatch(Network<float>& net, Optimiser& optimiser, const std::vector<P
         for (size_t i = ChunkStart(n, chunk); i < ChunkStart(n, chunk + 1); i++) {
             ExtractFeatures(batch[i], features, settings.mirror && MirrorRecord(optimiser.step, i));
             const double target = TrainingTarget(batch[i], settings.lambda, settings.scale);
-            losses[chunk] += net.Backward(features, target, weight, grads[size_t(chunk)].data(), scratch);
+            losses[chunk] +=
+                net.Backward(features, target, weight, grads[size_t(chunk)].data(), scratch);
         }
     });
     for (int c = 1; c < ChunkCount; c++) {
@@ -235,7 +251,8 @@ double TrainBatch(Network<float>& net, Optimiser& optimiser, const std::vector<P
         optimiser.m[j] = float(Beta1 * optimiser.m[j] + (1 - Beta1) * g[j]);
         optimiser.v[j] = float(Beta2 * optimiser.v[j] + (1 - Beta2) * double(g[j]) * g[j]);
         const double mHat = optimiser.m[j] / correction1, vHat = optimiser.v[j] / correction2;
-        const bool isWeight = j < net.FeatureBiases() || (j >= net.OutputWeights() && j < net.OutputBias());
+        const bool isWeight =
+            j < net.FeatureBiases() || (j >= net.OutputWeights() && j < net.OutputBias());
         double value = net.params[j];
         if (isWeight) value -= learningRate * settings.weightDecay * value;
         value -= learningRate * mHat / (std::sqrt(vHat) + Epsilon);
@@ -247,11 +264,12 @@ double TrainBatch(Network<float>& net, Optimiser& optimiser, const std::vector<P
     return total / double(n);
 }
 
-std::string SaveCheckpoint(const std::string& path, const Network<float>& net, const Optimiser& optimiser,
-                           int epochsDone) {
+std::string SaveCheckpoint(const std::string& path, const Network<float>& net,
+                           const Optimiser& optimiser, int epochsDone) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) return "cannot write \"" + path + "\"";
-    const uint32_t header[4] = {0x4358564E /* "NVXC" */, 1, uint32_t(net.hidden), uint32_t(epochsDone)};
+    const uint32_t header[4] = {0x4358564E /* "NVXC" */, 1, uint32_t(net.hidden),
+                                uint32_t(epochsDone)};
     WriteValues(file, header, 4);
     WriteValues(file, &optimiser.step, 1);
     const std::vector<float> empty(net.Size(), 0.0f);
@@ -261,13 +279,14 @@ std::string SaveCheckpoint(const std::string& path, const Network<float>& net, c
     return file ? "" : "cannot write \"" + path + "\"";
 }
 
-std::string LoadCheckpoint(const std::string& path, Network<float>& net, Optimiser& optimiser, int& epochsDone) {
+std::string LoadCheckpoint(const std::string& path, Network<float>& net, Optimiser& optimiser,
+                           int& epochsDone) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return "cannot read \"" + path + "\"";
     uint32_t header[4];
     int64_t step = 0;
-    if (!ReadValues(file, header, 4) || header[0] != 0x4358564E || header[1] != 1 || header[2] < 1 ||
-        header[2] > 4096 || !ReadValues(file, &step, 1))
+    if (!ReadValues(file, header, 4) || header[0] != 0x4358564E || header[1] != 1 ||
+        header[2] < 1 || header[2] > 4096 || !ReadValues(file, &step, 1))
         return "\"" + path + "\" is no checkpoint";
     Network<float> loaded;
     loaded.hidden = int(header[2]);
@@ -294,11 +313,14 @@ TrainerReport Train(const TrainerSettings& settings) {
     if (!report.error.empty()) return report;
     report.counts = counts;
     if (settings.progress)
-        std::fprintf(stderr, "%zu positions; left out: %lld in check, noisy or beyond --max-score, %lld met before\n",
+        std::fprintf(stderr,
+                     "%zu positions; left out: %lld in check, noisy or beyond --max-score, %lld "
+                     "met before\n",
                      records.size(), (long long)counts.unusable, (long long)counts.duplicates);
     if (!settings.exportPath.empty()) {
         std::ofstream out(settings.exportPath, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * sizeof(PackedPosition)));
+        out.write(reinterpret_cast<const char*>(records.data()),
+                  std::streamsize(records.size() * sizeof(PackedPosition)));
         if (!out) report.error = "cannot write \"" + settings.exportPath + "\"";
         report.ok = report.error.empty();
         report.trainPositions = int64_t(records.size());
@@ -306,8 +328,9 @@ TrainerReport Train(const TrainerSettings& settings) {
     }
 
     // Step: the validation split, fixed by the seed. A game's records lie together in the files, so
-    // runs of ValidationRun consecutive records are held out whole, in an order drawn from the seed:
-    // a game seldom has positions on both sides, and the validation loss is that of unseen games.
+    // runs of ValidationRun consecutive records are held out whole, in an order drawn from the
+    // seed: a game seldom has positions on both sides, and the validation loss is that of unseen
+    // games.
     size_t held = size_t(std::llround(double(records.size()) * settings.validationShare));
     if (settings.validationShare > 0 && held == 0 && records.size() > 1) held = 1;
     std::vector<size_t> runs((records.size() + ValidationRun - 1) / ValidationRun);
@@ -339,7 +362,8 @@ TrainerReport Train(const TrainerSettings& settings) {
         if (!report.error.empty()) return report;
     } else if (!settings.initPath.empty()) {
         std::ifstream file(settings.initPath, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
         int scale = 0;
         report.error = file.is_open() ? NetFromFile(bytes, net, scale) : "cannot read it";
         if (!report.error.empty()) {
@@ -347,7 +371,8 @@ TrainerReport Train(const TrainerSettings& settings) {
             return report;
         }
         if (scale != int(std::lround(settings.scale))) {
-            report.error = "\"" + settings.initPath + "\" was trained with --scale " + std::to_string(scale);
+            report.error =
+                "\"" + settings.initPath + "\" was trained with --scale " + std::to_string(scale);
             return report;
         }
     } else {
@@ -355,10 +380,11 @@ TrainerReport Train(const TrainerSettings& settings) {
     }
 
     const std::vector<PackedPosition>& checked = validation.empty() ? training : validation;
-    report.startValidationLoss = MeanLoss(net, checked, settings.lambda, settings.scale, settings.threads);
+    report.startValidationLoss =
+        MeanLoss(net, checked, settings.lambda, settings.scale, settings.threads);
     if (settings.progress)
-        std::fprintf(stderr, "%zu training, %zu validation positions; validation loss %.6f\n", training.size(),
-                     validation.size(), report.startValidationLoss);
+        std::fprintf(stderr, "%zu training, %zu validation positions; validation loss %.6f\n",
+                     training.size(), validation.size(), report.startValidationLoss);
     const size_t batchSize = size_t(std::max(1, settings.batchSize));
     std::vector<PackedPosition> batch;
     std::vector<size_t> order(training.size());
@@ -377,22 +403,26 @@ TrainerReport Train(const TrainerSettings& settings) {
             batch.clear();
             for (size_t i = first; i < last; i++) batch.push_back(training[order[i]]);
             const double learningRate = LearningRateAt(settings, epoch, first / batchSize, batches);
-            lossSum += TrainBatch(net, optimiser, batch, settings, learningRate) * double(batch.size());
+            lossSum +=
+                TrainBatch(net, optimiser, batch, settings, learningRate) * double(batch.size());
             seen += batch.size();
             if (settings.progress) {
                 const double seconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                ShowProgress(epoch, settings.epochs, double(seen) / double(training.size()), lossSum / double(seen),
-                             -1, seconds > 0 ? double(seen) / seconds : 0);
+                ShowProgress(epoch, settings.epochs, double(seen) / double(training.size()),
+                             lossSum / double(seen), -1, seconds > 0 ? double(seen) / seconds : 0);
             }
         }
         const double trainLoss = lossSum / double(seen);
-        const double validationLoss = MeanLoss(net, checked, settings.lambda, settings.scale, settings.threads);
+        const double validationLoss =
+            MeanLoss(net, checked, settings.lambda, settings.scale, settings.threads);
         report.trainLoss.push_back(trainLoss);
         report.validationLoss.push_back(validationLoss);
         if (settings.progress) {
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            ShowProgress(epoch, settings.epochs, 1.0, trainLoss, validationLoss, double(seen) / seconds);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ShowProgress(epoch, settings.epochs, 1.0, trainLoss, validationLoss,
+                         double(seen) / seconds);
             std::fputs("\n", stderr);
         }
         epochsDone = epoch;
@@ -408,7 +438,8 @@ TrainerReport Train(const TrainerSettings& settings) {
                 paths.push_back(EpochNetPath(settings.outPath, epoch));
             for (const std::string& path : paths) {
                 std::ofstream out(path, std::ios::binary | std::ios::trunc);
-                out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+                out.write(reinterpret_cast<const char*>(bytes.data()),
+                          std::streamsize(bytes.size()));
                 if (!out) {
                     report.error = "cannot write \"" + path + "\"";
                     return report;

@@ -9,11 +9,11 @@
 
 // The settings of a training run.
 struct TrainerSettings {
-    std::vector<std::string> dataPaths;  // game files or record files
-    std::string outPath = "norvex.nnue"; // the quantised net, written after every epoch
-    std::string checkpointPath;          // float checkpoint written after every epoch ("" = none)
-    std::string resumePath;              // checkpoint to continue from ("" = a new net)
-    std::string initPath;                // net file whose weights start a new run ("" = random)
+    std::vector<std::string> dataPaths;   // game files or record files
+    std::string outPath = "norvex.nnue";  // the quantised net, written after every epoch
+    std::string checkpointPath;           // float checkpoint written after every epoch ("" = none)
+    std::string resumePath;               // checkpoint to continue from ("" = a new net)
+    std::string initPath;                 // net file whose weights start a new run ("" = random)
     int hidden = 256;
     int epochs = 10;
     int batchSize = 16384;
@@ -21,20 +21,20 @@ struct TrainerSettings {
     uint64_t seed = 1;
     double learningRate = 0.001;
     double weightDecay = 0.01;
-    int dropEvery = 0;                   // epochs between learning-rate drops (0 = none)
+    int dropEvery = 0;  // epochs between learning-rate drops (0 = none)
     double dropFactor = 0.3;
-    bool cosine = false;                 // the rate falls along a half cosine, batch by batch,
-    double finalLearningRate = 1e-5;     // ... from learningRate to this at the last batch
-    int saveEvery = 0;                   // also keep the net of every so many epochs (0 = none)
-    double lambda = 0.5;                 // weight of the game result in the target
-    double scale = 400;                  // centipawns per unit of the sigmoid's argument
-    double validationShare = 0.05;       // records held out for validation
-    int64_t maxPositions = 0;            // use at most this many records (0 = all)
-    int maxScore = 2000;                 // game positions scored beyond this are left out
-    bool deduplicate = true;             // a position met again is left out
-    std::string exportPath;              // write the records loaded here and train nothing
-    bool mirror = false;                 // train on half the records with files a and h swapped
-    bool progress = true;                // the progress line on standard error
+    bool cosine = false;              // the rate falls along a half cosine, batch by batch,
+    double finalLearningRate = 1e-5;  // ... from learningRate to this at the last batch
+    int saveEvery = 0;                // also keep the net of every so many epochs (0 = none)
+    double lambda = 0.5;              // weight of the game result in the target
+    double scale = 400;               // centipawns per unit of the sigmoid's argument
+    double validationShare = 0.05;    // records held out for validation
+    int64_t maxPositions = 0;         // use at most this many records (0 = all)
+    int maxScore = 2000;              // game positions scored beyond this are left out
+    bool deduplicate = true;          // a position met again is left out
+    std::string exportPath;           // write the records loaded here and train nothing
+    bool mirror = false;              // train on half the records with files a and h swapped
+    bool progress = true;             // the progress line on standard error
 };
 
 // What loading the data left out.
@@ -55,7 +55,7 @@ struct TrainerReport {
     std::vector<double> validationLoss;  // per epoch of this run
     int64_t trainPositions = 0;
     int64_t validationPositions = 0;
-    LoadCounts counts;                   // what loading left out
+    LoadCounts counts;  // what loading left out
 };
 
 // AdamW state of a net's weights.
@@ -63,7 +63,6 @@ struct Optimiser {
     std::vector<float> m, v;
     int64_t step = 0;
 };
-
 
 // Reads game files (the quiet positions of each game, with the game's result) and record files
 // in the order given, leaving out what counts says; "" or the error.
@@ -79,18 +78,20 @@ double LearningRateAt(const TrainerSettings& settings, int epoch, size_t batch, 
 std::string EpochNetPath(const std::string& outPath, int epoch);
 
 // Mean loss of net over records, with threads sharing the work in fixed chunks.
-double MeanLoss(const Network<float>& net, const std::vector<PackedPosition>& records, double lambda,
-                double scale, int threads);
+double MeanLoss(const Network<float>& net, const std::vector<PackedPosition>& records,
+                double lambda, double scale, int threads);
 
 // One AdamW step over a batch: gradients of the mean loss summed in fixed chunks whatever the
 // number of threads, so the result depends only on the batch. Returns the batch's mean loss.
-double TrainBatch(Network<float>& net, Optimiser& optimiser, const std::vector<PackedPosition>& batch,
-                  const TrainerSettings& settings, double learningRate);
+double TrainBatch(Network<float>& net, Optimiser& optimiser,
+                  const std::vector<PackedPosition>& batch, const TrainerSettings& settings,
+                  double learningRate);
 
 // Writes and reads a float checkpoint: net, optimiser and the epochs done; "" or the error.
-std::string SaveCheckpoint(const std::string& path, const Network<float>& net, const Optimiser& optimiser,
-                           int epochsDone);
-std::string LoadCheckpoint(const std::string& path, Network<float>& net, Optimiser& optimiser, int& epochsDone);
+std::string SaveCheckpoint(const std::string& path, const Network<float>& net,
+                           const Optimiser& optimiser, int epochsDone);
+std::string LoadCheckpoint(const std::string& path, Network<float>& net, Optimiser& optimiser,
+                           int& epochsDone);
 
 // The whole run: load, split, train, validate, checkpoint and export after each epoch.
 TrainerReport Train(const TrainerSettings& settings);

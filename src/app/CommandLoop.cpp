@@ -16,6 +16,7 @@
 #include "ui/MoveList.h"
 #include "ui/Table.h"
 #include "ui/UciOutput.h"
+#include "util/Platform.h"
 #include "util/Text.h"
 
 namespace {
@@ -43,7 +44,7 @@ void Help(std::string rest) {
     if (topic == "about") return ShowHelpBanner();
     Table table("COMMANDS (or type a move: e2e4, Nf3, O-O)", {false, false});
     table.AddRow({"be[nch]", "analyse some test positions at fixed depths"});
-    table.AddRow({"b[oard]", "show the board and the static evaluation"});
+    table.AddRow({"b[oard], view", "show the board and the static evaluation"});
     table.AddRow({"d[ivide] <depth>", "perft split by move on the current position"});
     table.AddRow({"f[en]", "print the FEN of the current position"});
     table.AddRow({"go [options]", "start the analysis; help go for the options"});
@@ -58,7 +59,7 @@ void Help(std::string rest) {
     table.AddRow({"s[etboard] <fen>", "set the board to <fen>"});
     table.AddRow({"stop", "stop the analysis"});
     table.AddRow({"t[estsuite]", "run an EPD test suite file"});
-    table.AddRow({"u[nmake]", "take back the last move played"});
+    table.AddRow({"u[nmake], undo, takeback", "take back the last move played"});
     table.AddRow({"uci", "UCI mode (UCI commands are always accepted)"});
     table.AddRow({"v[alsuite]", "run an eval test on an EPD file"});
     table.Print();
@@ -80,6 +81,18 @@ void Complain(const std::string& text) {
         WriteTextLine(text);
     else
         WriteRawLine("info string " + text);
+}
+
+// The board command (board, b, view).
+bool BoardCommand(CommandLoop&, Engine& engine, std::string&) { return ShowBoard(engine), true; }
+
+// The take-back command (unmake, u, undo, takeback).
+bool TakeBackCommand(CommandLoop&, Engine& engine, std::string&) {
+    if (engine.TakeBack())
+        ShowBoard(engine);
+    else
+        Complain("No move to take back.");
+    return true;
 }
 
 // Whether a word has the form of a move in coordinates (e2e4, e7e8q) or in SAN (Nf3, exd5, O-O).
@@ -240,9 +253,12 @@ const Command CommandTable::Commands[] = {
          return PerftCommand(engine.GetPosition(), DepthArgument(rest), true), true;
      }},
     {"bench", "be",
-     [](CommandLoop&, Engine& engine, std::string&) { return RunBenchmark(engine), true; }},
-    {"board", "b",
-     [](CommandLoop&, Engine& engine, std::string&) { return ShowBoard(engine), true; }},
+     [](CommandLoop& loop, Engine& engine, std::string&) {
+         // The console's lines at a terminal; the UCI lines scripts read through a pipe.
+         return RunBenchmark(engine, loop.ForPerson() && Platform::OutputIsTerminal()), true;
+     }},
+    {"board", "b", BoardCommand},
+    {"view", nullptr, BoardCommand},
     {"kiwi", "k",
      [](CommandLoop&, Engine& engine, std::string&) {
          SetPositionReported(engine, KiwipeteFen);
@@ -272,14 +288,9 @@ const Command CommandTable::Commands[] = {
          if (IsConsole) ShowBoard(engine);
          return true;
      }},
-    {"unmake", "u",
-     [](CommandLoop&, Engine& engine, std::string&) {
-         if (engine.TakeBack())
-             ShowBoard(engine);
-         else
-             Complain("No move to take back.");
-         return true;
-     }},
+    {"unmake", "u", TakeBackCommand},
+    {"undo", nullptr, TakeBackCommand},
+    {"takeback", nullptr, TakeBackCommand},
     {"fen", "f",
      [](CommandLoop&, Engine& engine, std::string&) {
          Table table("FEN of current position", {false});

@@ -39,7 +39,9 @@ void WriteUsage(const char* programPath, bool asked) {
                              "          go <seconds> [fen]\n"
                              "          p[erft] <depth> [fen]\n"
                              "          v[iew] <fen>\n"
-                             "          -h, --help, help, ?   this text\n"
+                             "          datagen out <file> [...]   self-play training data for "
+                             "the net\n"
+                             "          -h, --help, help, ?        this text\n"
                              "Without a command, Norvex starts in console/UCI mode.\n";
     if (asked)
         WriteRaw(text);
@@ -154,7 +156,7 @@ int StartUp(int argc, const char* const* argv) {
             }
             engine.settings.hashSizeMb = FloorPowerOfTwo(int(values[0]));
             if (values[1] != engine.Threads()) engine.SetThreads(int(values[1]));
-            RunBenchmark(engine);
+            RunBenchmark(engine, Platform::OutputIsTerminal());
             break;
         }
         case StartMode::Perft: {

@@ -223,7 +223,7 @@ void Engine::Search(const SearchLimits& givenLimits, SearchListener& listener) {
     // A limited strength spends at most its level's nodes, besides every limit given.
     SearchLimits limits = givenLimits;
     if (settings.limitStrength)
-        limits.nodeLimit = std::min(limits.nodeLimit, LevelNodes(settings.elo));
+        limits.nodeLimit = std::min(limits.nodeLimit.value_or(INT64_MAX), LevelNodes(settings.elo));
     if (!armed) Arm(limits);
     armed = false;
     EnsureHash();

@@ -73,8 +73,8 @@ SearchLimits ParseGoCommand(const std::string& words, const Position& pos, const
             moveTime = n, moveTimeGiven = true;
         else if (word == "depth" && number(INT64_MIN, INT64_MAX))
             limits.depthLimit = int(std::clamp<int64_t>(n, 1, MaxSearchDepth));
-        else if (word == "nodes" && number(1, INT64_MAX))
-            limits.nodeLimit = n;
+        else if (word == "nodes" && number(0, INT64_MAX))
+            limits.nodeLimit = n > 0 ? std::optional<int64_t>(n) : std::nullopt;  // 0: none
         else if (word == "mate" && number(1, 1000))
             limits.mate = int(n);
         else if (word == "searchmoves") {

@@ -189,7 +189,8 @@ bool ProbeTablebaseAtRoot(Worker& worker, const Settings& settings, TablebaseBac
 }
 
 bool ApplyTablebaseAnswer(Worker& worker, const TablebaseAnswer& answer, SearchListener& listener) {
-    if (answer.loss) listener.OnMessage("loss");
+    if (answer.loss)
+        listener.OnMessage("online tablebase: the side to move loses against best play");
     if (answer.scoreText.empty()) return false;
     if (StartsWith(answer.moveText, "@")) {
         ApplyDraw(worker, answer.moveText);

@@ -18,10 +18,13 @@ constexpr int OrdinaryScoreBound = 3000;
 SearchLimits FixedTimeLimits(int ms) {
     SearchLimits limits;
     limits.depthLimit = MaxSearchDepth;
-    limits.nodeLimit = NoNodeLimit;
     limits.softTime = limits.hardTime = ms;
     limits.clockTime = ms;
     return limits;
+}
+
+bool NodeLimitReached(const SearchLimits& limits, int64_t nodes) {
+    return limits.nodeLimit && nodes >= *limits.nodeLimit;
 }
 
 void AllocateTimeBudget(SearchLimits& limits, int time, int inc, int movesToGo, int gamePly,

@@ -3,6 +3,7 @@
 // decides which budget is in force and when the search stops.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "board/Move.h"
@@ -12,8 +13,9 @@
 struct SearchLimits {
     int32_t softTime =
         0;  // no new iteration starts past this budget, scaled by how settled the search is
-    int32_t hardTime = 0;    // the poll stops the search when reached (at once if negative)
-    int64_t nodeLimit = 0;   // NoNodeLimit = no limit
+    int32_t hardTime = 0;  // the poll stops the search when reached (at once if negative)
+    // Nodes of the whole search (all threads); none: the search never stops at a node count.
+    std::optional<int64_t> nodeLimit;
     int32_t depthLimit = 0;  // last iteration to start, 1..127
     int32_t clockTime = 0;   // mover's clock or move time; recorded only
     int32_t mate = 0;        // stop at a mate in this many moves or fewer; 0 = no such limit
@@ -22,8 +24,11 @@ struct SearchLimits {
     std::vector<Move> searchMoves;  // the root moves to search; empty = all
 };
 
-constexpr int64_t NoNodeLimit = 2147483647;
 constexpr int MaxSearchDepth = 127;
+
+// Whether a search with these limits stops after this many nodes: only at a node limit it was
+// given.
+bool NodeLimitReached(const SearchLimits& limits, int64_t nodes);
 
 // Limits of a search for a fixed time: both budgets (and the recorded clock) ms, no depth or
 // node limit.

@@ -65,6 +65,9 @@ bool TranspositionTable::Resize(int megabytes, int threads) {
     table = fresh;
     bytes = wanted;
     mask = bytes / sizeof(Slot) / 4 - 1;
+    // Fresh pages read as zero but are only put in place when first written: zeroing them here
+    // puts them in place now, before any search's clock runs, not during the first search.
+    Erase(threads);
     return granted;
 }
 

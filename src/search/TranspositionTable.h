@@ -40,9 +40,9 @@ class TranspositionTable {
     TranspositionTable& operator=(const TranspositionTable&) = delete;
     ~TranspositionTable();
 
-    // Makes the table megabytes x 65536 empty entries (emptying it with this many threads when
-    // the size stays). When the memory is not there the old table is kept (emptied) and false
-    // returned; without an old table it falls back to 16 MB.
+    // Makes the table megabytes x 65536 empty entries, every page written (with this many threads)
+    // so that the memory is in place before a search. When the memory is not there the old table
+    // is kept (emptied) and false returned; without an old table it falls back to 16 MB.
     bool Resize(int megabytes, int threads = 1);
 
     // Size in megabytes (0 before the first Resize).

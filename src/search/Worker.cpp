@@ -703,11 +703,11 @@ int64_t Worker::TeamTbHits() const { return TeamTotal(&Worker::tbHits); }
 void Worker::Poll() {
     if (helper) {
         // The main worker keeps the clock; the node limit counts the whole team, so each checks it.
-        if (TeamNodes() >= limits.nodeLimit) Stop();
+        if (NodeLimitReached(limits, TeamNodes())) Stop();
         return;
     }
     if (timeManager.ShouldStop(signals.pondering.load(std::memory_order_relaxed))) Stop();
-    if (TeamNodes() >= limits.nodeLimit) Stop();
+    if (NodeLimitReached(limits, TeamNodes())) Stop();
 }
 
 bool Worker::MateLimitReached(int score) const {
@@ -1053,7 +1053,7 @@ void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHist
                      const SearchLimits& searchLimits, const SearchOptions& searchOptions) {
     Reset(root, gameHistory, searchLimits, searchOptions, false);
     timeManager.Start(limits);
-    pollInterval = int32_t(limits.nodeLimit & 32767);
+    pollInterval = limits.nodeLimit ? int32_t(*limits.nodeLimit & 32767) : 0;
     // Poll at least every 1024 nodes: at the start of a search and on a loaded machine 32767
     // nodes can take tens of milliseconds, too long for short time budgets.
     if (pollInterval == 0 || pollInterval > 1024) pollInterval = 1024;

@@ -62,7 +62,7 @@ class SearchListener {
     // The result (0 when the root has no legal move) and the expected reply (0 when unknown).
     virtual void OnBestMove(Move move, Move ponder) = 0;
 
-    // A line of text to show as it is.
+    // A note in plain words (lower case, no full stop), for a GUI or a person to read.
     virtual void OnMessage(const std::string& text) = 0;
 
     // Whether every completed depth is reported at once (a GUI's analysis), not only those

@@ -87,7 +87,20 @@ std::vector<std::string> WrapWords(const std::string& text, size_t width, size_t
 
 void ConsoleSearchOutput::OnInfo(const SearchInfo& info) {
     if (info.scoreOnly) return WriteTextLine(info.mate ? "Checkmate." : "Stalemate.");
-    if (info.bound != InfoExact) return;
+    const bool best = info.multiPV <= 1;
+    if (info.bound != InfoExact) {
+        // Kept: a search stopped before the new best move's line was whole ends on this one.
+        if (best && info.bound == InfoLower && !info.pv.empty()) lowerBound = info;
+        return;
+    }
+    ShowLine(info, false);
+    if (best) {
+        shownMove = info.pv.empty() ? 0 : info.pv[0];
+        lowerBound.reset();
+    }
+}
+
+void ConsoleSearchOutput::ShowLine(const SearchInfo& info, bool marked) {
     if (!headerShown) {
         WriteTextLine(PadText("depth", -5) + "  " + PadText("score", -8) + "  " +
                       PadText("time", -9) + "  " + PadText("nodes", -6) +
@@ -95,13 +108,16 @@ void ConsoleSearchOutput::OnInfo(const SearchInfo& info) {
         headerShown = true;
     }
     const int side = engine.GetPosition().sideToMove;
+    // A lower bound for the side to move is one from below for White, from above for Black.
+    const std::string bound = !marked ? "" : side == White ? ">=" : "<=";
     const std::string depth =
         std::to_string(info.depth) +
         (info.selDepth > info.depth ? "/" + std::to_string(info.selDepth) : "");
     std::string text =
         PadText(depth, -5) + "  " +
-        PadText(WhiteScoreText(info.mate ? info.value : ShownCentipawns(info), info.mate, side),
-                -8) +
+        PadText(
+            bound + WhiteScoreText(info.mate ? info.value : ShownCentipawns(info), info.mate, side),
+            -8) +
         "  " + PadText(FormatElapsed(info.timeMs), -9) + "  " +
         PadText(FormatCount(uint64_t(info.nodes)), -6) + "   ";
     if (info.multiPV > 0) text += std::to_string(info.multiPV) + ") ";
@@ -113,8 +129,14 @@ void ConsoleSearchOutput::OnCurrentMove(int, Move, int) {}
 
 void ConsoleSearchOutput::OnBestMove(Move move, Move) {
     if (move == 0) return WriteTextLine("No legal move.");
+    if (move != shownMove && lowerBound && lowerBound->pv[0] == move) ShowLine(*lowerBound, true);
     const std::string san = MoveSan(engine.GetPosition(), move);
     WriteTextLine(plays ? "Norvex plays " + san : "Best move: " + san);
 }
 
-void ConsoleSearchOutput::OnMessage(const std::string& text) { WriteTextLine(text); }
+void ConsoleSearchOutput::OnMessage(const std::string& text) {
+    // A sentence: a capital first letter and a full stop.
+    std::string sentence = text;
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] -= 'a' - 'A';
+    WriteTextLine(sentence + ".");
+}

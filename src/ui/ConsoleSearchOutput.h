@@ -2,6 +2,7 @@
 // The search as a person at the console reads it: depth, score, time and the line in SAN, and the
 // move at the end in words.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ std::vector<std::string> WrapWords(const std::string& text, size_t width, size_t
 
 // Writes a search's reports for a person: one line per finished iteration (lines that only bound
 // the score, and the move now searched, are left out) and "Norvex plays Nf3" (when the move is
-// played) or "Best move: Nf3" at the end.
+// played) or "Best move: Nf3" at the end. A best move whose line was not shown (a search stopped
+// after its fail high) gets its bound line first, the score marked ">=" or "<=" from White's view.
 class ConsoleSearchOutput : public SearchListener {
   public:
     ConsoleSearchOutput(const Engine& searchingEngine, bool movePlayed)
@@ -34,7 +36,12 @@ class ConsoleSearchOutput : public SearchListener {
     void OnMessage(const std::string& text) override;
 
   private:
+    // Writes the line of info (after the header, the first time); marked: its score is a bound.
+    void ShowLine(const SearchInfo& info, bool marked);
+
     const Engine& engine;
     bool plays;
     bool headerShown = false;
+    Move shownMove = 0;                    // the first move of the last best line shown
+    std::optional<SearchInfo> lowerBound;  // the best line's fail high since then, if any
 };

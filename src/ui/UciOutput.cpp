@@ -12,9 +12,13 @@
 bool SetPositionReported(Engine& engine, std::string_view fen) {
     std::string error;
     if (engine.SetPosition(fen, &error)) return true;
-    if (!error.empty())
-        WriteRawLine("info string FEN refused (" + error +
-                     "), the position stays as it was: " + Trim(fen));
+    if (error.empty()) return false;
+    // The refused text is named as such; the position kept is the one before.
+    const std::string refused = "FEN refused (" + error + "): " + Trim(fen);
+    if (IsConsole)
+        WriteTextLine(refused + ". The position stays as it was.");
+    else
+        WriteRawLine("info string " + refused + "; the position stays as it was");
     return false;
 }
 
@@ -83,7 +87,7 @@ void UciOutput::OnBestMove(Move move, Move ponder) {
     WriteRawLine("bestmove " + MoveToText(move) + (ponder ? " ponder " + MoveToText(ponder) : ""));
 }
 
-void UciOutput::OnMessage(const std::string& text) { WriteTextLine(text); }
+void UciOutput::OnMessage(const std::string& text) { WriteRawLine("info string " + text); }
 
 void SearchWithInput(Engine& engine, const SearchLimits& limits, SearchListener& listener) {
     const bool waitsForStop = limits.infinite || limits.ponder;

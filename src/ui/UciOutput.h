@@ -5,8 +5,9 @@
 
 #include "engine/Engine.h"
 
-// Sets the engine's position from FEN; a FEN that is no position is reported in one info string
-// line and the position kept. Returns whether the FEN was set.
+// Sets the engine's position from FEN; a FEN that is no position is reported in one line (an info
+// string unless a person types at the console) and the position kept. Returns whether the FEN was
+// set.
 bool SetPositionReported(Engine& engine, std::string_view fen);
 
 // Starts a new game, writing the engine's message if it has one.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 #include "app/CommandLoop.h"
 #include "board/Position.h"
@@ -24,18 +25,20 @@ const char* const StartFenOut = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K
 
 // ---------------------------------------------------------------- the binary
 
-TEST(EngineBinary, UsageTextIsSevenLines) {
+// The usage names every command-line mode (ChooseStartMode's words).
+TEST(EngineBinary, UsageTextListsEveryCommand) {
     int code = -1;
     auto lines = SplitLines(RunEngine({"?"}, "", &code));
-    ASSERT_EQ(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0].rfind("Usage: \"/", 0), 0u) << lines[0];
     EXPECT_EQ(lines[0].substr(lines[0].size() - 11), "\" [command]");
     EXPECT_EQ(lines[1], "Commands: b[ench] [hash MB] [threads]");
     EXPECT_EQ(lines[2], "          go <seconds> [fen]");
     EXPECT_EQ(lines[3], "          p[erft] <depth> [fen]");
     EXPECT_EQ(lines[4], "          v[iew] <fen>");
-    EXPECT_EQ(lines[5], "          -h, --help, help, ?   this text");
-    EXPECT_EQ(lines[6], "Without a command, Norvex starts in console/UCI mode.");
+    EXPECT_EQ(lines[5], "          datagen out <file> [...]   self-play training data for the net");
+    EXPECT_EQ(lines[6], "          -h, --help, help, ?        this text");
+    EXPECT_EQ(lines[7], "Without a command, Norvex starts in console/UCI mode.");
     EXPECT_EQ(code, 0);
 }
 
@@ -80,7 +83,7 @@ TEST(EngineBinary, CommandLineArgumentsAndTheirExitCodes) {
 TEST(EngineBinary, QuitAndEndOfInputEndTheProgramSilently) {
     for (const char* input : {"quit\n", "q\n", "QUIT\r\n", ""}) {
         int code = -1;
-        EXPECT_EQ(RunEngine({}, input, &code, "", 5000), "") << input;
+        EXPECT_EQ(RunEngine({}, input, &code, "", AnswerWaitMs), "") << input;
         EXPECT_EQ(code, 0) << input;
     }
 }
@@ -164,8 +167,8 @@ TEST(EngineBinary, RefusedFenKeepsTheGameAndImpossibleRightsAreDropped) {
         EXPECT_EQ(infos, *c.reason ? 1 : 0) << c.fen << "\n" << out;
         if (*c.reason) {
             EXPECT_EQ(lines[0], std::string("info string FEN refused (") + c.reason +
-                                    "), the position stays as it was: " +
-                                    c.fen.substr(0, c.fen.find(" moves")));
+                                    "): " + c.fen.substr(0, c.fen.find(" moves")) +
+                                    "; the position stays as it was");
         }
         EXPECT_NE(out.find("│ " + c.shown), std::string::npos) << c.fen << "\n" << out;
         Position shown;
@@ -407,12 +410,31 @@ TEST(Commands, HelpTables) {
         EXPECT_NE(all.find("│ COMMANDS (or type a move: e2e4, Nf3, O-O)"), std::string::npos)
             << word;
         EXPECT_NE(all.find("│ v[alsuite]"), std::string::npos) << word;
+        EXPECT_NE(all.find("│ u[nmake], undo, takeback "), std::string::npos) << word;
+        EXPECT_NE(all.find("│ b[oard], view "), std::string::npos) << word;
         EXPECT_LE(Lines(all).size(), 23u) << word;
         EXPECT_LE(widest(all), 79u) << all;
     }
     const std::string about = Dispatch(loop, "help about");
     EXPECT_NE(about.find("Compiled at "), std::string::npos);
     EXPECT_NE(about.find("issues page of the repository"), std::string::npos);
+}
+
+// The words a new user types first: undo and takeback take back a move as unmake does, view shows
+// the board as board does.
+TEST(Commands, TakeBackAndBoardUnderTheirCommonNames) {
+    TestEngine engine;
+    CommandLoop loop(engine);
+    ASSERT_TRUE(engine.PlayMove("e4"));
+    const std::string board = Dispatch(loop, "board");
+    EXPECT_NE(board.find("Last move"), std::string::npos) << board;
+    for (const char* word : {"view", "VIEW", "b"}) EXPECT_EQ(Dispatch(loop, word), board) << word;
+    for (const char* word : {"undo", "takeback", "TakeBack", "u", "unmake"}) {
+        ASSERT_TRUE(engine.PlayMove("d5"));
+        EXPECT_NE(Dispatch(loop, word).find("│"), std::string::npos) << word;  // the board after
+        EXPECT_EQ(engine.Record().size(), 1u) << word;
+        EXPECT_EQ(MoveToText(engine.Record().back().move), "e2e4") << word;
+    }
 }
 
 // Console input that is not taken gets one plain line saying why; nothing changes.
@@ -430,8 +452,16 @@ TEST(Commands, ConsoleAnswersInputItCannotTake) {
         {"Nf6", "Illegal move 'Nf6' in this position. Type list for the legal moves.\r\n"},
         {"O-O", "Illegal move 'O-O' in this position. Type list for the legal moves.\r\n"},
         {"setboard", "setboard needs a FEN: s[etboard] <fen>\r\n"},
+        {"setboard 8/8/8/8/8/8/8/8 w - - 0 1",
+         "FEN refused (Illegal number of Kings): 8/8/8/8/8/8/8/8 w - - 0 1. The position stays as "
+         "it was.\r\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2r b - - 0 1 moves e8d7",
+         "FEN refused (Side not to move is in check): 4k3/8/8/8/8/8/8/4K2r b - - 0 1. The "
+         "position stays as it was.\r\n"},
         {"s   ", "setboard needs a FEN: s[etboard] <fen>\r\n"},
         {"unmake", "No move to take back.\r\n"},
+        {"undo", "No move to take back.\r\n"},
+        {"takeback", "No move to take back.\r\n"},
         {"m abc", "m[ove] takes the thinking time in whole seconds, 0..3600, not 'abc'\r\n"},
         {"move -1", "m[ove] takes the thinking time in whole seconds, 0..3600, not '-1'\r\n"},
         {"m 3601", "m[ove] takes the thinking time in whole seconds, 0..3600, not '3601'\r\n"},
@@ -450,14 +480,14 @@ struct GoCase {
     const char* words;
     bool infinite, ponder;
     int depth;
-    int64_t nodes;
+    std::optional<int64_t> nodes;
     int soft, hard, clock;
     int mate;
 };
 
 TEST(Commands, GoLimitsCombineInAnyOrder) {
     const int D = 500000000;
-    const int64_t N = 2147483647;
+    const std::optional<int64_t> N;  // no node limit
     const GoCase cases[] = {
         {"", true, false, 127, N, D, D, D, 0},
         {"infinite", true, false, 127, N, D, D, D, 0},
@@ -465,7 +495,7 @@ TEST(Commands, GoLimitsCombineInAnyOrder) {
         {"depth 0", false, false, 1, N, D, D, D, 0},  // still searched: one iteration
         {"depth -3", false, false, 1, N, D, D, D, 0},
         {"depth x", false, false, 127, N, D, D, D, 0},  // no number: the word is passed over
-        {"nodes 0", false, false, 127, 1, D, D, D, 0},
+        {"nodes 0", false, false, 127, N, D, D, D, 0},  // 0 means none, as GUIs send it
         {"nodes 100000", false, false, 127, 100000, D, D, D, 0},
         {"nodes 99999999999999999999", false, false, 127, INT64_MAX, D, D, D, 0},
         {"depth 5 wtime 1000", false, false, 5, N, 16, 67, 1000, 0},
@@ -496,6 +526,33 @@ TEST(Commands, GoLimitsCombineInAnyOrder) {
         EXPECT_EQ(limits.hardTime, c.hard) << c.words;
         EXPECT_EQ(limits.clockTime, c.clock) << c.words;
         EXPECT_EQ(limits.mate, c.mate) << c.words;
+    }
+}
+
+// Without a node limit a search never stops at a node count, however many it has searched: an
+// analysis runs for hours at millions of nodes per second. A limit given stops it at that count.
+TEST(Commands, NoNodeLimitMeansNoStopAtANodeCount) {
+    Position pos;
+    ASSERT_EQ(pos.SetFen(StartFen), "");
+    const int64_t counts[] = {2147483647, 2147483648, int64_t(1) << 40, INT64_MAX};
+    for (const char* words : {"", "infinite", "nodes 0", "depth 30", "wtime 60000 btime 60000"}) {
+        const SearchLimits limits = ParseGoCommand(words, pos, Settings{});
+        EXPECT_FALSE(limits.nodeLimit.has_value()) << words;
+        for (const int64_t nodes : counts) EXPECT_FALSE(NodeLimitReached(limits, nodes)) << words;
+    }
+    EXPECT_FALSE(FixedTimeLimits(1000).nodeLimit.has_value());  // m, bench and the suites
+    const struct {
+        const char* words;
+        int64_t below, at;
+    } limited[] = {
+        {"nodes 1", 0, 1},
+        {"nodes 5000", 4999, 5000},
+        {"nodes 4294967296", 4294967295, 4294967296},  // past 32 bits
+    };
+    for (const auto& c : limited) {
+        const SearchLimits limits = ParseGoCommand(c.words, pos, Settings{});
+        EXPECT_FALSE(NodeLimitReached(limits, c.below)) << c.words;
+        EXPECT_TRUE(NodeLimitReached(limits, c.at)) << c.words;
     }
 }
 

@@ -147,8 +147,8 @@ TEST(HostileInput, NulBytesAndInvalidUtf8) {
         {"\xc3\x28\xff\xfe e2e4", {"info string Unknown command '\xe2\x94\x9c( \xe2\x96\xa0'."}},
         {"setoption name Hash\xff value 1", {"info string unknown option \"Hash \""}},
         {"position fen \x80\x81 w - - 0 1",
-         {"info string FEN refused (Illegal board definition), the position stays as it was: "
-          "\xc3\x87\xc3\xbc w - - 0 1"}},
+         {"info string FEN refused (Illegal board definition): \xc3\x87\xc3\xbc w - - 0 1; the "
+          "position stays as it was"}},
         {"go \xff\xfe depth 2", {}},  // checked below: one best move
     };
     for (const Case& c : cases) {
@@ -204,8 +204,6 @@ TEST(HostileInput, GoWithNegativeZeroAndOverflowingNumbers) {
     const Case cases[] = {
         {"go depth 0", false},
         {"go depth -5", false},
-        {"go nodes 0", false},
-        {"go nodes -3", false},
         {"go movetime 0", false},
         {"go movetime -1000", false},
         {"go wtime 0 btime 0", false},
@@ -216,6 +214,8 @@ TEST(HostileInput, GoWithNegativeZeroAndOverflowingNumbers) {
         {"go depth 99999999999999999999999", true},
         {"go movetime 99999999999999999999", true},
         {"go nodes 99999999999999999999", true},
+        {"go nodes 0", true},  // no node limit, as GUIs mean it
+        {"go nodes -3", true},
         {"go wtime 99999999999999999999 btime 99999999999999999999 winc 5 binc 5 movestogo "
          "99999999999",
          true},

@@ -63,7 +63,7 @@ std::vector<std::string> PvLines(const std::vector<std::string>& lines) {
 }
 
 // A search's lines up to its best move, which must come within timeoutMs.
-std::vector<std::string> UntilBestMove(EngineProcess& engine, int timeoutMs = 10000) {
+std::vector<std::string> UntilBestMove(EngineProcess& engine, int timeoutMs = AnswerWaitMs) {
     bool timedOut = false;
     auto lines = engine.ReadUntil(IsBestMove, timeoutMs, &timedOut);
     EXPECT_FALSE(timedOut) << "no bestmove";
@@ -124,11 +124,12 @@ TEST(Uci, InfiniteSearchHoldsItsBestMoveUntilStop) {
     EXPECT_FALSE(IsBestMove(shown.back())) << shown.back();
     ExpectNoBestMove(engine, 1000);
     engine.Send("isready");
-    auto ready = engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, 3000);
+    auto ready =
+        engine.ReadUntil([](const std::string& l) { return l == "readyok"; }, AnswerWaitMs);
     ASSERT_FALSE(ready.empty());
     EXPECT_EQ(ready.back(), "readyok");  // answered during the search
     engine.Send("stop");
-    EXPECT_EQ(BestMoveOf(UntilBestMove(engine, 3000).back()), "a1a8");
+    EXPECT_EQ(BestMoveOf(UntilBestMove(engine, AnswerWaitMs).back()), "a1a8");
 }
 
 TEST(Uci, PonderSearchWaitsForPonderHitThenPlaysOnTheClock) {
@@ -246,7 +247,7 @@ TEST(Uci, EndOfInputStopsOnlySearchesThatWaitForStop) {
     EXPECT_TRUE(IsBestMove(lines.back()));
     EXPECT_EQ(lines[lines.size() - 2].find("info depth 5 "), 0u) << lines[lines.size() - 2];
     EXPECT_EQ(code, 0);
-    lines = SplitLines(RunEngine({}, "position startpos\ngo infinite\n", &code, "", 5000));
+    lines = SplitLines(RunEngine({}, "position startpos\ngo infinite\n", &code, "", AnswerWaitMs));
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(IsBestMove(lines.back()));
     EXPECT_EQ(code, 0);

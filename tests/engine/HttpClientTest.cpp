@@ -54,11 +54,13 @@ TEST(HttpClient, RepliesAndFailures) {
     }
 }
 
+// The server reads the request and never answers: the client gives up at its time limit (2 s, in
+// which a loaded machine's server thread gets to read the request).
 TEST(HttpClient, SilentServerTimesOut) {
     LocalHttpServer server;
     server.SetSilent(true);
     std::string body, error;
-    EXPECT_FALSE(HttpGet(server.Url("/standard?fen=x"), HttpLimits{100, 300, 1024}, body, error));
+    EXPECT_FALSE(HttpGet(server.Url("/standard?fen=x"), HttpLimits{1000, 2000, 1024}, body, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(server.Requests().size(), 1u);
 }

@@ -51,7 +51,6 @@ class LocalTablebase : public ::testing::Test {
         EXPECT_TRUE(engine.SetPosition(fen, &error)) << fen << ": " << error;
         SearchLimits limits = FixedTimeLimits(600000);
         limits.depthLimit = depth;
-        limits.nodeLimit = NoNodeLimit;
         UciOutput output(engine);
         return Captured([&] { engine.Search(limits, output); });
     }
@@ -143,7 +142,6 @@ TEST_F(LocalTablebase, RepeatedGameKeepsOnlyTheFastestWins) {
         ASSERT_TRUE(engine.PlayMove(move)) << move;
     SearchLimits limits = FixedTimeLimits(600000);
     limits.depthLimit = 4;
-    limits.nodeLimit = NoNodeLimit;
     UciOutput output(engine);
     Captured([&] { engine.Search(limits, output); });
     EXPECT_EQ(RootMoves(), Moves("Kf7"));

@@ -11,6 +11,7 @@
 #include "support/EngineProcess.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestEngine.h"
+#include "ui/ConsoleSearchOutput.h"
 #include "ui/UciOutput.h"
 
 namespace {
@@ -21,6 +22,9 @@ const char* const SevenPiecesInUrl = "/standard?fen=4k2r/p7/8/3pP3/8/8/P7/4K3%20
 const char* const EightPieces = "4k2r/p7/8/3pP3/8/8/P6P/4K3 w k d6 5 1";
 const char* const OneLegalMove = "k7/8/8/8/8/8/1Q6/7K b - - 0 1";
 const char* const Checkmated = "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1";
+
+// A search budget for which the service is asked (above SyzygyMinTimeLeft).
+constexpr int AskingBudget = 20000;
 
 // A reply of the service: top-level category, then move objects of {uci, dtm text, category}.
 struct MoveObject {
@@ -47,22 +51,26 @@ class Tablebase : public ::testing::Test {
     void SetUp() override {
         ASSERT_GT(server.Port(), 0);
         engine.settings.onlineSyzygy = true;
-        // Probes with budgets above 1 s: a search that runs by mistake ends soon.
-        engine.settings.syzygyMinTimeLeft = 1;
+        // Probes with budgets above 16 s, whose requests may take 4 s: time enough for a loaded
+        // machine to answer a local request. The searches go to depth 2: one that runs by mistake
+        // ends soon all the same.
+        engine.settings.syzygyMinTimeLeft = 16;
         engine.settings.syzygyUrl = server.Url("/standard?fen=");
     }
 
-    // One search of fen to depth 2 with both budgets at timeLimit; the raw output.
-    std::string Search(const char* fen, int timeLimit) {
+    // One search of fen to depth 2 with both budgets at timeLimit; the raw output, in UCI lines
+    // or as the console shows it.
+    std::string Search(const char* fen, int timeLimit, bool console = false) {
         engine.NewGame();
         std::string error;
         EXPECT_TRUE(engine.SetPosition(fen, &error)) << fen << ": " << error;
         SearchLimits limits;
         limits.depthLimit = 2;
-        limits.nodeLimit = NoNodeLimit;
         limits.softTime = limits.hardTime = timeLimit;
         server.ClearRequests();
-        UciOutput output(engine);
+        UciOutput uci(engine);
+        ConsoleSearchOutput person(engine, false);
+        SearchListener& output = console ? static_cast<SearchListener&>(person) : uci;
         return Captured([&] { engine.Search(limits, output); });
     }
 
@@ -90,7 +98,7 @@ TEST_F(Tablebase, AsksOnlyWithFewPiecesAndTimeToSpare) {
     const Case cases[] = {
         {SevenPieces, 10001, true, 10, true},    {SevenPieces, 10000, true, 10, false},
         {EightPieces, 600000, true, 10, false},  {SevenPieces, 600000, false, 10, false},
-        {SevenPieces, 1001, true, 1, true},      {SevenPieces, 20000, true, 20, false},
+        {SevenPieces, 16001, true, 16, true},    {SevenPieces, 20000, true, 20, false},
         {OneLegalMove, 600000, true, 10, false}, {Checkmated, 600000, true, 10, false},
     };
     for (const Case& c : cases) {
@@ -161,11 +169,13 @@ TEST_F(Tablebase, WinOrLossIsPlayedWithoutASearch) {
     };
     const Case cases[] = {
         {Reply("win", {{"e5d6", "-15", "loss"}}), "", "mate 15", "e5d6"},
-        {Reply("loss", {{"e1f2", "16", "win"}}), "loss\r\n", "mate -16", "e1f2"},
+        {Reply("loss", {{"e1f2", "16", "win"}}),
+         "info string online tablebase: the side to move loses against best play\n", "mate -16",
+         "e1f2"},
     };
     for (const Case& c : cases) {
         server.SetReply(c.body);
-        const std::string out = Search(SevenPieces, 2000);
+        const std::string out = Search(SevenPieces, AskingBudget);
         ASSERT_EQ(out.rfind(c.before + "info depth 1 seldepth 1 score " + c.score + " time ", 0),
                   0u)
             << out;
@@ -184,6 +194,18 @@ TEST_F(Tablebase, WinOrLossIsPlayedWithoutASearch) {
     }
 }
 
+// At the console the lost root is said in a sentence before the line and the move.
+TEST_F(Tablebase, ConsoleSaysTheLossInWords) {
+    server.SetReply(Reply("loss", {{"e1f2", "16", "win"}}));
+    const auto lines = Lines(Search(SevenPieces, AskingBudget, true));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Online tablebase: the side to move loses against best play.\r");
+    EXPECT_EQ(lines[1].rfind("depth     score", 0), 0u) << lines[1];
+    EXPECT_NE(lines[2].find("    1      #-16 "), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find(" 1.Kf2\r"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3], "Best move: Kf2\r");
+}
+
 TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
     struct Case {
         std::string body;
@@ -197,11 +219,11 @@ TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
          500},
         {Reply("draw", {{"e5d6", "null", "draw"}, {"e1d2", "null", "win"}}), {"e5d6"}, 0},
         // A draw naming none of the root moves is no answer.
-        {Reply("draw", {{"h1h8", "null", "draw"}}), {}, 2000},
+        {Reply("draw", {{"h1h8", "null", "draw"}}), {}, AskingBudget},
     };
     for (const Case& c : cases) {
         server.SetReply(c.body);
-        const std::string out = Search(SevenPieces, 2000);
+        const std::string out = Search(SevenPieces, AskingBudget);
         ASSERT_EQ(server.Requests().size(), 1u);
         const std::set<std::string> moves = RootMoveTexts();
         const Worker& worker = engine.MainWorker();
@@ -239,7 +261,7 @@ TEST_F(Tablebase, NoAnswerLeavesANormalSearch) {
     };
     for (const std::string& url : urls) {
         engine.settings.syzygyUrl = url;
-        const auto lines = SplitLines(Search(SevenPieces, 2000));
+        const auto lines = SplitLines(Search(SevenPieces, AskingBudget));
         ASSERT_EQ(lines.size(), 3u) << url;
         EXPECT_EQ(lines[0].rfind("info depth 1 seldepth ", 0), 0u) << url << ": " << lines[0];
         EXPECT_EQ(lines[1].rfind("info depth 2 seldepth ", 0), 0u) << url << ": " << lines[1];
@@ -289,7 +311,7 @@ TEST_F(Tablebase, AFailedRequestIsNotRepeatedOnTheNextMove) {
     };
     for (const auto& m : moves) {
         engine.settings.syzygyUrl = m.url;
-        Search(SevenPieces, 2000);
+        Search(SevenPieces, AskingBudget);
         EXPECT_EQ(server.Requests().size(), m.requests) << m.url;
     }
 }

@@ -95,15 +95,16 @@ TEST(Threads, StopAndQuitDuringATwoThreadSearch) {
         usleep(300000);
         engine.Send("stop");
         bool timedOut = false;
-        auto lines = engine.ReadUntil(
-            [](const std::string& l) { return StartsWith(l, "bestmove "); }, 3000, &timedOut);
+        auto lines =
+            engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); },
+                             AnswerWaitMs, &timedOut);
         ASSERT_FALSE(timedOut);
         engine.Send("go depth 8");
         lines = engine.ReadUntil([](const std::string& l) { return StartsWith(l, "bestmove "); },
-                                 10000, &timedOut);
+                                 AnswerWaitMs, &timedOut);
         ASSERT_FALSE(timedOut);
         engine.Send("quit");
-        engine.ReadToExit(3000);
+        engine.ReadToExit(AnswerWaitMs);
         EXPECT_EQ(engine.ExitCode(), 0);
     }
     {
@@ -112,7 +113,7 @@ TEST(Threads, StopAndQuitDuringATwoThreadSearch) {
         engine.Send("go infinite");
         usleep(300000);
         engine.Send("quit");
-        const std::string rest = engine.ReadToExit(3000);
+        const std::string rest = engine.ReadToExit(AnswerWaitMs);
         EXPECT_EQ(engine.ExitCode(), 0);
         EXPECT_NE(rest.find("bestmove "), std::string::npos) << rest;
     }

@@ -2,6 +2,10 @@
 // conversion.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <fstream>
 
 #include "board/Move.h"
 #include "search/TranspositionTable.h"
@@ -184,6 +188,28 @@ TEST_F(HashTest, FillLevelCountsOnlyPositionsOfTheGeneration) {
     tt.Store(KeyInBucket(249, 1), 0, 1, BoundLower, 0, 0);
     tt.Store(KeyInBucket(250, 1), 0, 1, BoundLower, 0, 0);
     EXPECT_EQ(tt.FillPermill(), 1);
+}
+
+// Bytes of this process in memory (0 where the system does not say).
+size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t total = 0, resident = 0;
+    if (!(statm >> total >> resident)) return 0;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// A new table's memory is in place once it is made (or made larger), not left for the first
+// search to fault in while its clock runs.
+TEST(HashMemory, MadeTableIsInMemory) {
+    const size_t before = ResidentBytes();
+    if (before == 0) GTEST_SKIP() << "no /proc/self/statm here";
+    const size_t mb = size_t(1) << 20;
+    TranspositionTable tt;
+    for (const int size : {32, 64}) {
+        ASSERT_TRUE(tt.Resize(size));
+        EXPECT_GE(ResidentBytes(), before + size_t(size - 4) * mb) << size << " MB";
+        EXPECT_EQ(tt.EntryAt(uint64_t(size) * 16384 - 1, 3).key, 0u);
+    }
 }
 
 TEST(HashScores, MateAndTableWinScoresAreNodeRelativeAndMarkersSurvive) {

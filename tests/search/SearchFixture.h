@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "search/Worker.h"
@@ -27,7 +28,7 @@ class SearchFixture : public ::testing::Test {
 
     // A new game (empty table, cleared statistics), the position and the per-search reset, with
     // no limit but the node limit.
-    void PrepareRoot(const char* fen, int64_t nodeLimit = NoNodeLimit,
+    void PrepareRoot(const char* fen, std::optional<int64_t> nodeLimit = std::nullopt,
                      const SearchOptions& options = {}, const std::vector<uint64_t>& history = {},
                      int depthLimit = MaxSearchDepth) {
         tt.Resize(16);
@@ -45,7 +46,8 @@ class SearchFixture : public ::testing::Test {
     // Iterative deepening of fen to depth from a new game; returns the score of the last finished
     // iteration, its principal variation in pv (a position without legal moves is scored by
     // AlphaBeta itself). The nodes of the whole search are left in worker.Nodes().
-    int SearchRoot(const char* fen, int depth, PVLine& pv, int64_t nodeLimit = NoNodeLimit,
+    int SearchRoot(const char* fen, int depth, PVLine& pv,
+                   std::optional<int64_t> nodeLimit = std::nullopt,
                    const SearchOptions& options = {}) {
         PrepareRoot(fen, nodeLimit, options, {}, depth);
         if (worker.RootMoveList().Count() == 0)

@@ -109,7 +109,7 @@ TEST_F(Search, RepetitionsReachIntoTheGameWithinTheReversibleWindow) {
         std::vector<uint64_t> history(size_t(c.back), 12345);  // other positions of the game
         history[0] = game.key;  // `back` plies before the root, the last entry being just before it
         PVLine pv;
-        PrepareRoot(fen.c_str(), NoNodeLimit, SearchOptions{}, history);
+        PrepareRoot(fen.c_str(), std::nullopt, SearchOptions{}, history);
         const int score = worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, 3, 1, pv);
         if (c.draw) {
             EXPECT_EQ(score, 0) << c.rule50 << " " << c.back;

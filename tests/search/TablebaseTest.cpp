@@ -163,7 +163,7 @@ TEST_F(TablebaseSearch, TableResultsAreBoundedScoresKeptInTheTable) {
     SearchOptions options;
     options.tbPieces = 4;
     PVLine pv;
-    const int score = SearchRoot(fen, 8, pv, NoNodeLimit, options);
+    const int score = SearchRoot(fen, 8, pv, std::nullopt, options);
     EXPECT_GE(score, TbWinThreshold);
     EXPECT_LE(score, TbWinScore - 2);  // the capture's child at ply 2 is the first table position
     EXPECT_GT(worker.TbHits(), 0);

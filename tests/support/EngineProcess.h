@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// How long a test waits for an answer that must come: long enough for a heavily loaded machine,
+// so that only an engine that hangs runs into it.
+constexpr int AnswerWaitMs = 60000;
+
 class EngineProcess {
   public:
     // Starts the engine binary with arguments, in workDir when it is not empty, its address space

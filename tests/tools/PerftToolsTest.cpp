@@ -377,8 +377,8 @@ TEST_F(PipedPrompt, PerftSuiteReportsEachPositionAndStopsOnQ) {
           Boxed("3 positions analyzed, 1 counted exactly."),
           Boxed("Illegal number of positions in: " + epd[3] + " - Aborting"),
           std::string(
-              "info string FEN refused (Illegal number of Kings), the position stays as it was: "
-              "8/8/8/8/8/8/8/8 w - - 0 1\n"),
+              "info string FEN refused (Illegal number of Kings): 8/8/8/8/8/8/8/8 w - - 0 1; "
+              "the position stays as it was\n"),
           Boxed("6 positions analyzed, 1 counted exactly.") +
               Boxed("Press <Enter> (Q to finish)")}) {
         size_t found = out.find(text, at);

@@ -100,4 +100,65 @@ TEST(ConsoleSearchOutput, ReportsWithoutUciWords) {
     }
 }
 
+// A search stopped after a fail high plays a move whose line only bounds the score: that line is
+// shown, its score marked as a bound from White's view, before the move is named. A bound that a
+// later line settled, or one for the move already shown, stays hidden.
+TEST(ConsoleSearchOutput, MovePlayedAfterAFailHighHasItsLineShown) {
+    const char* const AfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+    const struct {
+        const char* fen;
+        std::vector<std::pair<const char*, int>> reports;  // first move and bound of each line
+        const char* best;
+        std::vector<std::string> shown;  // the lines after the header
+    } cases[] = {
+        {StartFen,
+         {{"e4", InfoExact}, {"d4", InfoLower}},
+         "d4",
+         {"  3/5     +0.35      1.234   12.3k   1.e4\r",
+          "  3/5   >=+0.35      1.234   12.3k   1.d4\r", "Norvex plays d4\r"}},
+        {AfterE4,
+         {{"e5", InfoExact}, {"d5", InfoLower}},
+         "d5",
+         {"  3/5     -0.35      1.234   12.3k   1...e5\r",
+          "  3/5   <=-0.35      1.234   12.3k   1...d5\r", "Norvex plays d5\r"}},
+        // No line shown before the stop: the bound line is the only one.
+        {StartFen,
+         {{"d4", InfoUpper}, {"d4", InfoLower}},
+         "d4",
+         {"  3/5   >=+0.35      1.234   12.3k   1.d4\r", "Norvex plays d4\r"}},
+        // The fail high of the move shown, and one a whole line followed.
+        {StartFen,
+         {{"e4", InfoExact}, {"e4", InfoLower}},
+         "e4",
+         {"  3/5     +0.35      1.234   12.3k   1.e4\r", "Norvex plays e4\r"}},
+        {StartFen,
+         {{"e4", InfoExact}, {"d4", InfoLower}, {"d4", InfoExact}},
+         "d4",
+         {"  3/5     +0.35      1.234   12.3k   1.e4\r",
+          "  3/5     +0.35      1.234   12.3k   1.d4\r", "Norvex plays d4\r"}},
+    };
+    for (const auto& c : cases) {
+        TestEngine engine;
+        ASSERT_TRUE(engine.SetPosition(c.fen));
+        ConsoleSearchOutput output(engine, true);
+        const std::string out = Captured([&] {
+            for (const auto& [move, bound] : c.reports) {
+                SearchInfo info;
+                info.depth = 3;
+                info.selDepth = 5;
+                info.value = 35;
+                info.timeMs = 1234;
+                info.nodes = 12345;
+                info.bound = bound;
+                info.pv = {FindMoveText(engine.GetPosition(), move)};
+                output.OnInfo(info);
+            }
+            output.OnBestMove(FindMoveText(engine.GetPosition(), c.best), 0);
+        });
+        auto lines = Lines(out);
+        if (!lines.empty()) lines.erase(lines.begin());  // the header
+        EXPECT_EQ(lines, c.shown) << c.fen << " " << c.best;
+    }
+}
+
 }  // namespace
