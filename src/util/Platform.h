@@ -24,6 +24,9 @@ void WriteOutput(std::string_view bytes);
 // Standard input is an interactive terminal (not a pipe or a file).
 bool InputIsTerminal();
 
+// Standard error is an interactive terminal (progress lines are shown there, not in a log file).
+bool ErrorIsTerminal();
+
 // Standard output is a terminal that shows the ANSI colour sequences.
 bool OutputShowsColours();
 

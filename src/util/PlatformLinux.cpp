@@ -42,6 +42,8 @@ void WriteOutput(std::string_view bytes) {
 
 bool InputIsTerminal() { return isatty(0); }
 
+bool ErrorIsTerminal() { return isatty(2); }
+
 bool OutputShowsColours() { return isatty(1); }
 
 bool TerminalSize(int& rows, int& columns) {

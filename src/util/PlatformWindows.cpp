@@ -103,6 +103,11 @@ bool InputIsTerminal() {
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
+bool ErrorIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 bool OutputShowsColours() { return console.colours; }
 
 bool TerminalSize(int& rows, int& columns) {
