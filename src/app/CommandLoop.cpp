@@ -6,6 +6,7 @@
 
 #include "engine/GoCommand.h"
 #include "engine/Options.h"
+#include "tools/Annotate.h"
 #include "tools/Benchmark.h"
 #include "tools/EpdSuites.h"
 #include "tools/Perft.h"
@@ -42,12 +43,27 @@ void Help(std::string rest) {
         return;
     }
     if (topic == "about") return ShowHelpBanner();
+    if (topic == "annotate") {
+        Table table("ANNOTATE <in.pgn> [options]: the games annotated", {false, false});
+        table.AddRow({"out <file>", "write them to the file (else here)"});
+        table.AddRow({"movetime <ms>", "search each position ms milliseconds (1000)"});
+        table.AddRow({"nodes <n> or depth <d>", "... or n nodes, or to depth d"});
+        table.AddRow({"threads <n>, hash <MB>", "search threads and hash table"});
+        table.AddRow({"side white|black|both", "judge the moves of that side (both)"});
+        table.AddRow({"from <move number>", "judge the moves from there on (1)"});
+        table.AddRow({"multipv <n>", "better lines shown after a marked move (1)"});
+        table.AddRow({"book <plies>|<file.epd>", "leave the book moves alone (0)"});
+        table.AddRow({"clean", "drop the file's comments, NAGs and variations"});
+        table.Print();
+        return;
+    }
     Table table("COMMANDS (or type a move: e2e4, Nf3, O-O)", {false, false});
+    table.AddRow({"annotate <in.pgn> ...", "annotate its games; help annotate"});
     table.AddRow({"be[nch]", "analyse some test positions at fixed depths"});
     table.AddRow({"b[oard], view", "show the board and the static evaluation"});
     table.AddRow({"d[ivide] <depth>", "perft split by move on the current position"});
     table.AddRow({"f[en]", "print the FEN of the current position"});
-    table.AddRow({"go [options]", "start the analysis; help go for the options"});
+    table.AddRow({"go [options], stop", "start (stop ends) the analysis; help go"});
     table.AddRow({"h[elp] [go|about] (or ?)", "this list; the go options; the banner"});
     table.AddRow({"k[iwi]", "set up Kiwipete (useful for perft tests)"});
     table.AddRow({"l[ist]", "list the legal moves of the current position"});
@@ -57,7 +73,6 @@ void Help(std::string rest) {
     table.AddRow({"pe[rftsuite]", "run the perft test of an EPD file"});
     table.AddRow({"q[uit]", "leave Norvex"});
     table.AddRow({"s[etboard] <fen>", "set the board to <fen>"});
-    table.AddRow({"stop", "stop the analysis"});
     table.AddRow({"t[estsuite]", "run an EPD test suite file"});
     table.AddRow({"u[nmake], undo, takeback", "take back the last move played"});
     table.AddRow({"uci", "UCI mode (UCI commands are always accepted)"});
@@ -93,6 +108,15 @@ bool TakeBackCommand(CommandLoop&, Engine& engine, std::string&) {
     else
         Complain("No move to take back.");
     return true;
+}
+
+// The annotate command at the console: its errors in lines of their own, the games here or in the
+// output file.
+void Annotate(Engine& engine, const std::string& rest) {
+    AnnotateSettings settings;
+    const std::string error = ParseAnnotateArguments(SplitTokens(rest, ' '), settings);
+    if (!error.empty()) return Complain(error + " (help annotate for the options)");
+    RunAnnotate(engine, settings, Complain);
 }
 
 // Whether a word has the form of a move in coordinates (e2e4, e7e8q) or in SAN (Nf3, exd5, O-O).
@@ -252,6 +276,8 @@ const Command CommandTable::Commands[] = {
      [](CommandLoop&, Engine& engine, std::string& rest) {
          return PerftCommand(engine.GetPosition(), DepthArgument(rest), true), true;
      }},
+    {"annotate", nullptr,
+     [](CommandLoop&, Engine& engine, std::string& rest) { return Annotate(engine, rest), true; }},
     {"bench", "be",
      [](CommandLoop& loop, Engine& engine, std::string&) {
          // The console's lines at a terminal; the UCI lines scripts read through a pipe.

@@ -14,6 +14,7 @@
 #include "board/Zobrist.h"
 #include "eval/Evaluate.h"
 #include "eval/Kpk.h"
+#include "tools/Annotate.h"
 #include "tools/Benchmark.h"
 #include "tools/Datagen.h"
 #include "tools/Perft.h"
@@ -41,6 +42,10 @@ void WriteUsage(const char* programPath, bool asked) {
                              "          v[iew] <fen>\n"
                              "          datagen out <file> [...]   self-play training data for "
                              "the net\n"
+                             "          annotate <in.pgn> [out <file>] [threads N] [hash MB]\n"
+                             "                   [movetime <ms> | nodes <n> | depth <d>]\n"
+                             "                   [side white|black|both] [from <move>]\n"
+                             "                   [multipv N] [book <plies>|<file.epd>] [clean]\n"
                              "          -h, --help, help, ?        this text\n"
                              "Without a command, Norvex starts in console/UCI mode.\n";
     if (asked)
@@ -91,6 +96,7 @@ StartMode ChooseStartMode(int argc, const char* const* argv) {
     if (a1 == "go") return argument ? StartMode::Think : StartMode::BadArguments;
     if (a1 == "view" || a1 == "v") return argument ? StartMode::View : StartMode::BadArguments;
     if (a1 == "datagen") return StartMode::Datagen;
+    if (a1 == "annotate") return argument ? StartMode::Annotate : StartMode::BadArguments;
     return StartMode::BadArguments;
 }
 
@@ -120,7 +126,8 @@ int StartUp(int argc, const char* const* argv) {
     if (mode == StartMode::Usage || mode == StartMode::BadArguments) {
         if (mode == StartMode::BadArguments) {
             const std::string word = ToLower(argv[1]);
-            if (word == "perft" || word == "p" || word == "go" || word == "view" || word == "v")
+            if (word == "perft" || word == "p" || word == "go" || word == "view" || word == "v" ||
+                word == "annotate")
                 ArgumentError(std::string("\"") + argv[1] + "\" needs an argument");
             else if (argc > 2 && ChooseStartMode(1, argv + 1) == StartMode::Usage)
                 ArgumentError(std::string("\"") + argv[1] + "\" takes no arguments");
@@ -130,7 +137,8 @@ int StartUp(int argc, const char* const* argv) {
         WriteUsage(ProgramPath(argv[0]).c_str(), mode == StartMode::Usage);
         return mode == StartMode::Usage ? 0 : 2;
     }
-    SetUpConsole(mode == StartMode::Console);
+    // Annotated games go to standard output: no greeting before them.
+    if (mode != StartMode::Annotate) SetUpConsole(mode == StartMode::Console);
     Engine engine;
     ReadConfiguration(engine);
 
@@ -202,6 +210,16 @@ int StartUp(int argc, const char* const* argv) {
                 return 2;
             }
             break;
+        }
+        case StartMode::Annotate: {
+            AnnotateSettings settings;
+            const std::string error =
+                ParseAnnotateArguments(std::vector<std::string>(argv + 2, argv + argc), settings);
+            if (!error.empty()) return ArgumentError(error);
+            const auto errorLine = [](const std::string& line) {
+                std::fputs(("norvex: " + line + "\n").c_str(), stderr);
+            };
+            return RunAnnotate(engine, settings, errorLine).exitCode;
         }
         case StartMode::Console:
         case StartMode::Usage:

@@ -7,7 +7,7 @@
 
 // Usage: the usage text asked for (on standard output, exit 0); BadArguments: a command without
 // its argument or an unknown one (the usage on standard error, exit 2).
-enum class StartMode { Console, Bench, Perft, Think, View, Datagen, Usage, BadArguments };
+enum class StartMode { Console, Bench, Perft, Think, View, Datagen, Annotate, Usage, BadArguments };
 
 // Chooses the start mode from the command-line arguments (program path not included).
 StartMode ChooseStartMode(int argc, const char* const* argv);

@@ -94,6 +94,8 @@ void SetUpConsole(bool consoleMode) {
 
 void WriteRaw(std::string_view text) { WriteBytes(ToUtf8(text)); }
 
+void WriteUnconverted(std::string_view bytes) { WriteBytes(bytes); }
+
 void WriteRawLine(std::string_view text) { WriteBytes(ToUtf8(text) + "\n"); }
 
 void WriteTextLine(std::string_view text) { WriteBytes(ToUtf8(text) + "\r\n"); }

@@ -30,6 +30,9 @@ void SetUpConsole(bool consoleMode);
 // Writes text to standard output without a line end.
 void WriteRaw(std::string_view text);
 
+// Writes bytes as they are, without the code page 437 conversion (text that is UTF-8 already).
+void WriteUnconverted(std::string_view bytes);
+
 // Writes text and a line feed (UCI responses).
 void WriteRawLine(std::string_view text);
 

@@ -29,20 +29,23 @@ void NewGameReported(Engine& engine) {
 
 namespace {
 
-// " wdl W D L" for the score of an info line: certain for a mate, a position without moves and
-// a tablebase verdict, else from the model at the root's material.
+// " wdl W D L" for the score of an info line.
 std::string WdlText(const SearchInfo& info) {
-    const WinDrawLoss wdl = info.mate ? MateWinDrawLoss(info.value)
-                            : info.scoreOnly || info.tableScore
-                                ? (info.value >= TableScoreCp    ? WinDrawLoss{1000, 0, 0}
-                                   : info.value <= -TableScoreCp ? WinDrawLoss{0, 0, 1000}
-                                                                 : WinDrawLoss{})
-                                : ScoreWinDrawLoss(info.value, info.material, info.scale);
+    const WinDrawLoss wdl = InfoWinDrawLoss(info);
     return " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " " +
            std::to_string(wdl.loss);
 }
 
 }  // namespace
+
+WinDrawLoss InfoWinDrawLoss(const SearchInfo& info) {
+    if (info.mate) return MateWinDrawLoss(info.value);
+    if (info.scoreOnly || info.tableScore)
+        return info.value >= TableScoreCp    ? WinDrawLoss{1000, 0, 0}
+               : info.value <= -TableScoreCp ? WinDrawLoss{0, 0, 1000}
+                                             : WinDrawLoss{};
+    return ScoreWinDrawLoss(info.value, info.material, info.scale);
+}
 
 int ShownCentipawns(const SearchInfo& info) {
     return info.material < 0 || info.tableScore

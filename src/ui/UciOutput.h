@@ -17,6 +17,11 @@ void NewGameReported(Engine& engine);
 // win/draw/loss model at the root's material (tablebase verdicts and wins as they are).
 int ShownCentipawns(const SearchInfo& info);
 
+// The chances of the side to move by the score of an info line: certain for a mate, a position
+// without moves and a tablebase verdict, else by the win/draw/loss model of the evaluation behind
+// it at the root's material.
+WinDrawLoss InfoWinDrawLoss(const SearchInfo& info);
+
 // The UCI text of an info line, with the win/draw/loss chances after the score when showWdl.
 std::string FormatInfo(const SearchInfo& info, bool showWdl = false);
 

@@ -27,6 +27,9 @@ bool InputIsTerminal();
 // Standard output is a terminal (not a pipe or a file).
 bool OutputIsTerminal();
 
+// Standard error is an interactive terminal (progress lines are shown there, not in a log file).
+bool ErrorIsTerminal();
+
 // Standard output is a terminal that shows the ANSI colour sequences.
 bool OutputShowsColours();
 

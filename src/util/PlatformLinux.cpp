@@ -44,6 +44,8 @@ bool InputIsTerminal() { return isatty(0); }
 
 bool OutputIsTerminal() { return isatty(1); }
 
+bool ErrorIsTerminal() { return isatty(2); }
+
 bool OutputShowsColours() { return isatty(1); }
 
 bool TerminalSize(int& rows, int& columns) {

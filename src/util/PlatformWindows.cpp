@@ -108,6 +108,11 @@ bool OutputIsTerminal() {
     return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
+bool ErrorIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 bool OutputShowsColours() { return console.colours; }
 
 bool TerminalSize(int& rows, int& columns) {

@@ -29,7 +29,7 @@ const char* const StartFenOut = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K
 TEST(EngineBinary, UsageTextListsEveryCommand) {
     int code = -1;
     auto lines = SplitLines(RunEngine({"?"}, "", &code));
-    ASSERT_EQ(lines.size(), 8u);
+    ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[0].rfind("Usage: \"/", 0), 0u) << lines[0];
     EXPECT_EQ(lines[0].substr(lines[0].size() - 11), "\" [command]");
     EXPECT_EQ(lines[1], "Commands: b[ench] [hash MB] [threads]");
@@ -37,8 +37,12 @@ TEST(EngineBinary, UsageTextListsEveryCommand) {
     EXPECT_EQ(lines[3], "          p[erft] <depth> [fen]");
     EXPECT_EQ(lines[4], "          v[iew] <fen>");
     EXPECT_EQ(lines[5], "          datagen out <file> [...]   self-play training data for the net");
-    EXPECT_EQ(lines[6], "          -h, --help, help, ?        this text");
-    EXPECT_EQ(lines[7], "Without a command, Norvex starts in console/UCI mode.");
+    EXPECT_EQ(lines[6], "          annotate <in.pgn> [out <file>] [threads N] [hash MB]");
+    EXPECT_EQ(lines[7], "                   [movetime <ms> | nodes <n> | depth <d>]");
+    EXPECT_EQ(lines[8], "                   [side white|black|both] [from <move>]");
+    EXPECT_EQ(lines[9], "                   [multipv N] [book <plies>|<file.epd>] [clean]");
+    EXPECT_EQ(lines[10], "          -h, --help, help, ?        this text");
+    EXPECT_EQ(lines[11], "Without a command, Norvex starts in console/UCI mode.");
     EXPECT_EQ(code, 0);
 }
 
@@ -64,6 +68,13 @@ TEST(EngineBinary, CommandLineArgumentsAndTheirExitCodes) {
         {{"perft", "1", "8/8/8/8", "w", "-", "-"}, 2, ""},
         {{"view", "4k2P/8/8/8/8/8/8/4K3", "w", "-", "-"}, 2, ""},
         {{"go", "1", "8/8/8/8/8/8/8/8", "w", "-", "-"}, 2, ""},
+        {{"annotate"}, 2, ""},
+        {{"annotate", "no-such-file.pgn"}, 2, ""},
+        {{"annotate", "games.pgn", "nodes", "many"}, 2, ""},
+        // The annotated games alone on standard output.
+        {{"annotate", std::string(NORVEX_TEST_DATA) + "/annotate-games.pgn", "nodes", "300"},
+         0,
+         "[Event \"Fastchess Tournament\"]\n"},
         {{"perft", "1"}, 0, "20"},
         {{"perft", "1", "4k3/8/8/8/8/8/8/4K2R", "w", "Kkq", "-", "0", "1"},
          0,
@@ -397,6 +408,10 @@ TEST(Commands, HelpTables) {
         }
         return most;
     };
+    const std::string annotate = Dispatch(loop, "help annotate");
+    EXPECT_NE(annotate.find("│ ANNOTATE <in.pgn> [options]"), std::string::npos) << annotate;
+    EXPECT_NE(annotate.find("│ side white|black|both"), std::string::npos) << annotate;
+    EXPECT_LE(widest(annotate), 79u) << annotate;
     std::string go = Dispatch(loop, "help go");
     EXPECT_EQ(go.rfind("┌", 0), 0u);
     EXPECT_NE(go.find("│ GO COMMAND"), std::string::npos);
@@ -412,6 +427,7 @@ TEST(Commands, HelpTables) {
         EXPECT_NE(all.find("│ v[alsuite]"), std::string::npos) << word;
         EXPECT_NE(all.find("│ u[nmake], undo, takeback "), std::string::npos) << word;
         EXPECT_NE(all.find("│ b[oard], view "), std::string::npos) << word;
+        EXPECT_NE(all.find("│ annotate <in.pgn> ..."), std::string::npos) << word;
         EXPECT_LE(Lines(all).size(), 23u) << word;
         EXPECT_LE(widest(all), 79u) << all;
     }
@@ -465,6 +481,8 @@ TEST(Commands, ConsoleAnswersInputItCannotTake) {
         {"m abc", "m[ove] takes the thinking time in whole seconds, 0..3600, not 'abc'\r\n"},
         {"move -1", "m[ove] takes the thinking time in whole seconds, 0..3600, not '-1'\r\n"},
         {"m 3601", "m[ove] takes the thinking time in whole seconds, 0..3600, not '3601'\r\n"},
+        {"annotate", "annotate needs the PGN file to read (help annotate for the options)\r\n"},
+        {"annotate no-such-file.pgn", "annotate: cannot read \"no-such-file.pgn\"\r\n"},
         {"stop", ""},
     };
     for (const auto& c : cases) {
@@ -474,6 +492,26 @@ TEST(Commands, ConsoleAnswersInputItCannotTake) {
     }
     EXPECT_EQ(engine.settings.defaultMoveTime, 5);
     IsConsole = wasConsole;
+}
+
+// The console's annotate writes the annotated games to its output file and leaves the game as it
+// was.
+TEST(Commands, AnnotateWritesItsFileAndKeepsTheGame) {
+    TestEngine engine;
+    CommandLoop loop(engine);
+    Dispatch(loop, "e4");
+    const std::string fen = engine.GetPosition().Fen();
+    TempFolder folder;
+    const std::string out = folder.path + "/annotated.pgn";
+    EXPECT_EQ(Dispatch(loop, "annotate " + std::string(NORVEX_TEST_DATA) +
+                                 "/annotate-games.pgn nodes 300 out " + out),
+              "");
+    std::ifstream file(out);
+    int games = 0;
+    for (std::string line; std::getline(file, line);) games += line.rfind("[Annotator ", 0) == 0;
+    EXPECT_EQ(games, 3);
+    EXPECT_EQ(engine.Record().size(), 1u);
+    EXPECT_EQ(engine.GetPosition().Fen(), fen);
 }
 
 struct GoCase {

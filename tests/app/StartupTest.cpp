@@ -29,6 +29,8 @@ TEST(Startup, ModeFromTheCommandLine) {
         {{"v"}, StartMode::BadArguments},
         {{"datagen"}, StartMode::Datagen},  // the missing output file is reported, not the console
         {{"datagen", "out", "x.bin"}, StartMode::Datagen},
+        {{"annotate"}, StartMode::BadArguments},
+        {{"annotate", "games.pgn"}, StartMode::Annotate},
         {{"?"}, StartMode::Usage},
         {{"-h"}, StartMode::Usage},
         {{"--help"}, StartMode::Usage},
