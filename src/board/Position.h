@@ -145,6 +145,15 @@ class Position : public StateInfo {
 
     // From-scratch recount of everything kept incrementally: whether it all agrees.
     bool IsConsistent() const;
+
+    // Whether no sequence of moves can ever mate: bare kings, a single knight or bishop in all,
+    // or bishops only, all on squares of one colour.
+    bool IsDeadDraw() const {
+        if (pieces[Pawn] | pieces[Rook] | pieces[Queen]) return false;
+        if (PopCount(pieces[Knight] | pieces[Bishop]) <= 1) return true;
+        return pieces[Knight] == 0 &&
+               ((pieces[Bishop] & DarkSquares) == 0 || (pieces[Bishop] & LightSquares) == 0);
+    }
 };
 
 // The first FEN field (the pieces, rank 8 first) of piece codes per square.

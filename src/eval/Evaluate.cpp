@@ -484,6 +484,11 @@ int Evaluate(const Position& pos, EvalCaches& caches) {
     if (caches.network.Active()) {
         const MaterialHashEntry& me = caches.material.Probe(pos);
         if (me.evalCode != 0) return EvaluateSpecialEndgame(pos, me.evalCode, me.eg);
+        // Pawnless endings of four pieces or fewer, which the net has hardly seen (its games end
+        // before them): the hand-written evaluation, which drives the weaker king to the edge and
+        // away from its piece.
+        if (pos.pieces[Pawn] == 0 && PopCount(pos.occupied) <= 4)
+            return EvaluatePosition<false>(pos, caches, nullptr);
         return caches.network.Evaluate(pos);
     }
     return EvaluatePosition<false>(pos, caches, nullptr);

@@ -129,6 +129,7 @@ void Worker::UnmakeNullMove(const UndoInfo& undo) {
 // path.
 bool Worker::IsDrawn(int ply, bool inCheck) {
     const Position& p = pos;
+    if (p.IsDeadDraw()) return true;
     if (p.rule50 >= 100 && (!inCheck || HasLegalMove(p))) return true;
     // The search path back to the last capture, pawn move or null move, continued into the game.
     int reach = ply - Min(p.rule50, p.pliesFromNull);
@@ -616,7 +617,11 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
     if (!inCheck) {
         rawEval = NodeStaticEval(ply, tt.eval);
         staticEval = CorrectedEval(rawEval);
-        bestScore = EvalWithTTBound(staticEval, tt);
+        // A stored mate or table win is no standing pat on a PV node: the line to it is searched,
+        // so that the line shown reaches the mate.
+        bestScore = pvNode && Abs(tt.score) >= TbWinThreshold && tt.score != NoScore
+                        ? staticEval
+                        : EvalWithTTBound(staticEval, tt);
         if (bestScore > alpha) {
             if (bestScore >= beta) return bestScore;
             alpha = bestScore;

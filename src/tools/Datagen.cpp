@@ -72,12 +72,6 @@ struct RunState {
     }
 };
 
-// Whether neither side has mating material: bare kings, or one minor piece in all.
-bool InsufficientMaterial(const Position& pos) {
-    if (pos.pieces[Pawn] | pos.pieces[Rook] | pos.pieces[Queen]) return false;
-    return PopCount(pos.pieces[Knight] | pos.pieces[Bishop]) <= 1;
-}
-
 // Whether the current position occurs twice among the earlier ones since the last capture or
 // pawn move (threefold repetition).
 bool ThreefoldRepetition(const Position& pos, const std::vector<uint64_t>& keys) {
@@ -217,7 +211,7 @@ class GameThread {
                                 : end(ResultDraw, "stalemate");
         if (pos.rule50 >= 100) return end(ResultDraw, "fifty moves");
         if (ThreefoldRepetition(pos, keys)) return end(ResultDraw, "repetition");
-        if (InsufficientMaterial(pos)) return end(ResultDraw, "material");
+        if (pos.IsDeadDraw()) return end(ResultDraw, "material");
         if (ply >= run.settings.maxPlies) return end(ResultDraw, "length");
         int wdl = 0;
         if (run.tables && PopCount(pos.occupied) <= SyzygyLargest() && ProbeWdl(pos, wdl)) {

@@ -366,6 +366,30 @@ TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
     EXPECT_EQ(Evaluate(kbnk, caches), special);
     RefreshAccumulator(*EmbeddedNetwork(), kbnk, acc);
     EXPECT_LT(NetworkEvaluation(*EmbeddedNetwork(), acc, White), special);
+
+    // Pawnless endings of four pieces or fewer take the hand-written evaluation, which converts
+    // them; from five pieces, or with a pawn, the net answers.
+    struct Case {
+        const char* fen;
+        bool handWritten;
+    };
+    const Case cases[] = {
+        {"8/8/7n/2K5/3R4/8/2k5/8 w - - 0 1", true},     // rook against knight
+        {"6K1/8/5r2/8/4k3/8/3Q4/8 w - - 0 1", true},    // queen against rook (its evaluator)
+        {"8/8/2b4n/2K5/3R4/8/2k5/8 w - - 0 1", false},  // five pieces
+        {"8/8/7n/2K5/3R4/8/2k4P/8 w - - 0 1", false},   // a pawn
+    };
+    for (const Case& c : cases) {
+        Position pos;
+        Set(pos, c.fen);
+        caches.network.SetNetwork(nullptr);
+        const int written = Evaluate(pos, caches);
+        caches.network.SetNetwork(EmbeddedNetwork());
+        RefreshAccumulator(*EmbeddedNetwork(), pos, acc);
+        const int net = NetworkEvaluation(*EmbeddedNetwork(), acc, pos.sideToMove);
+        ASSERT_NE(written, net) << c.fen;  // the two can be told apart
+        EXPECT_EQ(Evaluate(pos, caches), c.handWritten ? written : net) << c.fen;
+    }
 }
 
 }  // namespace

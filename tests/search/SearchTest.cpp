@@ -39,9 +39,10 @@ TEST_F(Search, MatesAreFoundAtTheirDistance) {
     };
     const Case cases[] = {
         {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 3, MateScore - 2, 1, true},  // Rh8 mate
-        // The search ends with the iteration that finds a mate in two; its line stops before the
-        // mating move, which quiescence found.
-        {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 5, MateScore - 4, 2, false},
+        // The search ends with the iteration that finds a mate in two; its line reaches the
+        // mating move, which quiescence found (a stored mate is no standing pat on the line).
+        {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 5, MateScore - 4, 3, true},
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 5, MateScore - 4, 3, true},
         {"3k4/8/8/8/8/8/8/RR4K1 w - - 0 1", 7, MateScore - 6, 5, true},  // mate in 3
         {"k7/8/1K6/8/8/8/8/7R b - - 0 1", 4, 3 - MateScore, 2, true},  // mated after the only move
         {"R6k/6pp/8/8/8/8/8/6K1 b - - 0 1", 3, 1 - MateScore, 0, false},  // mated at the root
@@ -77,6 +78,36 @@ TEST_F(Search, DrawsScoreZero) {
     }
     PVLine pv;
     EXPECT_GT(SearchRoot("7k/8/8/8/8/8/Q7/6K1 w - - 0 80", 3, pv), 0);  // the same without the rule
+}
+
+// Positions no sequence of moves can win score exactly 0 at every depth; those where a mate can
+// still happen are not dead.
+TEST_F(Search, DeadPositionsScoreZero) {
+    struct Case {
+        const char* fen;
+        bool dead;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", true},        // bare kings
+        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", true},       // a knight
+        {"4k3/8/8/8/8/8/2b5/4K3 w - - 0 1", true},      // a bishop
+        {"4k3/8/8/2b5/8/4B3/8/2B1K3 w - - 0 1", true},  // bishops all on dark squares
+        {"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", false},    // bishops on both colours
+        {"4k3/8/8/8/8/8/8/2B1Kb2 w - - 0 1",
+         false},  // opposite-coloured bishops: a helpmate exists
+        {"4k3/8/8/8/8/8/8/2N1KN2 w - - 0 1", false},  // two knights
+        {"4k3/8/8/8/8/8/7p/4K3 w - - 0 1", false},    // a pawn
+    };
+    for (const Case& c : cases) {
+        Position pos;
+        ASSERT_EQ(pos.SetFen(c.fen), "") << c.fen;
+        EXPECT_EQ(pos.IsDeadDraw(), c.dead) << c.fen;
+        if (!c.dead) continue;
+        for (int depth = 1; depth <= 5; depth++) {
+            PVLine pv;
+            EXPECT_EQ(SearchRoot(c.fen, depth, pv), 0) << c.fen << " depth " << depth;
+        }
+    }
 }
 
 TEST_F(Search, TakesTheLastPawnIntoAWonEnding) {
