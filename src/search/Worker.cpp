@@ -394,12 +394,14 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         int rbeta = beta - 32 * improving + 256;
         if (!pvNode && depth >= 7 && Abs(beta) < MateThreshold) {
             rbeta = Min(rbeta, MateScore);
-            // The picker clears a hash move that is no good capture here; the node then goes on
-            // without it.
+            // The picker clears its copy of the hash move when it is no good capture here; the
+            // node's own hash move stays for the move loop.
             MovePicker picker(pos, history, stack, ply);
             int searched = 0, limit = cutNode ? 4 : 2;
+            Move probCutTTMove = ttMove;
             Move m;
-            while (searched < limit && (m = picker.NextProbCut(ttMove, rbeta - staticEval)) != 0) {
+            while (searched < limit &&
+                   (m = picker.NextProbCut(probCutTTMove, rbeta - staticEval)) != 0) {
                 if (m == excluded || !pos.IsLegal(m, ci.pinned)) continue;
                 searched++;
                 bool givesCheck = pos.GivesCheck(m, ci);
