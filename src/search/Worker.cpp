@@ -294,7 +294,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         if (ttMove != 0 && IsQuiet(ttMove) && tt.score < beta) {
             int piece = pos.board[FromSquare(ttMove)];
             history.UpdateButterfly(piece, ToSquare(ttMove), -HistoryBonus[depth]);
-            UpdateContinuationAt(stack, ply, piece, ToSquare(ttMove), -HistoryBonus[depth]);
+            UpdateContinuation(stack, ply, piece, ToSquare(ttMove), -HistoryBonus[depth]);
         }
         return tt.score;
     }
