@@ -187,7 +187,9 @@ int Worker::NodeStaticEval(int ply, int ttEval) {
     int staticEval;
     if (ttEval != NoScore)
         staticEval = ttEval;
-    else if (ply > 1 && stack[ply - 1].currentMove == 0)
+    else if (ply > 1 && stack[ply - 1].currentMove == 0 && !caches.network.Active())
+        // After a null move the hand-written evaluation changes by its tempo alone; the net is
+        // asked again.
         staticEval = -stack[ply - 1].staticEval + 24;
     else if (ss.evalKey == pos.key)
         staticEval = ss.staticEval;

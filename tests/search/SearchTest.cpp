@@ -190,6 +190,31 @@ TEST_F(Search, HashCutoffNeedsDepthAndNonPvAndUpdatesStatistics) {
         std::all_of(&empty[0][0], &empty[0][0] + 13 * 64, [](int32_t v) { return v == 0; }));
 }
 
+// The position after a null move is evaluated as it is with the net; the hand-written
+// evaluation takes the parent's evaluation turned round plus its tempo.
+TEST_F(Search, NullMoveChildKeepsItsOwnEvaluationWithTheNet) {
+    const char* fen = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8";
+    for (const bool net : {true, false}) {
+        worker.UseNetwork(net ? EmbeddedNetwork() : nullptr);
+        PrepareRoot(fen);
+        EvalCaches caches;
+        caches.network.SetNetwork(net ? EmbeddedNetwork() : nullptr);
+        const int parent = Evaluate(root, caches);
+        Position child = root;
+        UndoInfo undo;
+        child.MakeNullMove(undo);
+        // Just above the evaluation: the null move is tried, its child searched three plies deep
+        // (its result, with the evaluation it stored, lands in the table).
+        PVLine pv;
+        const int beta = parent - 10;
+        worker.AlphaBeta<NonPV>(beta - 1, beta, 8, 1, pv, {.cutNode = true});
+        HashEntry entry;
+        ASSERT_TRUE(tt.Probe(child.key, entry)) << net;
+        EXPECT_EQ(entry.eval, net ? Evaluate(child, caches) : -parent + 24) << net;
+    }
+    worker.UseNetwork(nullptr);
+}
+
 TEST_F(Search, StoppedSearchReturnsZeroAndStoresNoRootResult) {
     const char* fen = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8";
     for (int64_t limit : {1, 37, 600, 4000, 30000}) {
