@@ -401,9 +401,13 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
             MovePicker picker(pos, history, stack, ply);
             int searched = 0, limit = cutNode ? 4 : 2;
             Move probCutTTMove = ttMove;
+            // The captures must win what the evaluation lacks, in the exchange's material units:
+            // the net's scores are flatter than the hand-written ones, which those units follow.
+            int threshold = rbeta - staticEval;
+            if (caches.network.Active())
+                threshold = int(std::lround(threshold * HandWrittenPerNetCp(MaterialCount(pos))));
             Move m;
-            while (searched < limit &&
-                   (m = picker.NextProbCut(probCutTTMove, rbeta - staticEval)) != 0) {
+            while (searched < limit && (m = picker.NextProbCut(probCutTTMove, threshold)) != 0) {
                 if (m == excluded || !pos.IsLegal(m, ci.pinned)) continue;
                 searched++;
                 bool givesCheck = pos.GivesCheck(m, ci);
