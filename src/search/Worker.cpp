@@ -188,7 +188,9 @@ int Worker::NodeStaticEval(int ply, int ttEval) {
     int staticEval;
     if (ttEval != NoScore)
         staticEval = ttEval;
-    else if (ply > 1 && stack[ply - 1].currentMove == 0)
+    else if (ply > 1 && stack[ply - 1].currentMove == 0 && !caches.network.Active())
+        // After a null move the hand-written evaluation changes by its tempo alone; the net is
+        // asked again.
         staticEval = -stack[ply - 1].staticEval + 24;
     else if (ss.evalKey == pos.key)
         staticEval = ss.staticEval;
@@ -295,7 +297,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         if (ttMove != 0 && IsQuiet(ttMove) && tt.score < beta) {
             int piece = pos.board[FromSquare(ttMove)];
             history.UpdateButterfly(piece, ToSquare(ttMove), -HistoryBonus[depth]);
-            UpdateContinuationAt(stack, ply, piece, ToSquare(ttMove), -HistoryBonus[depth]);
+            UpdateContinuation(stack, ply, piece, ToSquare(ttMove), -HistoryBonus[depth]);
         }
         return tt.score;
     }
@@ -395,12 +397,18 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         int rbeta = beta - 32 * improving + 256;
         if (!pvNode && depth >= 7 && Abs(beta) < MateThreshold) {
             rbeta = Min(rbeta, MateScore);
-            // The picker clears a hash move that is no good capture here; the node then goes on
-            // without it.
+            // The picker clears its copy of the hash move when it is no good capture here; the
+            // node's own hash move stays for the move loop.
             MovePicker picker(pos, history, stack, ply);
             int searched = 0, limit = cutNode ? 4 : 2;
+            Move probCutTTMove = ttMove;
+            // The captures must win what the evaluation lacks, in the exchange's material units:
+            // the net's scores are flatter than the hand-written ones, which those units follow.
+            int threshold = rbeta - staticEval;
+            if (caches.network.Active())
+                threshold = int(std::lround(threshold * HandWrittenPerNetCp(MaterialCount(pos))));
             Move m;
-            while (searched < limit && (m = picker.NextProbCut(ttMove, rbeta - staticEval)) != 0) {
+            while (searched < limit && (m = picker.NextProbCut(probCutTTMove, threshold)) != 0) {
                 if (m == excluded || !pos.IsLegal(m, ci.pinned)) continue;
                 searched++;
                 bool givesCheck = pos.GivesCheck(m, ci);

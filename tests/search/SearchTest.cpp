@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -203,13 +204,46 @@ TEST_F(Search, HashCutoffNeedsDepthAndNonPvAndUpdatesStatistics) {
     worker.AlphaBeta<PV>(99, 101, 4, 1, pv);
     EXPECT_GT(worker.Nodes(), 1);
 
-    // Fail low with a quiet hash move: the move is penalised, in the node's own (empty) row too.
+    // Fail low with a quiet hash move: the move is penalised; at the root no move came before
+    // it, so no continuation row is touched (the shared empty row stays empty).
     PrepareRoot(fen);
     tt.Store(root.key, -300, 6, BoundUpper, quiet, 10);
     EXPECT_EQ(worker.AlphaBeta<NonPV>(-1, 0, 6, 1, pv), -300);
     EXPECT_EQ(worker.Statistics().butterfly[Bishop + 6][B5], -HistoryBonus[6]);
-    EXPECT_EQ(ContEntry(worker.Statistics().EmptyRow(), Bishop, B5), -HistoryBonus[6]);
+    EXPECT_EQ(ContEntry(worker.Statistics().EmptyRow(), Bishop, B5), 0);
     EXPECT_EQ(worker.Statistics().killers[1][0], 0);
+
+    // The empty row stands for "no move before": a whole search, with its null moves and hash
+    // cut-offs, leaves it empty.
+    SearchRoot("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8", 10, pv);
+    const ContRow& empty = *worker.Statistics().EmptyRow();
+    EXPECT_TRUE(
+        std::all_of(&empty[0][0], &empty[0][0] + 13 * 64, [](int32_t v) { return v == 0; }));
+}
+
+// The position after a null move is evaluated as it is with the net; the hand-written
+// evaluation takes the parent's evaluation turned round plus its tempo.
+TEST_F(Search, NullMoveChildKeepsItsOwnEvaluationWithTheNet) {
+    const char* fen = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8";
+    for (const bool net : {true, false}) {
+        worker.UseNetwork(net ? EmbeddedNetwork() : nullptr);
+        PrepareRoot(fen);
+        EvalCaches caches;
+        caches.network.SetNetwork(net ? EmbeddedNetwork() : nullptr);
+        const int parent = Evaluate(root, caches);
+        Position child = root;
+        UndoInfo undo;
+        child.MakeNullMove(undo);
+        // Just above the evaluation: the null move is tried, its child searched three plies deep
+        // (its result, with the evaluation it stored, lands in the table).
+        PVLine pv;
+        const int beta = parent - 10;
+        worker.AlphaBeta<NonPV>(beta - 1, beta, 8, 1, pv, {.cutNode = true});
+        HashEntry entry;
+        ASSERT_TRUE(tt.Probe(child.key, entry)) << net;
+        EXPECT_EQ(entry.eval, net ? Evaluate(child, caches) : -parent + 24) << net;
+    }
+    worker.UseNetwork(nullptr);
 }
 
 TEST_F(Search, StoppedSearchReturnsZeroAndStoresNoRootResult) {
