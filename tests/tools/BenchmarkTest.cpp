@@ -19,10 +19,11 @@ int Occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-// Two short searches in place of the four long ones.
+// Two short searches in place of the four long ones, each with one clear best move (a queen
+// left to be taken), so that both are solved whatever the search's details.
 const std::vector<BenchPosition> ShortBench = {
-    {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 8, "d2d3"},
-    {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 10, "e1d2"},
+    {"rnb1kbnr/pppp1ppp/8/4p3/3qP3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3", 8, "f3d4"},
+    {"4k3/8/8/8/8/3q4/4P3/4K3 w - - 0 1", 10, "e2d3"},
 };
 
 TEST(Benchmark, ScriptsReadUciLinesAndPeopleTheConsolesLines) {
@@ -47,8 +48,8 @@ TEST(Benchmark, ScriptsReadUciLinesAndPeopleTheConsolesLines) {
     // For a person: the console's lines under each position, the same nodes, grouped.
     for (const char* part :
          {"Position 1 of 2, to depth 8:\r\n", "Position 2 of 2, to depth 10:\r\n",
-          "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\r\n", "depth     score", "Best move: d3\r\n",
-          "Best move: Kd2\r\n", " 2/2 "})
+          "4k3/8/8/8/8/3q4/4P3/4K3 w - - 0 1\r\n", "depth     score", "Best move: Nxd4\r\n",
+          "Best move: exd3\r\n", " 2/2 "})
         EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
     for (const char* part : {"info ", "bestmove", "lowerbound", "upperbound"})
         EXPECT_EQ(shown.find(part), std::string::npos) << part << "\n" << shown;
