@@ -68,8 +68,8 @@ bool ExtractFeatures(const PackedPosition& record, FeatureSet& features, bool mi
     const Square flip = mirror ? 7 : 0;
     features.count = count;
     for (int k = 0; k < count; k++) {
-        features.stm[k] = FeatureIndex(stm, codes[k], squares[k] ^ flip);
-        features.nstm[k] = FeatureIndex(1 - stm, codes[k], squares[k] ^ flip);
+        features.stm[k] = NetFeature(stm, codes[k], squares[k] ^ flip);
+        features.nstm[k] = NetFeature(1 - stm, codes[k], squares[k] ^ flip);
     }
     return true;
 }
@@ -153,57 +153,52 @@ void Network<Real>::ClampWeights() {
 template struct Network<float>;
 template struct Network<double>;
 
-uint32_t Checksum(const uint8_t* bytes, size_t size) {
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 16777619u;
-    return hash;
-}
-
 std::vector<uint8_t> QuantisedNet(const Network<float>& net, int scale) {
     std::vector<uint8_t> payload;
     for (size_t i = 0; i < net.OutputWeights(); i++)
-        Put(payload, QuantiseWeight(net.params[i], QuantA));
+        Put(payload, QuantiseWeight(net.params[i], NetQuantA));
     for (size_t i = net.OutputWeights(); i < net.OutputBias(); i++)
-        Put(payload, QuantiseWeight(net.params[i], QuantB));
-    Put(payload, int32_t(std::lround(double(net.params[net.OutputBias()]) * QuantA * QuantB)));
-    std::vector<uint8_t> file = {'N', 'V', 'X', 'N'};
-    Put(file, NetFileVersion);
+        Put(payload, QuantiseWeight(net.params[i], NetQuantB));
+    Put(payload,
+        int32_t(std::lround(double(net.params[net.OutputBias()]) * NetQuantA * NetQuantB)));
+    std::vector<uint8_t> file(NetMagic.begin(), NetMagic.end());
+    Put(file, NetVersion);
     Put(file, uint32_t(net.hidden));
-    Put(file, uint32_t(InputCount));
-    Put(file, int32_t(QuantA));
-    Put(file, int32_t(QuantB));
+    Put(file, uint32_t(NetInputs));
+    Put(file, int32_t(NetQuantA));
+    Put(file, int32_t(NetQuantB));
     Put(file, int32_t(scale));
-    Put(file, Checksum(payload.data(), payload.size()));
+    Put(file, NetChecksum(payload.data(), payload.size()));
     file.insert(file.end(), payload.begin(), payload.end());
     return file;
 }
 
 std::string NetFromFile(const std::vector<uint8_t>& file, Network<float>& net, int& scale) {
-    if (file.size() < size_t(NetHeaderBytes) || std::memcmp(file.data(), "NVXN", 4) != 0)
+    if (file.size() < size_t(NetHeaderSize) || std::memcmp(file.data(), NetMagic.data(), 4) != 0)
         return "not a net file";
     const uint32_t version = Get<uint32_t>(file, 4), hidden = Get<uint32_t>(file, 8);
-    if (version != NetFileVersion)
+    if (version != NetVersion)
         return "net file version " + std::to_string(version) + " is not known";
-    if (Get<uint32_t>(file, 12) != uint32_t(InputCount) || Get<int32_t>(file, 16) != QuantA ||
-        Get<int32_t>(file, 20) != QuantB || hidden < 1 || hidden > 4096)
+    if (Get<uint32_t>(file, 12) != uint32_t(NetInputs) || Get<int32_t>(file, 16) != NetQuantA ||
+        Get<int32_t>(file, 20) != NetQuantB || hidden < 1 || hidden > 4096)
         return "the net file's layout is not this trainer's";
     Network<float> loaded;
     loaded.hidden = int(hidden);
-    const size_t expected = size_t(NetHeaderBytes) + 2 * loaded.OutputBias() + 4;
+    const size_t expected = size_t(NetHeaderSize) + 2 * loaded.OutputBias() + 4;
     if (file.size() != expected)
         return "the net file is " + std::to_string(file.size()) + " bytes, not " +
                std::to_string(expected);
-    if (Checksum(file.data() + NetHeaderBytes, file.size() - NetHeaderBytes) !=
+    if (NetChecksum(file.data() + NetHeaderSize, file.size() - NetHeaderSize) !=
         Get<uint32_t>(file, 28))
         return "the net file's checksum does not match";
     loaded.params.resize(loaded.Size());
-    size_t at = NetHeaderBytes;
+    size_t at = NetHeaderSize;
     for (size_t i = 0; i < loaded.OutputWeights(); i++, at += 2)
-        loaded.params[i] = float(Get<int16_t>(file, at)) / QuantA;
+        loaded.params[i] = float(Get<int16_t>(file, at)) / NetQuantA;
     for (size_t i = loaded.OutputWeights(); i < loaded.OutputBias(); i++, at += 2)
-        loaded.params[i] = float(Get<int16_t>(file, at)) / QuantB;
+        loaded.params[i] = float(Get<int16_t>(file, at)) / NetQuantB;
     loaded.params[loaded.OutputBias()] =
-        float(double(Get<int32_t>(file, at)) / (double(QuantA) * QuantB));
+        float(double(Get<int32_t>(file, at)) / (double(NetQuantA) * NetQuantB));
     scale = Get<int32_t>(file, 24);
     net = std::move(loaded);
     return "";

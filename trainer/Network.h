@@ -8,22 +8,12 @@
 #include <vector>
 
 #include "board/PackedPosition.h"
-
-constexpr int InputCount = 768;
-
-// Quantisation of the exported net: feature weights and biases x QA, output weights x QB, the
-// output bias x QA x QB.
-constexpr int QuantA = 255;
-constexpr int QuantB = 64;
-
-// The exported file: magic "NVXN", then this version.
-constexpr uint32_t NetFileVersion = 1;
-constexpr int NetHeaderBytes = 32;
+#include "eval/NetFormat.h"
 
 // Float limits that keep the quantised weights in int16: feature weights and biases (an
 // accumulator of 32 features and its bias stays below 32767), output weights.
 constexpr double FeatureWeightLimit = 1.98;
-constexpr double OutputWeightLimit = 32767.0 / QuantB - 1;
+constexpr double OutputWeightLimit = 32767.0 / NetQuantB - 1;
 
 // The active inputs of a record: each side's view (the side to move's first), one index each.
 struct FeatureSet {
@@ -31,15 +21,6 @@ struct FeatureSet {
     int stm[32];   // indices for the side to move's half
     int nstm[32];  // indices for the other side's half
 };
-
-// The input index of a piece (signed code) on square s seen from view (White or Black):
-// 384 x (the piece is the viewer's opponent's) + 64 x (type - 1) + square, ranks mirrored for
-// the Black view.
-inline int FeatureIndex(int view, int code, Square s) {
-    const int colour = code < 0 ? Black : White;
-    const int type = code < 0 ? -code : code;
-    return 384 * (colour != view) + 64 * (type - 1) + (view == White ? s : s ^ 56);
-}
 
 // The features of a record, or (mirror) of the record with files a and h swapped; false when the
 // record is malformed.
@@ -61,7 +42,7 @@ struct Network {
 
     // Where each part starts in params, and the number of weights in all.
     size_t FeatureWeights() const { return 0; }
-    size_t FeatureBiases() const { return size_t(InputCount) * size_t(hidden); }
+    size_t FeatureBiases() const { return size_t(NetInputs) * size_t(hidden); }
     size_t OutputWeights() const { return FeatureBiases() + size_t(hidden); }
     size_t OutputBias() const { return OutputWeights() + 2 * size_t(hidden); }
     size_t Size() const { return OutputBias() + 1; }
@@ -85,6 +66,3 @@ std::vector<uint8_t> QuantisedNet(const Network<float>& net, int scale);
 // The float net of a quantised file (the weights divided back by their factors) and the scale it
 // was trained with; "" or what is wrong with the file.
 std::string NetFromFile(const std::vector<uint8_t>& file, Network<float>& net, int& scale);
-
-// FNV-1a (32 bits) of bytes, the checksum of the net file's payload.
-uint32_t Checksum(const uint8_t* bytes, size_t size);

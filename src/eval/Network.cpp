@@ -26,13 +26,6 @@ int16_t I16At(const uint8_t* bytes, std::size_t offset) {
     return int16_t(uint16_t(bytes[offset] | bytes[offset + 1] << 8));
 }
 
-// FNV-1a (32 bits), the checksum of a net file's payload.
-uint32_t Fnv1a(const uint8_t* bytes, std::size_t size) {
-    uint32_t hash = 2166136261u;
-    for (std::size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 16777619u;
-    return hash;
-}
-
 // Reads count int16 values from offset.
 std::vector<int16_t> I16Array(const uint8_t* bytes, std::size_t offset, std::size_t count) {
     std::vector<int16_t> values(count);
@@ -224,7 +217,7 @@ bool EqualsRefresh(const NetWeights& net, const Position& pos, const Accumulator
 }  // namespace
 
 std::string ReadNetwork(NetWeights& net, const uint8_t* bytes, std::size_t size) {
-    if (size < NetHeaderSize || std::memcmp(bytes, "NVXN", 4) != 0)
+    if (size < NetHeaderSize || std::memcmp(bytes, NetMagic.data(), 4) != 0)
         return "not a Norvex net file (no NVXN header)";
     if (U32At(bytes, 4) != NetVersion)
         return "net file version " + std::to_string(U32At(bytes, 4)) +
@@ -245,7 +238,7 @@ std::string ReadNetwork(NetWeights& net, const uint8_t* bytes, std::size_t size)
         return "the file holds " + std::to_string(size) + " bytes, a net of width " +
                std::to_string(h) + " has " + std::to_string(expected) +
                (size < expected ? " (truncated)" : "");
-    if (Fnv1a(bytes + NetHeaderSize, size - NetHeaderSize) != U32At(bytes, 28))
+    if (NetChecksum(bytes + NetHeaderSize, size - NetHeaderSize) != U32At(bytes, 28))
         return "checksum mismatch: the file is corrupt";
     NetWeights loaded;
     loaded.hidden = int(hidden);

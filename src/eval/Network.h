@@ -9,13 +9,8 @@
 #include <vector>
 
 #include "board/Position.h"
+#include "eval/NetFormat.h"
 
-constexpr int NetInputs = 768;
-constexpr int NetMaxHidden = 1024;  // widest hidden layer a net file may have (a multiple of 16)
-constexpr int NetQuantA = 255;      // the accumulators' unit: 1.0 = QA
-constexpr int NetQuantB = 64;       // the output weights' unit
-constexpr uint32_t NetVersion = 1;
-constexpr int NetHeaderSize = 32;
 constexpr int NetNarrowWeight = 128;  // output weights within +-this take the output's fast path
 
 // The weights of a net file (docs/training-data.md): feature weights [768][hidden] feature-major,
@@ -44,13 +39,6 @@ std::string LoadNetworkFile(NetWeights& net, const std::string& path);
 
 // The net carried inside the executable (data/norvex-default.nnue), read on first use.
 std::shared_ptr<const NetWeights> EmbeddedNetwork();
-
-// The input of a piece (code -6..6, not 0) on square s seen from view (White or Black): the
-// viewer's own pieces first, ranks mirrored for Black.
-inline int NetFeature(int view, int code, Square s) {
-    const int colour = code < 0 ? Black : White;
-    return 384 * (colour != view) + 64 * (TypeOf(code) - 1) + (view == White ? s : s ^ 56);
-}
 
 // Hidden sums of both views: values[White] and values[Black], the first hidden entries used.
 struct Accumulator {

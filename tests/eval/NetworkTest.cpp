@@ -76,8 +76,8 @@ FeatureSet FeaturesOf(const Position& pos) {
     FeatureSet f;
     for (Square s = 0; s < 64; s++)
         if (pos.board[s]) {
-            f.stm[f.count] = FeatureIndex(pos.sideToMove, pos.board[s], s);
-            f.nstm[f.count++] = FeatureIndex(1 - pos.sideToMove, pos.board[s], s);
+            f.stm[f.count] = NetFeature(pos.sideToMove, pos.board[s], s);
+            f.nstm[f.count++] = NetFeature(1 - pos.sideToMove, pos.board[s], s);
         }
     return f;
 }
@@ -234,7 +234,7 @@ TEST(Network, OutputMatchesTheIntegerReferenceAndTheTrainersFloatNet) {
             // sum by (pieces + 1) / 2 units of QA, and the output by what that does to SCReLU
             // times the output weight, plus the divisions' truncation.
             const FeatureSet f = FeaturesOf(pos);
-            const double hiddenError = (f.count + 1) * 0.5 / QuantA;
+            const double hiddenError = (f.count + 1) * 0.5 / NetQuantA;
             double bound = 0;
             for (int half = 0; half < 2; half++)
                 for (int i = 0; i < width; i++) {
@@ -246,11 +246,11 @@ TEST(Network, OutputMatchesTheIntegerReferenceAndTheTrainersFloatNet) {
                     const double a = std::clamp(h, 0.0, 1.0);
                     const double w =
                         trainerNet.params[trainerNet.OutputWeights() + size_t(half * width + i)];
-                    bound += a * a * 0.5 / QuantB +
-                             (std::abs(w) + 0.5 / QuantB) *
+                    bound += a * a * 0.5 / NetQuantB +
+                             (std::abs(w) + 0.5 / NetQuantB) *
                                  (2 * a * hiddenError + hiddenError * hiddenError);
                 }
-            bound = 400 * (bound + 1.0 / QuantA) + 1;
+            bound = 400 * (bound + 1.0 / NetQuantA) + 1;
             const double floatCp = 400.0 * trainerNet.Forward(f);
             EXPECT_LE(std::abs(floatCp - engineCp), bound) << pos.Fen() << " width " << width;
             worst = std::max(worst, std::abs(floatCp - engineCp));

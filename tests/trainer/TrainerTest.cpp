@@ -91,7 +91,7 @@ int16_t Int16At(const std::string& b, size_t at) {
 int ReferenceEvaluation(const std::string& file, const PackedPosition& record) {
     const int hidden = Int32At(file, 8), qa = Int32At(file, 16), qb = Int32At(file, 20),
               scale = Int32At(file, 24);
-    const size_t featureWeights = NetHeaderBytes,
+    const size_t featureWeights = NetHeaderSize,
                  featureBiases = featureWeights + 2 * size_t(768 * hidden);
     const size_t outputWeights = featureBiases + 2 * size_t(hidden),
                  outputBias = outputWeights + 4 * size_t(hidden);
@@ -143,8 +143,8 @@ TEST(Trainer, FeaturesMirrorForBlackAndSwapWithTheSideToMove) {
     ASSERT_TRUE(ExtractFeatures(PackPosition(white, 0, ResultDraw), m, true));
     ASSERT_TRUE(ExtractFeatures(PackPosition(flipped, 0, ResultDraw), f));
     EXPECT_TRUE(std::equal(m.stm, m.stm + 3, f.stm) && std::equal(m.nstm, m.nstm + 3, f.nstm));
-    EXPECT_EQ(FeatureIndex(Black, -Queen, D8), 64 * 4 + D1);
-    EXPECT_EQ(FeatureIndex(White, -Queen, D8), 384 + 64 * 4 + D8);
+    EXPECT_EQ(NetFeature(Black, -Queen, D8), 64 * 4 + D1);
+    EXPECT_EQ(NetFeature(White, -Queen, D8), 384 + 64 * 4 + D8);
     // The target is the side to move's: lambda 1 gives its result, lambda 0 its score's sigmoid.
     EXPECT_DOUBLE_EQ(TrainingTarget(PackPosition(black, 400, ResultWin), 1.0, 400), 0.0);
     EXPECT_NEAR(TrainingTarget(PackPosition(black, 400, ResultWin), 0.0, 400),
@@ -211,7 +211,7 @@ TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
     EXPECT_EQ(epochs, 5);
 
     const std::string file = ReadBytes(settings.outPath);
-    ASSERT_EQ(file.size(), size_t(NetHeaderBytes) + 2 * 768 * 32 + 2 * 32 + 4 * 32 + 4);
+    ASSERT_EQ(file.size(), size_t(NetHeaderSize) + 2 * 768 * 32 + 2 * 32 + 4 * 32 + 4);
     EXPECT_EQ(file.substr(0, 4), "NVXN");
     EXPECT_EQ(Int32At(file, 4), 1);
     EXPECT_EQ(Int32At(file, 8), 32);
@@ -220,8 +220,8 @@ TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
     EXPECT_EQ(Int32At(file, 20), 64);
     EXPECT_EQ(Int32At(file, 24), 400);
     EXPECT_EQ(uint32_t(Int32At(file, 28)),
-              Checksum(reinterpret_cast<const uint8_t*>(file.data()) + NetHeaderBytes,
-                       file.size() - NetHeaderBytes));
+              NetChecksum(reinterpret_cast<const uint8_t*>(file.data()) + NetHeaderSize,
+                          file.size() - NetHeaderSize));
 
     // Quantisation moves each evaluation by no more than the rounding of the weights can: half a
     // step of 1/QA on each summed feature weight and bias, half a step of 1/QB on each output
@@ -232,7 +232,7 @@ TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
         ExtractFeatures(r, f);
         const double floatCp = 400.0 * net.Forward(f);
         const int intCp = ReferenceEvaluation(file, r);
-        const double hiddenError = (f.count + 1) * 0.5 / QuantA;
+        const double hiddenError = (f.count + 1) * 0.5 / NetQuantA;
         double bound = 0;
         for (int half = 0; half < 2; half++)
             for (int i = 0; i < net.hidden; i++) {
@@ -243,10 +243,10 @@ TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
                 const double a = std::clamp(h, 0.0, 1.0);
                 const double w = net.params[net.OutputWeights() + size_t(half * net.hidden + i)];
                 bound +=
-                    a * a * 0.5 / QuantB + (std::abs(w) + 0.5 / QuantB) *
-                                               (2 * a * hiddenError + hiddenError * hiddenError);
+                    a * a * 0.5 / NetQuantB + (std::abs(w) + 0.5 / NetQuantB) *
+                                                  (2 * a * hiddenError + hiddenError * hiddenError);
             }
-        bound = 400 * (bound + 1.0 / QuantA) + 1;  // the divisions round towards zero
+        bound = 400 * (bound + 1.0 / NetQuantA) + 1;  // the divisions round towards zero
         EXPECT_LE(std::abs(floatCp - intCp), bound) << floatCp << " " << intCp;
         worst = std::max(worst, std::abs(floatCp - intCp));
         spread = std::max(spread, std::abs(floatCp));
