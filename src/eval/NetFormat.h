@@ -14,8 +14,8 @@ constexpr uint32_t NetVersion = 1;
 constexpr int NetHeaderSize = 32;
 constexpr int NetInputs = 768;      // 2 colours x 6 piece types x 64 squares, seen from each side
 constexpr int NetMaxHidden = 1024;  // widest hidden layer a net file may have (a multiple of 16)
-constexpr int NetQuantA = 255;  // feature weights and biases x QA: the accumulators' 1.0 is QA
-constexpr int NetQuantB = 64;   // output weights x QB; the output bias x QA x QB
+constexpr int NetQuantA = 255;      // feature weights and biases x QA: the accumulators' 1.0 is QA
+constexpr int NetQuantB = 64;       // output weights x QB; the output bias x QA x QB
 
 // The input of a piece (code -6..6, not 0) on square s seen from view (White or Black): the
 // viewer's own pieces first, ranks mirrored for Black.

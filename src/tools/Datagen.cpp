@@ -320,7 +320,8 @@ std::string UpdateManifest(const RunState& run, const std::string& runId,
     if (run.network) {
         char checksum[16];
         std::snprintf(checksum, sizeof checksum, "%08x", unsigned(run.network->checksum));
-        evaluation = "net " + s.netPath + " (checksum " + checksum + ")";
+        evaluation = "net " + s.netPath + " (checksum " + checksum + ", scale " +
+                     std::to_string(run.network->scale) + ")";
     }
     int64_t games, positions, skipped;
     {

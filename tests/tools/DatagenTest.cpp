@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 
+#include "eval/Network.h"
 #include "moves/GameFile.h"
 #include "moves/MoveGen.h"
 #include "search/Tablebases.h"
@@ -247,6 +248,9 @@ TEST(Datagen, TheManifestHoldsALineForEachRun) {
     EXPECT_EQ(field(2, "state"), "finished");
     EXPECT_NE(field(2, "engine").find("commit"), std::string::npos);
     EXPECT_EQ(field(2, "evaluation").rfind("net embedded (checksum ", 0), 0u);
+    EXPECT_NE(
+        field(2, "evaluation").find(", scale " + std::to_string(EmbeddedNetwork()->scale) + ")"),
+        std::string::npos);
     EXPECT_EQ(field(2, "streams"),
               std::to_string(DatagenStream(9, 0)) + ".." + std::to_string(DatagenStream(9, 0)));
 }
