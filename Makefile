@@ -11,6 +11,8 @@
 #   make dist   the binaries to hand out, in dist/: Linux and Windows x86-64 at two CPU levels,
 #               with Fathom (local Syzygy tables) compiled in from Debian's source package
 #   make dist-check   make dist, then scripts/dist-check on them (the Windows ones under wine)
+#   make tune   the tuning build in build/tune: the search's constants as UCI options (scripts/spsa)
+#   make tune-check   the tuning build at its defaults searches as the release build does
 
 MAKEFLAGS += --no-print-directory
 
@@ -30,7 +32,7 @@ FORMAT_FILES = $$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' '
 	'bench/*.cpp' 'scripts/*.cpp' 'trainer/*.cpp' 'trainer/*.h')
 
 .PHONY: all deps configure build engine run test bench clean debug sanitize tsan fuzz format format-check \
-	dist dist-check
+	dist dist-check tune tune-check
 
 ifdef EXE
 all: engine
@@ -89,6 +91,19 @@ tsan:
 	@cmake --build build/tsan -j$$(nproc) --target norvex norvex_engine_tests norvex_app_tests
 	@cd build/tsan && TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./norvex_engine_tests --gtest_filter='Threads.*' \
 		&& TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./norvex_app_tests --gtest_filter='Uci.*'
+
+# The tuning build: the search's constants become UCI spin options for scripts/spsa.
+tune:
+	@$(MAKE) --no-print-directory build/tune/.configured BUILD=build/tune \
+		CMAKE_FLAGS="-DNORVEX_TUNE=ON -DNORVEX_TESTS=OFF"
+	@cmake --build build/tune -j$$(nproc) --target norvex
+
+tune-check: tune engine
+	@release=$$($(BUILD)/norvex bench 2>/dev/null | tail -1 | cut -d' ' -f1); \
+	tuned=$$(build/tune/norvex bench 2>/dev/null | tail -1 | cut -d' ' -f1); \
+	options=$$(printf 'uci\nquit\n' | build/tune/norvex | grep -c 'type spin'); \
+	echo "tune-check: release bench $$release, tuning build $$tuned, $$options spin options"; \
+	[ -n "$$release" ] && [ "$$release" = "$$tuned" ] && [ "$$options" -gt 20 ]
 
 # The libFuzzer targets (clang), in build/fuzz; scripts/fuzz runs them.
 fuzz:

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "search/SearchParams.h"
+#include "search/Worker.h"
 #include "util/Text.h"
 
 namespace {
@@ -111,6 +113,10 @@ std::vector<std::string> OptionLines(const Engine& engine) {
         }
         lines.push_back(line);
     }
+    for (const TunableParam& p : TunableParams())
+        lines.push_back(std::string("option name ") + p.name + " type spin default " +
+                        std::to_string(*p.value) + " min " + std::to_string(p.min) + " max " +
+                        std::to_string(p.max));
     return lines;
 }
 
@@ -136,6 +142,17 @@ std::string SetOption(Engine& engine, const std::string& name, const std::string
                        "\"; it stays " + std::to_string(o.get(engine));
             }
         }
+    }
+    for (const TunableParam& p : TunableParams()) {
+        if (ToLower(name) != ToLower(p.name)) continue;
+        const int64_t number = ParseInteger(ToLower(Trim(value)), int64_t(p.min) - 1);
+        if (number < p.min || number > p.max)
+            return "info string option " + std::string(p.name) + " takes a whole number from " +
+                   std::to_string(p.min) + " to " + std::to_string(p.max) + ", not \"" + value +
+                   "\"; it stays " + std::to_string(*p.value);
+        *p.value = int(number);
+        InitSearchTables();  // the tables built from the constants
+        return "";
     }
     return "info string unknown option \"" + name + "\"";
 }

@@ -6,6 +6,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "search/SearchParams.h"
+
 namespace {
 
 // Gravity divisors: the bound that history and continuation entries approach.
@@ -18,6 +20,12 @@ void GravityUpdate(int32_t& value, int bonus, int divisor) {
 }
 
 }  // namespace
+
+int32_t HistoryBonus[MaxPly + 1];
+
+void InitHistoryBonus(int mul, int cap) {
+    for (int d = 0; d <= MaxPly; d++) HistoryBonus[d] = mul * std::min(d, cap) * std::min(d, cap);
+}
 
 void SearchStack::Clear(ContRow* emptyRow) {
     std::memset(entries, 0, sizeof(entries));
@@ -95,9 +103,10 @@ void CorrectionHistory::Clear() {
 
 int CorrectionHistory::Correction(const Position& pos) const {
     const int us = pos.sideToMove;
-    const int sum = pawn[us][CorrectionIndex(pos.pawnKey)] +
-                    material[us][CorrectionIndex(pos.materialKey)] +
-                    pieces[us][CorrectionIndex(PiecesKey(pos))] / 2;
+    const int sum =
+        pawn[us][CorrectionIndex(pos.pawnKey)] * Param::CorrPawnWeight / 64 +
+        material[us][CorrectionIndex(pos.materialKey)] * Param::CorrMaterialWeight / 64 +
+        pieces[us][CorrectionIndex(PiecesKey(pos))] * Param::CorrPiecesWeight / 64;
     return sum / CorrectionGrain;
 }
 

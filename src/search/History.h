@@ -48,12 +48,11 @@ inline constexpr auto MvvLva = [] {
     return t;
 }();
 
-// History bonus by depth, 32 x min(d, 20)^2, for d = 0..129.
-inline constexpr auto HistoryBonus = [] {
-    std::array<int32_t, MaxPly + 1> t{};
-    for (int d = 0; d <= MaxPly; d++) t[d] = 32 * Min(d, 20) * Min(d, 20);
-    return t;
-}();
+// History bonus by depth, d = 0..129: mul x min(d, cap)^2 (32 and 20), set by InitHistoryBonus.
+extern int32_t HistoryBonus[MaxPly + 1];
+
+// Fills HistoryBonus.
+void InitHistoryBonus(int mul, int cap);
 
 // The move-ordering statistics of one worker. Piece-indexed tables have 13 rows for the codes
 // -6..6 and are indexed with code + 6.

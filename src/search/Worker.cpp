@@ -38,10 +38,11 @@ constexpr int TbWinCp = 20000;
 constexpr int KneeCp = 4000;
 constexpr int KneeSlope = 8;
 
-// Integer division x / 1024 rounded to the nearest integer, halves to the even neighbour.
-int RoundDiv1024(int x) {
-    int q = x / 1024, r = x % 1024;
-    if (r > 512 || (r == 512 && (q & 1))) q++;
+// Integer division x / d (x >= 0, d > 0) rounded to the nearest integer, halves to the even
+// neighbour.
+int RoundDiv(int x, int d) {
+    int q = x / d, r = x % d;
+    if (2 * r > d || (2 * r == d && (q & 1))) q++;
     return q;
 }
 
@@ -209,13 +210,13 @@ int Worker::CorrectedEval(int rawEval) const {
 
 void InitSearchTables() {
     for (int d = 0; d <= 16; d++) {
-        ReverseFutilityMargin[0][d] = 95 * d;
-        ReverseFutilityMargin[1][d] = 95 * (d - 1);
-        FutilityMargin[d] = 75 * d + 140;
+        ReverseFutilityMargin[0][d] = Param::RfpMargin * d;
+        ReverseFutilityMargin[1][d] = Param::RfpMargin * (d - 1);
+        FutilityMargin[d] = Param::FutilityPerDepth * d + Param::FutilityBase;
     }
     for (int d = 0; d <= 17; d++) {
-        MoveCountLimit[0][d] = (d * d + 5) / 2;
-        MoveCountLimit[1][d] = d * d + 5;
+        MoveCountLimit[0][d] = (d * d + Param::LmpBase) / 2;
+        MoveCountLimit[1][d] = d * d + Param::LmpBase;
     }
     ReductionLog[0] = 0;
     for (int n = 1; n <= 64; n++)
@@ -229,8 +230,10 @@ void InitSearchTables() {
                 }
                 int c = ReductionLog[Min(d, 63)] * ReductionLog[Min(m, 63)];
                 int b = improving == 0 && c > 950 ? 1 : 0;
-                Reductions[improving][d][m] = RoundDiv1024(c + 1000 + 1024 * b);
+                Reductions[improving][d][m] =
+                    RoundDiv(c + Param::LmrBase + Param::LmrDivisor * b, Param::LmrDivisor);
             }
+    InitHistoryBonus(Param::HistoryBonusMul, Param::HistoryBonusCap);
 }
 
 void AppendPV(Move move, PVLine& dst, const PVLine& src) {
@@ -352,19 +355,22 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     const bool mayPrune = !inCheck && !noNull && pos.nonPawnMaterial[us] > 0;
     if (mayPrune) {
         // Step: razoring
-        if (depth < 3 && eval <= alpha - 260)
+        if (depth < 3 && eval <= alpha - Param::RazorMargin)
             return beta - alpha > 1 ? Quiescence<PV>(alpha, beta, 0, ply, pvOut)
                                     : Quiescence<NonPV>(alpha, beta, 0, ply, pvOut);
 
         // Step: reverse futility pruning
-        if (!pvNode && depth < 9 && eval - ReverseFutilityMargin[improving][depth] >= beta)
+        if (!pvNode && depth < Param::RfpDepth &&
+            eval - ReverseFutilityMargin[improving][depth] >= beta)
             return eval;
 
         // Step: null move, verified at high depth
         if (!pvNode && excluded == 0 && eval >= beta && eval >= staticEval &&
-            staticEval >= beta - 28 * depth + 90 && (ply >= nmpMinPly || nmpColor != us)) {
-            int r =
-                (77 * depth + 737) / 246 + Min((eval - beta) / 192, 3) + Min(2, (eval - beta) / 86);
+            staticEval >= beta - Param::NmpMarginPerDepth * depth + Param::NmpMarginBase &&
+            (ply >= nmpMinPly || nmpColor != us)) {
+            int r = (Param::NmpDepthMul * depth + Param::NmpBase) / 246 +
+                    Min((eval - beta) / Param::NmpEvalDiv, 3) +
+                    Min(2, (eval - beta) / Param::NmpEvalDiv2);
             int nullDepth = depth - r;
             MakeNullMove(
                 undo);  // the node's move fields are still clear: the child sees a null move
@@ -394,7 +400,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
 
     if (mayPrune) {
         // Step: ProbCut
-        int rbeta = beta - 32 * improving + 256;
+        int rbeta = beta - Param::ProbCutImproving * improving + Param::ProbCutMargin;
         if (!pvNode && depth >= 7 && Abs(beta) < MateThreshold) {
             rbeta = Min(rbeta, MateScore);
             // The picker clears its copy of the hash move when it is no good capture here; the
@@ -479,18 +485,19 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                     continue;
                 }
                 int lmrDepth = Max(newDepth - Reductions[improving][depth][moveCount], 0);
-                if (lmrDepth < 4 && history.QuietScore(stack, ply, piece, to) < -3000 * depth)
+                if (lmrDepth < Param::HistPruneDepth &&
+                    history.QuietScore(stack, ply, piece, to) < -Param::HistPrunePerDepth * depth)
                     continue;
                 if (lmrDepth < 9 && !inCheck && staticEval + FutilityMargin[lmrDepth] <= alpha)
                     continue;
-            } else if (SeeSign(pos, m) < -100 * depth) {
+            } else if (SeeSign(pos, m) < -Param::SeeNoisyPerDepth * depth) {
                 continue;
             }
         }
 
         // Step: extensions (singular hash move, safe checks)
         if (singularCandidate && m == ttMove) {
-            int sBeta = tt.score - 2 * depth + 100;
+            int sBeta = tt.score - Param::SingularPerDepth * depth / 8 + Param::SingularBase;
             int v = AlphaBeta<NonPV>(sBeta - 1, sBeta, depth / 2, ply, childPV,
                                      {.noNull = true, .excluded = m, .cutNode = cutNode});
             if (Stopped()) return 0;
@@ -524,8 +531,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                                        piece, m);
                     if (singularQuiet) r -= 1;
                     if (stack[ply - 1].moveNumber > 15) r -= 1;
-                    int s = history.QuietScore(stack, ply, piece, to) - 4096;
-                    r -= std::clamp(s / 16384, -2, 2);
+                    int s = history.QuietScore(stack, ply, piece, to) - Param::LmrHistoryOffset;
+                    r -= std::clamp(s / Param::LmrHistoryDiv, -2, 2);
                 }
                 if (r > 0) {
                     const int reducedDepth = Max(newDepth - r, 1);
@@ -535,8 +542,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                     // A reduced search that beat alpha by a wide margin earns a ply more on
                     // the re-search; one that barely beat the best so far, a ply less.
                     if (doFull && reducedDepth < newDepth)
-                        newDepth +=
-                            (score > bestScore + 40 + 2 * newDepth) - (score < bestScore + 10);
+                        newDepth += (score > bestScore + Param::DeeperMargin + 2 * newDepth) -
+                                    (score < bestScore + Param::ShallowerMargin);
                 }
             }
             if (doFull) {
@@ -634,7 +641,7 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
             if (bestScore >= beta) return bestScore;
             alpha = bestScore;
         }
-        futilityBase = bestScore + 220;
+        futilityBase = bestScore + Param::QsFutilityMargin;
     } else {
         ss.staticEval = NoScore;
         ss.evalKey = pos.key;
@@ -822,9 +829,9 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
     // The window: open at the first iterations, else around the line's score of the last one.
     int alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
     if (iterationDepth >= 4 && score != NoScore) {
-        delta = 32;
-        alpha = Max(score - 32, -InfiniteScore);
-        beta = Min(score + 32, InfiniteScore);
+        delta = Param::AspirationDelta;
+        alpha = Max(score - delta, -InfiniteScore);
+        beta = Min(score + delta, InfiniteScore);
     }
     int failHighs = 0;
     bool pendingUpper = false;

@@ -12,6 +12,7 @@
 #include "search/History.h"
 #include "search/MovePicker.h"
 #include "search/RootMoves.h"
+#include "search/SearchParams.h"
 #include "search/TimeManager.h"
 #include "search/TranspositionTable.h"
 #include "search/WinRateModel.h"
@@ -215,7 +216,11 @@ class Worker {
     void Stop() { signals.stop.store(true, std::memory_order_relaxed); }
 
     // Static evaluation of the worker's position, or of another one, with the worker's caches.
-    int Evaluate() { return ::Evaluate(pos, caches); }
+    int Evaluate() {
+        const int value = ::Evaluate(pos, caches);
+        if (Param::NetEvalScale == 100 || !caches.network.Active()) return value;
+        return value * Param::NetEvalScale / 100;
+    }
     int Evaluate(const Position& other) { return ::Evaluate(other, caches); }
 
     // ---- Read-only views of the search and its result.

@@ -1,0 +1,65 @@
+#pragma once
+// The search's tunable constants: fixed in a release build, UCI spin options in a tuning build
+// (NORVEX_TUNE), where the tuner moves them.
+
+#include <span>
+
+// name, value, min, max. The values are the release build's; the ranges bound the tuner.
+// clang-format off
+#define NORVEX_SEARCH_PARAMS(X)                                                                   \
+    X(RazorMargin,          260,   100,   500)  /* razoring below alpha, depth < 3 */             \
+    X(RfpDepth,               9,     5,    13)  /* reverse futility below this depth */            \
+    X(RfpMargin,             95,    40,   160)  /* reverse futility per ply */                     \
+    X(FutilityBase,         140,    40,   300)  /* futility pruning of quiet moves */              \
+    X(FutilityPerDepth,      75,    30,   150)                                                     \
+    X(LmpBase,                5,     1,    12)  /* move-count pruning: (d * d + base) / 2, x 2 */  \
+    X(LmrBase,             1000,     0,  2000)  /* late-move reductions, in 1/1024 plies */        \
+    X(LmrDivisor,          1024,   600,  1600)                                                     \
+    X(LmrHistoryOffset,    4096,     0,  8000)  /* reduction by history: (score - offset) / div */ \
+    X(LmrHistoryDiv,      16384,  6000, 30000)                                                     \
+    X(DeeperMargin,          40,    10,   100)  /* re-search a ply deeper above best + margin */   \
+    X(ShallowerMargin,       10,     0,    40)  /* a ply shallower below best + margin */          \
+    X(NmpMarginBase,         90,   -50,   250)  /* null move when eval >= beta - d * m + base */   \
+    X(NmpMarginPerDepth,     28,     0,    60)                                                     \
+    X(NmpDepthMul,           77,    40,   120)  /* null-move reduction (mul * d + base) / 246 */   \
+    X(NmpBase,              737,   300,  1200)                                                     \
+    X(NmpEvalDiv,           192,    80,   400)  /* plus min((eval - beta) / div, 3) */             \
+    X(NmpEvalDiv2,           86,    40,   200)  /* plus min((eval - beta) / div2, 2) */            \
+    X(ProbCutMargin,        256,   100,   400)  /* ProbCut's beta above beta */                    \
+    X(ProbCutImproving,      32,     0,   100)                                                     \
+    X(SingularBase,         100,   -50,   200)  /* singular beta: tt score - d * m / 8 + base */   \
+    X(SingularPerDepth,      16,     0,    48)                                                     \
+    X(HistPruneDepth,         4,     2,     7)  /* history pruning below this reduced depth */     \
+    X(HistPrunePerDepth,   3000,  1000,  6000)                                                     \
+    X(SeeNoisyPerDepth,     100,    40,   200)  /* noisy moves losing more than d x this */        \
+    X(QsFutilityMargin,     220,    80,   400)  /* quiescence futility above the stand pat */      \
+    X(AspirationDelta,       32,    10,    64)  /* aspiration window's half width */               \
+    X(HistoryBonusMul,       32,    10,    64)  /* history bonus mul x min(d, cap)^2 */            \
+    X(HistoryBonusCap,       20,     8,    30)                                                     \
+    X(CorrPawnWeight,        64,     0,   128)  /* correction tables' weights, in 1/64 */          \
+    X(CorrMaterialWeight,    64,     0,   128)                                                     \
+    X(CorrPiecesWeight,      32,     0,   128)                                                     \
+    X(NetEvalScale,         100,    60,   200)  /* the search's view of the net's score, in % */
+// clang-format on
+
+#ifdef NORVEX_TUNE
+#define NORVEX_DECLARE_PARAM(name, value, min, max) inline int name = value;
+#else
+#define NORVEX_DECLARE_PARAM(name, value, min, max) constexpr int name = value;
+#endif
+
+namespace Param {
+NORVEX_SEARCH_PARAMS(NORVEX_DECLARE_PARAM)
+}
+
+#undef NORVEX_DECLARE_PARAM
+
+// One tunable constant of a tuning build: its name, where it lives and its range.
+struct TunableParam {
+    const char* name;
+    int* value;
+    int min, max;
+};
+
+// The tunable constants of this build (none in a release build).
+std::span<const TunableParam> TunableParams();
