@@ -69,7 +69,7 @@ void NetworkRefresh(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         RefreshAccumulator(*net, positions[i], acc);
-        benchmark::DoNotOptimize(NetworkEvaluation(*net, acc, positions[i].sideToMove));
+        benchmark::DoNotOptimize(NetworkEvaluation(*net, acc, positions[i]));
         if (++i == positions.size()) i = 0;
     }
     state.SetItemsProcessed(state.iterations());

@@ -217,41 +217,25 @@ bool EqualsRefresh(const NetWeights& net, const Position& pos, const Accumulator
 }  // namespace
 
 std::string ReadNetwork(NetWeights& net, const uint8_t* bytes, std::size_t size) {
-    if (size < NetHeaderSize || std::memcmp(bytes, NetMagic.data(), 4) != 0)
-        return "not a Norvex net file (no NVXN header)";
-    if (U32At(bytes, 4) != NetVersion)
-        return "net file version " + std::to_string(U32At(bytes, 4)) +
-               ", this engine reads version 1";
-    const uint32_t hidden = U32At(bytes, 8);
-    if (hidden == 0 || hidden > NetMaxHidden || hidden % 16 != 0)
-        return "hidden width " + std::to_string(hidden) +
-               " not supported (a multiple of 16 up to " + std::to_string(NetMaxHidden) + ")";
-    if (U32At(bytes, 12) != NetInputs)
-        return "the net has " + std::to_string(U32At(bytes, 12)) + " inputs, not 768";
-    if (int32_t(U32At(bytes, 16)) != NetQuantA || int32_t(U32At(bytes, 20)) != NetQuantB)
-        return "the net's quantisation is not QA 255, QB 64";
-    const int32_t scale = int32_t(U32At(bytes, 24));
-    if (scale <= 0 || scale > 10000)
-        return "the net's scale " + std::to_string(scale) + " is out of range";
-    const std::size_t h = hidden, expected = NetHeaderSize + 2 * (NetInputs * h + h + 2 * h) + 4;
-    if (size != expected)
-        return "the file holds " + std::to_string(size) + " bytes, a net of width " +
-               std::to_string(h) + " has " + std::to_string(expected) +
-               (size < expected ? " (truncated)" : "");
-    if (NetChecksum(bytes + NetHeaderSize, size - NetHeaderSize) != U32At(bytes, 28))
-        return "checksum mismatch: the file is corrupt";
+    NetHeader header;
+    const std::string message = ReadNetHeader(bytes, size, NetMaxHidden, 16, header);
+    if (!message.empty()) return message;
+    const std::size_t h = std::size_t(header.hidden),
+                      buckets = std::size_t(header.architecture.outputBuckets);
     NetWeights loaded;
-    loaded.hidden = int(hidden);
-    loaded.scale = scale;
-    loaded.checksum = U32At(bytes, 28);
-    std::size_t at = NetHeaderSize;
+    loaded.hidden = header.hidden;
+    loaded.scale = header.scale;
+    loaded.architecture = header.architecture;
+    loaded.checksum = header.checksum;
+    std::size_t at = header.weightsAt;
     loaded.featureWeights = I16Array(bytes, at, NetInputs * h);
     at += 2 * NetInputs * h;
     loaded.featureBiases = I16Array(bytes, at, h);
     at += 2 * h;
-    loaded.outputWeights = I16Array(bytes, at, 2 * h);
-    at += 4 * h;
-    loaded.outputBias = int32_t(U32At(bytes, at));
+    loaded.outputWeights = I16Array(bytes, at, buckets * 2 * h);
+    at += buckets * 4 * h;
+    for (std::size_t b = 0; b < buckets; b++, at += 4)
+        loaded.outputBiases.push_back(int32_t(U32At(bytes, at)));
     loaded.narrowOutput =
         std::all_of(loaded.outputWeights.begin(), loaded.outputWeights.end(),
                     [](int16_t w) { return w >= -NetNarrowWeight && w <= NetNarrowWeight; });
@@ -310,12 +294,12 @@ void MovePiece(const NetWeights& net, const Accumulator& acc, Accumulator& out, 
                Row(net, view, code, from), net.hidden);
 }
 
-int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm) {
+int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm, int bucket) {
     const int h = net.hidden;
-    const int64_t sum =
-        ScreluDot(acc.values[stm], net.outputWeights.data(), h, net.narrowOutput) +
-        ScreluDot(acc.values[stm ^ 1], net.outputWeights.data() + h, h, net.narrowOutput);
-    return int32_t(sum / NetQuantA + net.outputBias);
+    const int16_t* weights = net.outputWeights.data() + std::size_t(bucket) * 2 * std::size_t(h);
+    const int64_t sum = ScreluDot(acc.values[stm], weights, h, net.narrowOutput) +
+                        ScreluDot(acc.values[stm ^ 1], weights + h, h, net.narrowOutput);
+    return int32_t(sum / NetQuantA + net.outputBiases[std::size_t(bucket)]);
 }
 
 NetDelta MoveDelta(const Position& before, Move move) {
@@ -476,5 +460,5 @@ const Accumulator& NetworkStack::Current(const Position& pos) {
 }
 
 int NetworkStack::Evaluate(const Position& pos) {
-    return NetworkEvaluation(*network, Current(pos), pos.sideToMove);
+    return NetworkEvaluation(*network, Current(pos), pos);
 }

@@ -14,15 +14,16 @@
 constexpr int NetNarrowWeight = 128;  // output weights within +-this take the output's fast path
 
 // The weights of a net file (docs/training-data.md): feature weights [768][hidden] feature-major,
-// feature biases [hidden], output weights [2 x hidden] (the side to move's half first), output
-// bias.
+// feature biases [hidden], output weights [bucket][2 x hidden] (the side to move's half first),
+// output biases [bucket].
 struct NetWeights {
     int hidden = 0;
     int scale = 400;  // centipawns per unit of the float output
+    NetArchitecture architecture;
     std::vector<int16_t> featureWeights;
     std::vector<int16_t> featureBiases;
     std::vector<int16_t> outputWeights;
-    int32_t outputBias = 0;
+    std::vector<int32_t> outputBiases;
     bool narrowOutput = false;  // every output weight within +-NetNarrowWeight
     uint32_t checksum = 0;      // the file's checksum of its weights, which names the net
 };
@@ -56,12 +57,15 @@ void RemovePiece(const NetWeights& net, Accumulator& acc, int code, Square s);
 void MovePiece(const NetWeights& net, const Accumulator& acc, Accumulator& out, int code,
                Square from, Square to);
 
-// The net's output in its integer units (y x QA x QB) for the side to move stm.
-int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm);
+// The net's output in its integer units (y x QA x QB) for the side to move stm, from the output
+// head of bucket.
+int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm, int bucket);
 
-// The evaluation in centipawns for the side to move stm.
-inline int NetworkEvaluation(const NetWeights& net, const Accumulator& acc, int stm) {
-    return int(int64_t(NetworkOutput(net, acc, stm)) * net.scale / (NetQuantA * NetQuantB));
+// The evaluation in centipawns for the side to move of pos, whose sums acc holds.
+inline int NetworkEvaluation(const NetWeights& net, const Accumulator& acc, const Position& pos) {
+    const int bucket = NetOutputBucket(PopCount(pos.occupied), net.architecture.outputBuckets);
+    return int(int64_t(NetworkOutput(net, acc, pos.sideToMove, bucket)) * net.scale /
+               (NetQuantA * NetQuantB));
 }
 
 // The pieces a move takes off and puts on the board: at most two of each (castling, a capture
