@@ -67,10 +67,15 @@ bool ExtractFeatures(const PackedPosition& record, FeatureSet& features,
     if (count < 0 || PackedSideToMove(record) > 1) return false;
     const int stm = PackedSideToMove(record);
     const Square flip = mirror ? 7 : 0;
+    Square kings[2] = {NoSquare, NoSquare};
+    for (int k = 0; k < count; k++)
+        if (TypeOf(codes[k]) == King) kings[codes[k] < 0 ? Black : White] = squares[k] ^ flip;
+    const int stmFlip = NetKingFlip(architecture.kingMirror, kings[stm]),
+              nstmFlip = NetKingFlip(architecture.kingMirror, kings[1 - stm]);
     features.count = count;
     for (int k = 0; k < count; k++) {
-        features.stm[k] = NetFeature(stm, codes[k], squares[k] ^ flip);
-        features.nstm[k] = NetFeature(1 - stm, codes[k], squares[k] ^ flip);
+        features.stm[k] = NetFeature(stm, codes[k], squares[k] ^ flip, stmFlip);
+        features.nstm[k] = NetFeature(1 - stm, codes[k], squares[k] ^ flip, nstmFlip);
     }
     features.bucket = NetOutputBucket(count, architecture.outputBuckets);
     return true;

@@ -74,6 +74,7 @@ std::vector<uint8_t> QuantisedNet(const Network<float>& net, int scale);
 // was trained with; "" or what is wrong with the file.
 std::string NetFromFile(const std::vector<uint8_t>& file, Network<float>& net, int& scale);
 
-// Gives net the architecture wanted, from a net with one output head: the head copied into each
-// bucket (the same evaluation to begin with); "" or why it cannot.
+// Gives net the architecture wanted, from a net with one output head (copied into each bucket:
+// the same evaluation to begin with) or as many as wanted, with or without the king mirror (its
+// weights then serve the half-board of kings on files a-d as they are); "" or why it cannot.
 std::string WidenNet(Network<float>& net, const NetArchitecture& wanted);

@@ -272,14 +272,14 @@ std::string SaveCheckpoint(const std::string& path, const Network<float>& net,
                            const Optimiser& optimiser, int epochsDone) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) return "cannot write \"" + path + "\"";
-    // Version 1 for a plain net; version 2 adds the architecture (output buckets, flags 0).
+    // Version 1 for a plain net; version 2 adds the architecture (output buckets, flags).
     const bool plain = net.architecture.Plain();
     const uint32_t header[6] = {CheckpointMagic,
                                 plain ? 1u : 2u,
                                 uint32_t(net.hidden),
                                 uint32_t(epochsDone),
                                 uint32_t(net.architecture.outputBuckets),
-                                0};
+                                net.architecture.kingMirror ? NetFlagKingMirror : 0};
     WriteValues(file, header, plain ? 4 : 6);
     WriteValues(file, &optimiser.step, 1);
     const std::vector<float> empty(net.Size(), 0.0f);
@@ -298,11 +298,13 @@ std::string LoadCheckpoint(const std::string& path, Network<float>& net, Optimis
     const bool read = ReadValues(file, header, 4) && header[0] == CheckpointMagic &&
                       (header[1] == 1 || (header[1] == 2 && ReadValues(file, header + 4, 2)));
     if (!read || header[2] < 1 || header[2] > 4096 || header[4] < 1 ||
-        header[4] > NetMaxOutputBuckets || header[5] != 0 || !ReadValues(file, &step, 1))
+        header[4] > NetMaxOutputBuckets || (header[5] & ~NetFlagKingMirror) != 0 ||
+        !ReadValues(file, &step, 1))
         return "\"" + path + "\" is no checkpoint";
     Network<float> loaded;
     loaded.hidden = int(header[2]);
     loaded.architecture.outputBuckets = int(header[4]);
+    loaded.architecture.kingMirror = (header[5] & NetFlagKingMirror) != 0;
     const size_t size = loaded.Size();
     loaded.params.resize(size);
     Optimiser state;
@@ -374,7 +376,9 @@ TrainerReport Train(const TrainerSettings& settings) {
         report.error = LoadCheckpoint(settings.resumePath, net, optimiser, epochsDone);
         if (!report.error.empty()) return report;
         // The checkpoint's architecture goes on; options that ask for another are refused.
-        if (!settings.architecture.Plain() && settings.architecture != net.architecture) {
+        const NetArchitecture& asked = settings.architecture;
+        if ((asked.outputBuckets > 1 && asked.outputBuckets != net.architecture.outputBuckets) ||
+            (asked.kingMirror && !net.architecture.kingMirror)) {
             report.error = "\"" + settings.resumePath + "\" is a net of " +
                            NetArchitectureText(net.architecture) + ", not of " +
                            NetArchitectureText(settings.architecture);
@@ -399,6 +403,7 @@ TrainerReport Train(const TrainerSettings& settings) {
         NetArchitecture wanted = net.architecture;
         if (settings.architecture.outputBuckets > 1)
             wanted.outputBuckets = settings.architecture.outputBuckets;
+        wanted.kingMirror = wanted.kingMirror || settings.architecture.kingMirror;
         report.error = WidenNet(net, wanted);
         if (!report.error.empty()) {
             report.error = "\"" + settings.initPath + "\": " + report.error;

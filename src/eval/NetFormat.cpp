@@ -21,7 +21,8 @@ void PutU32(std::vector<uint8_t>& bytes, uint32_t value) {
 
 std::string NetArchitectureText(const NetArchitecture& architecture) {
     return std::to_string(architecture.outputBuckets) + " output bucket" +
-           (architecture.outputBuckets > 1 ? "s" : "");
+           (architecture.outputBuckets > 1 ? "s" : "") +
+           (architecture.kingMirror ? ", king mirror" : "");
 }
 
 std::size_t NetFileSize(int hidden, const NetArchitecture& architecture) {
@@ -62,8 +63,10 @@ std::string ReadNetHeader(const uint8_t* bytes, std::size_t size, int maxHidden,
         if (buckets == 0 || buckets > NetMaxOutputBuckets)
             return std::to_string(buckets) + " output buckets not supported (1 to " +
                    std::to_string(NetMaxOutputBuckets) + ")";
-        if (flags != 0) return "unknown architecture flags " + std::to_string(flags);
+        if (flags & ~NetFlagKingMirror)
+            return "unknown architecture flags " + std::to_string(flags);
         read.architecture.outputBuckets = int(buckets);
+        read.architecture.kingMirror = (flags & NetFlagKingMirror) != 0;
         read.weightsAt = NetExtendedHeaderSize;
     }
     const std::size_t expected = NetFileSize(read.hidden, read.architecture);
@@ -85,7 +88,7 @@ std::vector<uint8_t> NetFileBytes(int hidden, int scale, const NetArchitecture& 
     std::vector<uint8_t> checked;  // the bytes the checksum covers
     if (!architecture.Plain()) {
         PutU32(checked, uint32_t(architecture.outputBuckets));
-        PutU32(checked, 0);
+        PutU32(checked, architecture.kingMirror ? NetFlagKingMirror : 0);
     }
     checked.insert(checked.end(), weights.begin(), weights.end());
     std::vector<uint8_t> file(NetMagic.begin(), NetMagic.end());

@@ -1,7 +1,8 @@
 #pragma once
 // The net file's format, shared by the engine that reads it and the trainer that writes it: the
-// header's constants and its reading, the input index of a piece, the output bucket of a position
-// and the payload's checksum (docs/training-data.md gives the layout).
+// header's constants and its reading, the input index of a piece (with the king mirror's file
+// flip), the output bucket of a position and the payload's checksum (docs/training-data.md gives
+// the layout).
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 inline constexpr std::string_view NetMagic = "NVXN";  // the file's first four bytes
 constexpr uint32_t NetVersionPlain = 1;     // one output: the header's 32 bytes, then the weights
-constexpr uint32_t NetVersionExtended = 2;  // output buckets: 8 more header bytes
+constexpr uint32_t NetVersionExtended = 2;  // buckets or king mirror: 8 more header bytes
 constexpr int NetHeaderSize = 32;           // the checksum covers every byte from here on
 constexpr int NetExtendedHeaderSize = 40;
 constexpr int NetInputs = 768;      // 2 colours x 6 piece types x 64 squares, seen from each side
@@ -21,13 +22,16 @@ constexpr int NetMaxHidden = 1024;  // widest hidden layer the engine reads (a m
 constexpr int NetMaxOutputBuckets = 8;
 constexpr int NetQuantA = 255;  // feature weights and biases x QA: the accumulators' 1.0 is QA
 constexpr int NetQuantB = 64;   // output weights x QB; the output bias x QA x QB
+constexpr uint32_t NetFlagKingMirror = 1;  // version 2's flags: the inputs follow the king's file
 
-// What a net computes beside its width: how many output heads it chooses from by material.
+// What a net computes beside its width: how many output heads it chooses from by material, and
+// whether each view's inputs are mirrored (files a <-> h) when its own king stands on files e-h.
 struct NetArchitecture {
     int outputBuckets = 1;
+    bool kingMirror = false;
 
     // Whether a version 1 file holds it.
-    bool Plain() const { return outputBuckets == 1; }
+    bool Plain() const { return outputBuckets == 1 && !kingMirror; }
     bool operator==(const NetArchitecture&) const = default;
 };
 
@@ -38,11 +42,17 @@ inline int NetOutputBucket(int pieces, int buckets) {
     return bucket < 0 ? 0 : bucket >= buckets ? buckets - 1 : bucket;
 }
 
+// What a view's squares are XORed with for its own king on king: 7 (files a <-> h) with the king
+// mirror and the king on files e-h, else 0.
+inline int NetKingFlip(bool kingMirror, Square king) {
+    return kingMirror && king >= 0 && (king & 7) >= 4 ? 7 : 0;
+}
+
 // The input of a piece (code -6..6, not 0) on square s seen from view (White or Black): the
-// viewer's own pieces first, ranks mirrored for Black.
-inline int NetFeature(int view, int code, Square s) {
+// viewer's own pieces first, ranks mirrored for Black, files by flip (NetKingFlip).
+inline int NetFeature(int view, int code, Square s, int flip = 0) {
     const int colour = code < 0 ? Black : White;
-    return 384 * (colour != view) + 64 * (TypeOf(code) - 1) + (view == White ? s : s ^ 56);
+    return 384 * (colour != view) + 64 * (TypeOf(code) - 1) + ((view == White ? s : s ^ 56) ^ flip);
 }
 
 // FNV-1a (32 bits) of the bytes from offset NetHeaderSize on (the weights, and before them the
@@ -63,7 +73,7 @@ struct NetHeader {
     std::size_t weightsAt = NetHeaderSize;  // where the weights start
 };
 
-// The architecture in words: "1 output bucket", "8 output buckets".
+// The architecture in words: "1 output bucket", "8 output buckets, king mirror".
 std::string NetArchitectureText(const NetArchitecture& architecture);
 
 // The size of a net file of this width and architecture.

@@ -34,7 +34,7 @@ std::vector<int16_t> I16Array(const uint8_t* bytes, std::size_t offset, std::siz
 }
 
 // out[i] = in[i] + the rows of add[0..Adds) at i - the rows of sub[0..Subs) at i, over n values in
-// one pass (out may be in). A null row (in add or sub) is left out.
+// one pass (out may be in).
 template <int Adds, int Subs>
 void UpdateRows(const int16_t* in, int16_t* out, const int16_t* const* add,
                 const int16_t* const* sub, int n) {
@@ -66,18 +66,6 @@ void UpdateRows(const int16_t* in, int16_t* out, const int16_t* const* add,
         for (int k = 0; k < Subs; k++) v -= sub[k][i];
         out[i] = int16_t(v);
     }
-}
-
-// out[i] = in[i] + add[i] - sub[i] over n values (add or sub may be nullptr).
-void AddSub(const int16_t* in, int16_t* out, const int16_t* add, const int16_t* sub, int n) {
-    if (add && sub)
-        UpdateRows<1, 1>(in, out, &add, &sub, n);
-    else if (add)
-        UpdateRows<1, 0>(in, out, &add, nullptr, n);
-    else if (sub)
-        UpdateRows<0, 1>(in, out, nullptr, &sub, n);
-    else if (in != out)
-        std::memcpy(out, in, sizeof(int16_t) * std::size_t(n));
 }
 
 #if defined(__AVX2__)
@@ -195,10 +183,26 @@ int64_t ScreluDot(const int16_t* acc, const int16_t* weights, int n, bool narrow
     return narrow ? ScreluDotNarrow(acc, weights, n) : ScreluDotWide(acc, weights, n);
 }
 
-// The weight rows of a piece on s in both views.
-const int16_t* Row(const NetWeights& net, int view, int code, Square s) {
+// The weight row of a piece on s in a view whose squares are flipped by flip.
+const int16_t* Row(const NetWeights& net, int view, int code, Square s, int flip) {
     return net.featureWeights.data() +
-           std::size_t(NetFeature(view, code, s)) * std::size_t(net.hidden);
+           std::size_t(NetFeature(view, code, s, flip)) * std::size_t(net.hidden);
+}
+
+// Sets out to the biases plus the rows of count pieces (codes on squares) in one view.
+void SumView(const NetWeights& net, int view, int flip, const int8_t* codes, const int8_t* squares,
+             int count, int16_t* out) {
+    std::memcpy(out, net.featureBiases.data(), sizeof(int16_t) * std::size_t(net.hidden));
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const int16_t* rows[4];
+        for (int j = 0; j < 4; j++) rows[j] = Row(net, view, codes[k + j], squares[k + j], flip);
+        UpdateRows<4, 0>(out, out, rows, nullptr, net.hidden);
+    }
+    for (; k < count; k++) {
+        const int16_t* row = Row(net, view, codes[k], squares[k], flip);
+        UpdateRows<1, 0>(out, out, &row, nullptr, net.hidden);
+    }
 }
 
 #ifndef NDEBUG
@@ -266,32 +270,16 @@ std::shared_ptr<const NetWeights> EmbeddedNetwork() {
 }
 
 void RefreshAccumulator(const NetWeights& net, const Position& pos, Accumulator& acc) {
-    for (int view = White; view <= Black; view++) {
-        std::memcpy(acc.values[view], net.featureBiases.data(),
-                    sizeof(int16_t) * std::size_t(net.hidden));
-        for (Bitboard b = pos.occupied; b; b &= b - 1) {
-            const Square s = Square(LowestBit(b));
-            AddSub(acc.values[view], acc.values[view], Row(net, view, pos.board[s], s), nullptr,
-                   net.hidden);
-        }
+    int8_t codes[64], squares[64];
+    int count = 0;
+    for (Bitboard b = pos.occupied; b; b &= b - 1) {
+        const Square s = Square(LowestBit(b));
+        codes[count] = int8_t(pos.board[s]);
+        squares[count++] = int8_t(s);
     }
-}
-
-void AddPiece(const NetWeights& net, Accumulator& acc, int code, Square s) {
     for (int view = White; view <= Black; view++)
-        AddSub(acc.values[view], acc.values[view], Row(net, view, code, s), nullptr, net.hidden);
-}
-
-void RemovePiece(const NetWeights& net, Accumulator& acc, int code, Square s) {
-    for (int view = White; view <= Black; view++)
-        AddSub(acc.values[view], acc.values[view], nullptr, Row(net, view, code, s), net.hidden);
-}
-
-void MovePiece(const NetWeights& net, const Accumulator& acc, Accumulator& out, int code,
-               Square from, Square to) {
-    for (int view = White; view <= Black; view++)
-        AddSub(acc.values[view], out.values[view], Row(net, view, code, to),
-               Row(net, view, code, from), net.hidden);
+        SumView(net, view, NetKingFlip(net.architecture.kingMirror, pos.kingSquare[view]), codes,
+                squares, count, acc.values[view]);
 }
 
 int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm, int bucket) {
@@ -302,7 +290,7 @@ int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm, in
     return int32_t(sum / NetQuantA + net.outputBiases[std::size_t(bucket)]);
 }
 
-NetDelta MoveDelta(const Position& before, Move move) {
+NetDelta MoveDelta(const Position& before, Move move, bool kingMirror) {
     NetDelta d;
     const Square from = FromSquare(move), to = ToSquare(move);
     const int piece = before.board[from], us = before.sideToMove;
@@ -327,6 +315,26 @@ NetDelta MoveDelta(const Position& before, Move move) {
         d.addedCode[d.addedCount] = rook;
         d.addedSquare[d.addedCount++] = rookTo;
     }
+    if (!kingMirror) return d;
+    // Step: the king mirror's flips, and the view of a king that crossed the middle
+    for (int view = White; view <= Black; view++)
+        d.flip[view] = NetKingFlip(true, before.kingSquare[view]);
+    if (TypeOf(piece) != King) return d;
+    const int flip = NetKingFlip(true, d.addedSquare[0]);
+    if (flip == d.flip[us]) return d;
+    d.flip[us] = flip;
+    d.refreshView = us;
+    Bitboard kept = before.occupied;
+    for (int k = 0; k < d.removedCount; k++) kept &= ~SquareBB(d.removedSquare[k]);
+    for (; kept; kept &= kept - 1) {
+        const Square s = Square(LowestBit(kept));
+        d.pieceCode[d.pieceCount] = int8_t(before.board[s]);
+        d.pieceSquare[d.pieceCount++] = int8_t(s);
+    }
+    for (int k = 0; k < d.addedCount; k++) {
+        d.pieceCode[d.pieceCount] = int8_t(d.addedCode[k]);
+        d.pieceSquare[d.pieceCount++] = int8_t(d.addedSquare[k]);
+    }
     return d;
 }
 
@@ -336,14 +344,18 @@ void ApplyDelta(const NetWeights& net, const Accumulator& acc, Accumulator& out,
     // castling (two on, two off); a null move copies.
     const int h = net.hidden;
     for (int view = White; view <= Black; view++) {
+        int16_t* to = out.values[view];
+        if (view == d.refreshView) {
+            SumView(net, view, d.flip[view], d.pieceCode, d.pieceSquare, d.pieceCount, to);
+            continue;
+        }
         const int16_t* add[2];
         const int16_t* sub[2];
         for (int k = 0; k < d.addedCount; k++)
-            add[k] = Row(net, view, d.addedCode[k], d.addedSquare[k]);
+            add[k] = Row(net, view, d.addedCode[k], d.addedSquare[k], d.flip[view]);
         for (int k = 0; k < d.removedCount; k++)
-            sub[k] = Row(net, view, d.removedCode[k], d.removedSquare[k]);
+            sub[k] = Row(net, view, d.removedCode[k], d.removedSquare[k], d.flip[view]);
         const int16_t* in = acc.values[view];
-        int16_t* to = out.values[view];
         if (d.addedCount == 1 && d.removedCount == 1)
             UpdateRows<1, 1>(in, to, add, sub, h);
         else if (d.addedCount == 1 && d.removedCount == 2)
@@ -392,7 +404,7 @@ void NetworkStack::Push(const Position& before, Move move) {
     if (!network) return;
     AdoptRoot(before);
     Entry& next = Next();
-    next.delta = MoveDelta(before, move);
+    next.delta = MoveDelta(before, move, network->architecture.kingMirror);
     next.key = before.KeyAfter(move);
     // A chain that does not start from the entry below is refreshed when evaluated.
     next.computed = false;

@@ -69,28 +69,20 @@ int ReferenceEvaluation(const std::vector<uint8_t>& file, const Position& pos) {
                                         pos.sideToMove);
 }
 
-// The trainer's features of a position for a net of this architecture: the side to move's view
-// first.
+// The trainer's features of a position for a net of this architecture.
 FeatureSet FeaturesOf(const Position& pos, const NetArchitecture& architecture) {
-    const PieceList list = PiecesOf(pos);
     FeatureSet f;
-    for (int k = 0; k < list.count; k++) {
-        f.stm[k] = NetFeature(pos.sideToMove, list.codes[k], list.squares[k]);
-        f.nstm[k] = NetFeature(1 - pos.sideToMove, list.codes[k], list.squares[k]);
-    }
-    f.count = list.count;
-    f.bucket = NetOutputBucket(f.count, architecture.outputBuckets);
+    EXPECT_TRUE(ExtractFeatures(PackPosition(pos, 0, ResultDraw), f, architecture));
     return f;
 }
 
-// Random legal games from each start, with null moves and take-backs, checking the stack's
-// accumulator against a full refresh wherever the game stops to evaluate.
-TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
-    const std::shared_ptr<const NetWeights> net = EmbeddedNetwork();
+// Plays the random games with net (see the test below).
+void AccumulatorsFollowRandomGames(const std::shared_ptr<const NetWeights>& net) {
     NetworkStack stack;
     stack.SetNetwork(net);
     std::mt19937 random(7);
-    int captures = 0, promotions = 0, castles = 0, enPassants = 0, nulls = 0, checked = 0;
+    int captures = 0, promotions = 0, castles = 0, enPassants = 0, nulls = 0, checked = 0,
+        kingCrossings = 0;
     Accumulator fresh;
     for (const char* fen : GameStarts) {
         for (int game = 0; game < 12; game++) {
@@ -140,9 +132,12 @@ TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
                     castles += pos.IsCastlingMove(move);
                     enPassants += IsCapture(move) && pos.board[to] == 0;
                     Played p{move, {}};
+                    const int us = pos.sideToMove;
+                    const bool kingSide = pos.kingSquare[us] % 8 >= 4;
                     stack.Push(pos, move);
                     pos.MakeMove(move, p.undo);
                     line.push_back(p);
+                    kingCrossings += kingSide != (pos.kingSquare[us] % 8 >= 4);
                 }
                 ASSERT_EQ(stack.Depth(), int(line.size()));
                 // Evaluate at some plies only, so that updates run over chains of moves.
@@ -163,6 +158,19 @@ TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
     EXPECT_GT(castles, 10);
     EXPECT_GE(enPassants, 3);
     EXPECT_GT(nulls, 50);
+    EXPECT_GT(kingCrossings, 50);
+}
+
+// Random legal games from each start, with null moves and take-backs, checking the stack's
+// accumulator against a full refresh wherever the game stops to evaluate: with the shipped net and
+// with one of output buckets and the king mirror, whose kings crossing between files d and e
+// change their view's every input.
+TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
+    for (const std::shared_ptr<const NetWeights>& net :
+         {EmbeddedNetwork(), nettest::BucketedMirroredNet()}) {
+        SCOPED_TRACE(NetArchitectureText(net->architecture));
+        AccumulatorsFollowRandomGames(net);
+    }
 }
 
 TEST(Network, APositionAwayFromTheStackIsRefreshedNotMistaken) {
@@ -190,7 +198,8 @@ TEST(Network, APositionAwayFromTheStackIsRefreshedNotMistaken) {
     EXPECT_TRUE(SameAccumulator(*net, stack.Current(other), fresh));
 }
 
-// Nets exported by the trainer from random float weights: the engine's output equals the
+// Nets exported by the trainer from random float weights, of every architecture (output buckets,
+// king mirror, both, neither): the engine's output equals the
 // documented integer reference exactly, and the float net's within the bound the weights'
 // rounding allows (the trainer's own test holds its reference to the same bound).
 TEST(Network, OutputMatchesTheIntegerReferenceAndTheTrainersFloatNet) {
@@ -208,7 +217,7 @@ TEST(Network, OutputMatchesTheIntegerReferenceAndTheTrainersFloatNet) {
             pos.MakeMove(list[random() % unsigned(count)].move, undo);
         }
     }
-    const NetArchitecture architectures[] = {{1}, {8}};
+    const NetArchitecture architectures[] = {{1, false}, {8, false}, {1, true}, {8, true}};
     int nets = 0, narrowNets = 0;
     for (const int width : {16, 64, 256, 1024})
         for (const NetArchitecture& architecture : architectures) {
@@ -229,7 +238,7 @@ TEST(Network, OutputMatchesTheIntegerReferenceAndTheTrainersFloatNet) {
             nets++;
             narrowNets += net.narrowOutput;
             double spread = 0;
-            std::set<int> buckets;
+            std::set<int> buckets, kingHalves;  // kingHalves: colour x 2 + (king on files e-h)
             for (const Position& pos : positions) {
                 Accumulator acc;
                 RefreshAccumulator(net, pos, acc);
@@ -242,9 +251,12 @@ TEST(Network, OutputMatchesTheIntegerReferenceAndTheTrainersFloatNet) {
                     << pos.Fen() << " width " << width;
                 spread = std::max(spread, std::abs(floatCp));
                 buckets.insert(f.bucket);
+                for (int colour = White; colour <= Black; colour++)
+                    kingHalves.insert(colour * 2 + (pos.kingSquare[colour] % 8 >= 4));
             }
             EXPECT_GT(spread, 100.0) << "width " << width;
             EXPECT_GE(int(buckets.size()), std::min(architecture.outputBuckets, 4));
+            EXPECT_EQ(kingHalves.size(), 4u);
         }
     // Both output paths were taken.
     EXPECT_GT(narrowNets, 0);
@@ -255,7 +267,7 @@ TEST(Network, CorruptOrTruncatedFilesAreRefusedAndTheNetStays) {
     Network<float> trainerNet;
     trainerNet.Initialise(32, 5);
     const std::vector<uint8_t> plain = QuantisedNet(trainerNet, 400);
-    trainerNet.Initialise(32, 5, {8});
+    trainerNet.Initialise(32, 5, {8, true});
     const std::vector<uint8_t> extended = QuantisedNet(trainerNet, 400);
     NetWeights net;
     ASSERT_EQ(ReadNetwork(net, extended.data(), extended.size()), "");
@@ -310,7 +322,7 @@ TEST(Network, CorruptOrTruncatedFilesAreRefusedAndTheNetStays) {
 TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
     TempFolder folder;
     Network<float> trainerNet;
-    trainerNet.Initialise(32, 9, {8});
+    trainerNet.Initialise(32, 9, {8, true});
     for (size_t i = trainerNet.OutputWeights(); i < trainerNet.Size(); i++)
         trainerNet.params[i] *= 40;
     const std::vector<uint8_t> file = QuantisedNet(trainerNet, 400);
@@ -335,7 +347,8 @@ TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
     EXPECT_EQ(engine.StaticEval(), embedded);
 
     EXPECT_EQ(SetOption(engine, "EvalFile", good),
-              "info string EvalFile " + good + ": net with 32 hidden units, 8 output buckets read");
+              "info string EvalFile " + good +
+                  ": net with 32 hidden units, 8 output buckets, king mirror read");
     const int fromFile = ReferenceEvaluation(file, engine.GetPosition());
     EXPECT_EQ(engine.StaticEval(), fromFile);
     for (const std::string& path : {bad, folder.path + "/missing.nnue"}) {

@@ -10,7 +10,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <memory>
+#include <vector>
+
 #include "Network.h"  // the trainer's float net
+#include "eval/Network.h"
+#include "util/Resources.h"
 
 namespace nettest {
 
@@ -31,6 +36,7 @@ inline int ReferenceEvaluation(const uint8_t* file, const int* codes, const Squa
               scale = I32At(file, 24);
     const bool extended = I32At(file, 4) == 2;
     const int buckets = extended ? I32At(file, 32) : 1;
+    const bool kingMirror = extended && (I32At(file, 36) & 1) != 0;
     const size_t featureWeights = extended ? 40 : 32,
                  featureBiases = featureWeights + 2 * size_t(768 * hidden);
     const size_t outputWeights = featureBiases + 2 * size_t(hidden),
@@ -39,12 +45,17 @@ inline int ReferenceEvaluation(const uint8_t* file, const int* codes, const Squa
     int64_t sum = 0;
     for (int half = 0; half < 2; half++) {
         const int view = half == 0 ? stm : 1 - stm;
+        // With the king mirror, a view whose own king stands on files e-h sees files a <-> h.
+        int fileFlip = 0;
+        for (int k = 0; k < count; k++)
+            if (codes[k] == (view == White ? 6 : -6) && kingMirror && squares[k] % 8 >= 4)
+                fileFlip = 7;
         for (int i = 0; i < hidden; i++) {
             int32_t acc = I16At(file, featureBiases + 2 * size_t(i));
             for (int k = 0; k < count; k++) {
                 const int colour = codes[k] < 0 ? Black : White, type = std::abs(codes[k]);
                 const int index = 384 * (colour != view) + 64 * (type - 1) +
-                                  (view == White ? squares[k] : squares[k] ^ 56);
+                                  ((view == White ? squares[k] : squares[k] ^ 56) ^ fileFlip);
                 acc +=
                     I16At(file, featureWeights + 2 * (size_t(index) * size_t(hidden) + size_t(i)));
             }
@@ -80,6 +91,29 @@ inline double RoundingBound(const Network<float>& net, const FeatureSet& f, doub
                 (std::abs(w) + 0.5 / NetQuantB) * (2 * a * hiddenError + hiddenError * hiddenError);
         }
     return scale * (bound + 1.0 / NetQuantA) + 1;
+}
+
+// The shipped net given 8 output buckets and the king mirror, each bucket's head scaled a little
+// differently so that the buckets differ: a net of both options that plays much like the shipped
+// one (trained with mirrored records, that net is nearly the same on both half-boards).
+inline std::shared_ptr<const NetWeights> BucketedMirroredNet() {
+    static const std::shared_ptr<const NetWeights> made = [] {
+        std::size_t size = 0;
+        const unsigned char* bytes = ResourceData("NET", size);
+        Network<float> net;
+        int scale = 0;
+        EXPECT_EQ(NetFromFile(std::vector<uint8_t>(bytes, bytes + size), net, scale), "");
+        EXPECT_EQ(WidenNet(net, {8, true}), "");
+        const size_t head = 2 * size_t(net.hidden);
+        for (size_t b = 0; b < 8; b++)
+            for (size_t i = 0; i < head; i++)
+                net.params[net.OutputWeights() + b * head + i] *= float(0.8 + 0.05 * double(b));
+        const std::vector<uint8_t> file = QuantisedNet(net, scale);
+        auto weights = std::make_shared<NetWeights>();
+        EXPECT_EQ(ReadNetwork(*weights, file.data(), file.size()), "");
+        return std::shared_ptr<const NetWeights>(weights);
+    }();
+    return made;
 }
 
 }  // namespace nettest

@@ -118,6 +118,30 @@ TEST(Trainer, FeaturesMirrorForBlackAndSwapWithTheSideToMove) {
     EXPECT_TRUE(std::equal(m.stm, m.stm + 3, f.stm) && std::equal(m.nstm, m.nstm + 3, f.nstm));
     EXPECT_EQ(NetFeature(Black, -Queen, D8), 64 * 4 + D1);
     EXPECT_EQ(NetFeature(White, -Queen, D8), 384 + 64 * 4 + D8);
+    // The king mirror: a view whose own king stands on files e-h sees files a <-> h swapped. Here
+    // White's king is on c1 and Black's on e8: Black's view alone is flipped.
+    Position kings;
+    ASSERT_EQ(kings.SetFen("4k3/8/8/8/8/8/3P4/2K5 w - - 0 1"), "");
+    FeatureSet k;
+    ASSERT_TRUE(ExtractFeatures(PackPosition(kings, 0, ResultDraw), k, {1, true}));
+    std::vector<int> ks(k.stm, k.stm + 3), kn(k.nstm, k.nstm + 3);
+    std::sort(ks.begin(), ks.end());
+    std::sort(kn.begin(), kn.end());
+    EXPECT_EQ(ks, (std::vector<int>{64 * 0 + D2, 64 * 5 + C1, 384 + 64 * 5 + E8}));
+    EXPECT_EQ(kn, (std::vector<int>{64 * 5 + D1, 384 + 64 * 0 + E7, 384 + 64 * 5 + F8}));
+    // So a record and its mirror image give the same inputs: --mirror changes nothing then.
+    for (const PackedPosition& record : MaterialRecords(60)) {
+        FeatureSet seen, mirrored;
+        ASSERT_TRUE(ExtractFeatures(record, seen, {8, true}));
+        ASSERT_TRUE(ExtractFeatures(record, mirrored, {8, true}, true));
+        for (FeatureSet* set : {&seen, &mirrored}) {
+            std::sort(set->stm, set->stm + set->count);
+            std::sort(set->nstm, set->nstm + set->count);
+        }
+        EXPECT_TRUE(std::equal(seen.stm, seen.stm + seen.count, mirrored.stm));
+        EXPECT_TRUE(std::equal(seen.nstm, seen.nstm + seen.count, mirrored.nstm));
+        EXPECT_EQ(seen.bucket, mirrored.bucket);
+    }
     // The output bucket by the pieces on the board, kings included: (pieces - 2) / 4 of 8.
     const std::pair<int, int> bucketOfPieces[] = {{2, 0},  {5, 0},  {6, 1},  {17, 3},
                                                   {29, 6}, {30, 7}, {32, 7}, {40, 7}};
@@ -150,7 +174,8 @@ TEST(Trainer, AnalyticGradientMatchesFiniteDifferences) {
         records.push_back(PackPosition(pos, 150, ResultWin));
     }
     ASSERT_EQ(records.size(), 7u);
-    for (const NetArchitecture& architecture : {NetArchitecture{1}, NetArchitecture{8}}) {
+    for (const NetArchitecture& architecture :
+         {NetArchitecture{1, false}, NetArchitecture{8, true}}) {
         Network<double> net;
         net.Initialise(4, 3, architecture);
         for (size_t b = net.OutputBiases(); b < net.Size(); b++) net.params[b] = 0.1;
@@ -199,7 +224,8 @@ TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
         int version;
         size_t headerSize;
     };
-    const Case cases[] = {{{1}, 1, 32}, {{8}, 2, 40}};
+    const Case cases[] = {
+        {{1, false}, 1, 32}, {{8, false}, 2, 40}, {{1, true}, 2, 40}, {{8, true}, 2, 40}};
     for (const Case& c : cases) {
         const std::string name = NetArchitectureText(c.architecture);
         // A net trained a little, so that its weights are not just the random start.
@@ -233,12 +259,13 @@ TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
                               file.size() - NetHeaderSize));
         if (c.version == 2) {
             EXPECT_EQ(Int32At(file, 32), c.architecture.outputBuckets);
-            EXPECT_EQ(Int32At(file, 36), 0);
+            EXPECT_EQ(Int32At(file, 36), c.architecture.kingMirror ? 1 : 0);
         }
 
         // Quantisation moves each evaluation by no more than the rounding of the weights can:
         // half a step of 1/QA on each summed feature weight and bias, half a step of 1/QB on each
-        // output weight; and by a few centipawns on average (about 4 on this small net).
+        // output weight; and by a few centipawns on average (about 4 on these small nets, 6 with
+        // the king mirror alone).
         double spread = 0, errorSum = 0;
         std::set<int> bucketsSeen;
         for (const PackedPosition& r : records) {
@@ -252,7 +279,7 @@ TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
             errorSum += std::abs(floatCp - intCp);
             bucketsSeen.insert(f.bucket);
         }
-        EXPECT_LE(errorSum / double(records.size()), 6.0) << name;
+        EXPECT_LE(errorSum / double(records.size()), 8.0) << name;
         EXPECT_GT(spread, 100.0)
             << name;  // the net says something, so the comparison means something
         EXPECT_GE(bucketsSeen.size(), std::min<size_t>(buckets, 3)) << name;
@@ -421,6 +448,21 @@ TEST(Trainer, TrainingLowersTheLossAndRepeatsExactlyForASeed) {
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.error.find("8 output buckets, not of 4"), std::string::npos) << refused.error;
     EXPECT_FALSE(std::filesystem::exists(otherShape.outPath));
+
+    // The king mirror: another net, kept through a checkpoint; a record mirrored gives the same
+    // inputs, so --mirror leaves the run as it was.
+    settings.architecture = {1, true};
+    run(1, "king", 2, "");
+    run(1, "kingHalf", 1, "");
+    run(2, "kingRest", 2, folder.path + "/kingHalf.ckpt");
+    settings.mirror = true;
+    run(2, "kingMirrored", 2, "");
+    settings.mirror = false;
+    const std::string kingNet = ReadBytes(folder.path + "/king.nnue");
+    EXPECT_TRUE(ReadBytes(folder.path + "/kingRest.nnue") == kingNet);
+    EXPECT_TRUE(ReadBytes(folder.path + "/kingMirrored.nnue") == kingNet);
+    EXPECT_FALSE(ReadBytes(folder.path + "/half.nnue") == kingNet);
+    EXPECT_EQ(Int32At(kingNet, 36), 1);
     settings.architecture = {};
 
     // A different seed trains a different net; bad input is reported, not fatal.
@@ -518,6 +560,12 @@ TEST(Trainer, ANetFileStartsANewRunWhereItsTrainingEnded) {
     ASSERT_EQ(NetFromFile(wideBytes, net, scale), "");
     EXPECT_EQ(net.architecture, NetArchitecture{8});
     EXPECT_TRUE(QuantisedNet(net, scale) == wideBytes);
+    // With the king mirror too: the weights serve as they are, for the kings on files a-d.
+    widened.architecture = {8, true};
+    const TrainerReport mirrored = Train(widened);
+    ASSERT_TRUE(mirrored.ok) << mirrored.error;
+    EXPECT_EQ(Int32At(ReadBytes(widened.outPath), 32), 8);
+    EXPECT_EQ(Int32At(ReadBytes(widened.outPath), 36), 1);
 
     // Files it cannot start from: each is refused with a reason, and nothing is written.
     std::vector<uint8_t> flipped = bytes, cut = bytes, wide = bytes;
