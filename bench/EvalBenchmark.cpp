@@ -1,9 +1,13 @@
 // Evaluation speed: Evaluate over the 879 middlegame positions of tests/data/ecm.epd, and the
-// embedded network's evaluation from scratch and after an incremental update.
-// Run: build/release/norvex_eval_bench (items_per_second = evaluations per second).
+// network's evaluation from scratch and after an incremental update.
+// Run: build/release/norvex_eval_bench (items_per_second = evaluations per second). The network is
+// the embedded one, or the net file NORVEX_BENCH_NET names (NORVEX_BENCH_NET=net.nnue
+// build/release/norvex_eval_bench).
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -39,6 +43,26 @@ const std::vector<Position>& Positions() {
     return positions;
 }
 
+// The net of the network benchmarks: NORVEX_BENCH_NET's file, or the embedded net (also when the
+// file is refused, with a line saying why).
+std::shared_ptr<const NetWeights> BenchNetwork() {
+    static const std::shared_ptr<const NetWeights> net = [] {
+        const char* path = std::getenv("NORVEX_BENCH_NET");
+        if (!path || !*path) return EmbeddedNetwork();
+        auto loaded = std::make_shared<NetWeights>();
+        const std::string message = LoadNetworkFile(*loaded, path);
+        if (!message.empty()) {
+            std::fprintf(stderr, "NORVEX_BENCH_NET refused: %s; the embedded net is used\n",
+                         message.c_str());
+            return EmbeddedNetwork();
+        }
+        std::fprintf(stderr, "net %s: %d hidden units, %s\n", path, loaded->hidden,
+                     NetArchitectureText(loaded->architecture).c_str());
+        return std::shared_ptr<const NetWeights>(loaded);
+    }();
+    return net;
+}
+
 // Evaluates the positions in turn with caches of these sizes.
 void EvaluateAll(benchmark::State& state, int pawnEntries, int materialEntries) {
     const std::vector<Position>& positions = Positions();
@@ -64,12 +88,12 @@ BENCHMARK(EvaluateCold);
 // The network from scratch: both accumulators refreshed, then the output.
 void NetworkRefresh(benchmark::State& state) {
     const std::vector<Position>& positions = Positions();
-    const std::shared_ptr<const NetWeights> net = EmbeddedNetwork();
+    const std::shared_ptr<const NetWeights> net = BenchNetwork();
     Accumulator acc;
     size_t i = 0;
     for (auto _ : state) {
         RefreshAccumulator(*net, positions[i], acc);
-        benchmark::DoNotOptimize(NetworkEvaluation(*net, acc, positions[i].sideToMove));
+        benchmark::DoNotOptimize(NetworkEvaluation(*net, acc, positions[i]));
         if (++i == positions.size()) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
@@ -89,7 +113,7 @@ void NetworkIncremental(benchmark::State& state) {
         for (int k = 0; k < count; k++) moves.back().push_back(list[k].move);
     }
     NetworkStack stack;
-    stack.SetNetwork(EmbeddedNetwork());
+    stack.SetNetwork(BenchNetwork());
     size_t i = 0, k = 0;
     for (auto _ : state) {
         while (k == moves[i].size()) {

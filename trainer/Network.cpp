@@ -59,18 +59,25 @@ void Accumulate(const Network<Real>& net, const int* indices, int count, Real* o
 
 }  // namespace
 
-bool ExtractFeatures(const PackedPosition& record, FeatureSet& features, bool mirror) {
+bool ExtractFeatures(const PackedPosition& record, FeatureSet& features,
+                     const NetArchitecture& architecture, bool mirror) {
     Square squares[32];
     int codes[32];
     const int count = UnpackPieces(record, squares, codes);
     if (count < 0 || PackedSideToMove(record) > 1) return false;
     const int stm = PackedSideToMove(record);
     const Square flip = mirror ? 7 : 0;
+    Square kings[2] = {NoSquare, NoSquare};
+    for (int k = 0; k < count; k++)
+        if (TypeOf(codes[k]) == King) kings[codes[k] < 0 ? Black : White] = squares[k] ^ flip;
+    const int stmFlip = NetKingFlip(architecture.kingMirror, kings[stm]),
+              nstmFlip = NetKingFlip(architecture.kingMirror, kings[1 - stm]);
     features.count = count;
     for (int k = 0; k < count; k++) {
-        features.stm[k] = NetFeature(stm, codes[k], squares[k] ^ flip);
-        features.nstm[k] = NetFeature(1 - stm, codes[k], squares[k] ^ flip);
+        features.stm[k] = NetFeature(stm, codes[k], squares[k] ^ flip, stmFlip);
+        features.nstm[k] = NetFeature(1 - stm, codes[k], squares[k] ^ flip, nstmFlip);
     }
+    features.bucket = NetOutputBucket(count, architecture.outputBuckets);
     return true;
 }
 
@@ -82,14 +89,15 @@ double TrainingTarget(const PackedPosition& record, double lambda, double scale)
 }
 
 template <typename Real>
-void Network<Real>::Initialise(int width, uint64_t seed) {
+void Network<Real>::Initialise(int width, uint64_t seed, const NetArchitecture& shape) {
     hidden = width;
+    architecture = shape;
     params.assign(Size(), Real(0));
     Random random(seed);
     // Feature weights: a hidden unit sums about 30 of them; output weights: 2 x hidden inputs.
     const double featureRange = 1 / std::sqrt(32.0), outputRange = 1 / std::sqrt(2.0 * hidden);
     for (size_t i = 0; i < FeatureBiases(); i++) params[i] = Real(featureRange * random.Uniform());
-    for (size_t i = OutputWeights(); i < OutputBias(); i++)
+    for (size_t i = OutputWeights(); i < OutputBiases(); i++)
         params[i] = Real(outputRange * random.Uniform());
 }
 
@@ -98,8 +106,8 @@ Real Network<Real>::Forward(const FeatureSet& features) const {
     std::vector<Real> us(static_cast<size_t>(hidden)), them(static_cast<size_t>(hidden));
     Accumulate(*this, features.stm, features.count, us.data());
     Accumulate(*this, features.nstm, features.count, them.data());
-    const Real* w = params.data() + OutputWeights();
-    Real out = params[OutputBias()];
+    const Real* w = params.data() + OutputWeights() + size_t(features.bucket) * 2 * size_t(hidden);
+    Real out = params[OutputBiases() + size_t(features.bucket)];
     for (int i = 0; i < hidden; i++)
         out += w[i] * Screlu(us[size_t(i)]) + w[hidden + i] * Screlu(them[size_t(i)]);
     return out;
@@ -116,15 +124,16 @@ double Network<Real>::Backward(const FeatureSet& features, double target, double
     Real* dThem = dUs + h;
     Accumulate(*this, features.stm, features.count, us);
     Accumulate(*this, features.nstm, features.count, them);
-    const Real* w = params.data() + OutputWeights();
-    Real out = params[OutputBias()];
+    const size_t head = size_t(features.bucket) * 2 * size_t(h);
+    const Real* w = params.data() + OutputWeights() + head;
+    Real out = params[OutputBiases() + size_t(features.bucket)];
     for (int i = 0; i < h; i++) out += w[i] * Screlu(us[i]) + w[h + i] * Screlu(them[i]);
     const Real p = Sigmoid(out);
     const Real error = p - Real(target);
     const Real dOut = Real(2 * weight) * error * p * (1 - p);
 
-    Real* gw = grad + OutputWeights();
-    grad[OutputBias()] += dOut;
+    Real* gw = grad + OutputWeights() + head;
+    grad[OutputBiases() + size_t(features.bucket)] += dOut;
     for (int i = 0; i < h; i++) {
         gw[i] += dOut * Screlu(us[i]);
         gw[h + i] += dOut * Screlu(them[i]);
@@ -146,7 +155,7 @@ template <typename Real>
 void Network<Real>::ClampWeights() {
     for (size_t i = 0; i < OutputWeights(); i++)
         params[i] = std::clamp(params[i], Real(-FeatureWeightLimit), Real(FeatureWeightLimit));
-    for (size_t i = OutputWeights(); i < OutputBias(); i++)
+    for (size_t i = OutputWeights(); i < OutputBiases(); i++)
         params[i] = std::clamp(params[i], Real(-OutputWeightLimit), Real(OutputWeightLimit));
 }
 
@@ -154,52 +163,54 @@ template struct Network<float>;
 template struct Network<double>;
 
 std::vector<uint8_t> QuantisedNet(const Network<float>& net, int scale) {
-    std::vector<uint8_t> payload;
+    std::vector<uint8_t> weights;
     for (size_t i = 0; i < net.OutputWeights(); i++)
-        Put(payload, QuantiseWeight(net.params[i], NetQuantA));
-    for (size_t i = net.OutputWeights(); i < net.OutputBias(); i++)
-        Put(payload, QuantiseWeight(net.params[i], NetQuantB));
-    Put(payload,
-        int32_t(std::lround(double(net.params[net.OutputBias()]) * NetQuantA * NetQuantB)));
-    std::vector<uint8_t> file(NetMagic.begin(), NetMagic.end());
-    Put(file, NetVersion);
-    Put(file, uint32_t(net.hidden));
-    Put(file, uint32_t(NetInputs));
-    Put(file, int32_t(NetQuantA));
-    Put(file, int32_t(NetQuantB));
-    Put(file, int32_t(scale));
-    Put(file, NetChecksum(payload.data(), payload.size()));
-    file.insert(file.end(), payload.begin(), payload.end());
-    return file;
+        Put(weights, QuantiseWeight(net.params[i], NetQuantA));
+    for (size_t i = net.OutputWeights(); i < net.OutputBiases(); i++)
+        Put(weights, QuantiseWeight(net.params[i], NetQuantB));
+    for (size_t i = net.OutputBiases(); i < net.Size(); i++)
+        Put(weights, int32_t(std::lround(double(net.params[i]) * NetQuantA * NetQuantB)));
+    return NetFileBytes(net.hidden, scale, net.architecture, weights);
 }
 
 std::string NetFromFile(const std::vector<uint8_t>& file, Network<float>& net, int& scale) {
-    if (file.size() < size_t(NetHeaderSize) || std::memcmp(file.data(), NetMagic.data(), 4) != 0)
-        return "not a net file";
-    const uint32_t version = Get<uint32_t>(file, 4), hidden = Get<uint32_t>(file, 8);
-    if (version != NetVersion)
-        return "net file version " + std::to_string(version) + " is not known";
-    if (Get<uint32_t>(file, 12) != uint32_t(NetInputs) || Get<int32_t>(file, 16) != NetQuantA ||
-        Get<int32_t>(file, 20) != NetQuantB || hidden < 1 || hidden > 4096)
-        return "the net file's layout is not this trainer's";
+    NetHeader header;
+    const std::string message = ReadNetHeader(file.data(), file.size(), 4096, 1, header);
+    if (!message.empty()) return message;
     Network<float> loaded;
-    loaded.hidden = int(hidden);
-    const size_t expected = size_t(NetHeaderSize) + 2 * loaded.OutputBias() + 4;
-    if (file.size() != expected)
-        return "the net file is " + std::to_string(file.size()) + " bytes, not " +
-               std::to_string(expected);
-    if (NetChecksum(file.data() + NetHeaderSize, file.size() - NetHeaderSize) !=
-        Get<uint32_t>(file, 28))
-        return "the net file's checksum does not match";
+    loaded.hidden = header.hidden;
+    loaded.architecture = header.architecture;
     loaded.params.resize(loaded.Size());
-    size_t at = NetHeaderSize;
+    size_t at = header.weightsAt;
     for (size_t i = 0; i < loaded.OutputWeights(); i++, at += 2)
         loaded.params[i] = float(Get<int16_t>(file, at)) / NetQuantA;
-    for (size_t i = loaded.OutputWeights(); i < loaded.OutputBias(); i++, at += 2)
+    for (size_t i = loaded.OutputWeights(); i < loaded.OutputBiases(); i++, at += 2)
         loaded.params[i] = float(Get<int16_t>(file, at)) / NetQuantB;
-    loaded.params[loaded.OutputBias()] =
-        float(double(Get<int32_t>(file, at)) / (double(NetQuantA) * NetQuantB));
-    scale = Get<int32_t>(file, 24);
+    for (size_t i = loaded.OutputBiases(); i < loaded.Size(); i++, at += 4)
+        loaded.params[i] = float(double(Get<int32_t>(file, at)) / (double(NetQuantA) * NetQuantB));
+    scale = header.scale;
     net = std::move(loaded);
+    return "";
+}
+
+std::string WidenNet(Network<float>& net, const NetArchitecture& wanted) {
+    if (net.architecture == wanted) return "";
+    const int buckets = net.architecture.outputBuckets;
+    if (buckets != 1 && buckets != wanted.outputBuckets)
+        return "the net has " + std::to_string(buckets) + " output buckets, not " +
+               std::to_string(wanted.outputBuckets);
+    Network<float> wide;
+    wide.hidden = net.hidden;
+    wide.architecture = wanted;
+    wide.params.resize(wide.Size());
+    std::copy_n(net.params.begin(), net.OutputWeights(), wide.params.begin());
+    const size_t head = 2 * size_t(net.hidden);
+    for (size_t b = 0; b < size_t(wanted.outputBuckets); b++) {
+        const size_t from = buckets == 1 ? 0 : b;  // a single head goes to every bucket
+        std::copy_n(net.params.begin() + long(net.OutputWeights() + from * head), head,
+                    wide.params.begin() + long(wide.OutputWeights() + b * head));
+        wide.params[wide.OutputBiases() + b] = net.params[net.OutputBiases() + from];
+    }
+    net = std::move(wide);
     return "";
 }

@@ -27,6 +27,9 @@ constexpr int ChunkCount = 16;
 // a hundred).
 constexpr size_t ValidationRun = 256;
 
+// A checkpoint file's first four bytes, "NVXC".
+constexpr uint32_t CheckpointMagic = 0x4358564E;
+
 constexpr double Beta1 = 0.9;
 constexpr double Beta2 = 0.999;
 constexpr double Epsilon = 1e-8;
@@ -193,7 +196,7 @@ double MeanLoss(const Network<float>& net, const std::vector<PackedPosition>& re
         FeatureSet features;
         for (size_t i = ChunkStart(records.size(), chunk);
              i < ChunkStart(records.size(), chunk + 1); i++) {
-            ExtractFeatures(records[i], features);
+            ExtractFeatures(records[i], features, net.architecture);
             const double p = 1 / (1 + std::exp(-double(net.Forward(features))));
             const double error = p - TrainingTarget(records[i], lambda, scale);
             losses[chunk] += error * error;
@@ -226,7 +229,8 @@ double TrainBatch(Network<float>& net, Optimiser& optimiser,
         FeatureSet features;
         std::vector<float> scratch;
         for (size_t i = ChunkStart(n, chunk); i < ChunkStart(n, chunk + 1); i++) {
-            ExtractFeatures(batch[i], features, settings.mirror && MirrorRecord(optimiser.step, i));
+            ExtractFeatures(batch[i], features, net.architecture,
+                            settings.mirror && MirrorRecord(optimiser.step, i));
             const double target = TrainingTarget(batch[i], settings.lambda, settings.scale);
             losses[chunk] +=
                 net.Backward(features, target, weight, grads[size_t(chunk)].data(), scratch);
@@ -252,7 +256,7 @@ double TrainBatch(Network<float>& net, Optimiser& optimiser,
         optimiser.v[j] = float(Beta2 * optimiser.v[j] + (1 - Beta2) * double(g[j]) * g[j]);
         const double mHat = optimiser.m[j] / correction1, vHat = optimiser.v[j] / correction2;
         const bool isWeight =
-            j < net.FeatureBiases() || (j >= net.OutputWeights() && j < net.OutputBias());
+            j < net.FeatureBiases() || (j >= net.OutputWeights() && j < net.OutputBiases());
         double value = net.params[j];
         if (isWeight) value -= learningRate * settings.weightDecay * value;
         value -= learningRate * mHat / (std::sqrt(vHat) + Epsilon);
@@ -268,9 +272,15 @@ std::string SaveCheckpoint(const std::string& path, const Network<float>& net,
                            const Optimiser& optimiser, int epochsDone) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) return "cannot write \"" + path + "\"";
-    const uint32_t header[4] = {0x4358564E /* "NVXC" */, 1, uint32_t(net.hidden),
-                                uint32_t(epochsDone)};
-    WriteValues(file, header, 4);
+    // Version 1 for a plain net; version 2 adds the architecture (output buckets, flags).
+    const bool plain = net.architecture.Plain();
+    const uint32_t header[6] = {CheckpointMagic,
+                                plain ? 1u : 2u,
+                                uint32_t(net.hidden),
+                                uint32_t(epochsDone),
+                                uint32_t(net.architecture.outputBuckets),
+                                net.architecture.kingMirror ? NetFlagKingMirror : 0};
+    WriteValues(file, header, plain ? 4 : 6);
     WriteValues(file, &optimiser.step, 1);
     const std::vector<float> empty(net.Size(), 0.0f);
     WriteValues(file, net.params.data(), net.Size());
@@ -283,13 +293,18 @@ std::string LoadCheckpoint(const std::string& path, Network<float>& net, Optimis
                            int& epochsDone) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return "cannot read \"" + path + "\"";
-    uint32_t header[4];
+    uint32_t header[6] = {0, 0, 0, 0, 1, 0};
     int64_t step = 0;
-    if (!ReadValues(file, header, 4) || header[0] != 0x4358564E || header[1] != 1 ||
-        header[2] < 1 || header[2] > 4096 || !ReadValues(file, &step, 1))
+    const bool read = ReadValues(file, header, 4) && header[0] == CheckpointMagic &&
+                      (header[1] == 1 || (header[1] == 2 && ReadValues(file, header + 4, 2)));
+    if (!read || header[2] < 1 || header[2] > 4096 || header[4] < 1 ||
+        header[4] > NetMaxOutputBuckets || (header[5] & ~NetFlagKingMirror) != 0 ||
+        !ReadValues(file, &step, 1))
         return "\"" + path + "\" is no checkpoint";
     Network<float> loaded;
     loaded.hidden = int(header[2]);
+    loaded.architecture.outputBuckets = int(header[4]);
+    loaded.architecture.kingMirror = (header[5] & NetFlagKingMirror) != 0;
     const size_t size = loaded.Size();
     loaded.params.resize(size);
     Optimiser state;
@@ -360,6 +375,15 @@ TrainerReport Train(const TrainerSettings& settings) {
     if (!settings.resumePath.empty()) {
         report.error = LoadCheckpoint(settings.resumePath, net, optimiser, epochsDone);
         if (!report.error.empty()) return report;
+        // The checkpoint's architecture goes on; options that ask for another are refused.
+        const NetArchitecture& asked = settings.architecture;
+        if ((asked.outputBuckets > 1 && asked.outputBuckets != net.architecture.outputBuckets) ||
+            (asked.kingMirror && !net.architecture.kingMirror)) {
+            report.error = "\"" + settings.resumePath + "\" is a net of " +
+                           NetArchitectureText(net.architecture) + ", not of " +
+                           NetArchitectureText(settings.architecture);
+            return report;
+        }
     } else if (!settings.initPath.empty()) {
         std::ifstream file(settings.initPath, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
@@ -375,16 +399,29 @@ TrainerReport Train(const TrainerSettings& settings) {
                 "\"" + settings.initPath + "\" was trained with --scale " + std::to_string(scale);
             return report;
         }
+        // The net's architecture, widened by the options asked for.
+        NetArchitecture wanted = net.architecture;
+        if (settings.architecture.outputBuckets > 1)
+            wanted.outputBuckets = settings.architecture.outputBuckets;
+        wanted.kingMirror = wanted.kingMirror || settings.architecture.kingMirror;
+        report.error = WidenNet(net, wanted);
+        if (!report.error.empty()) {
+            report.error = "\"" + settings.initPath + "\": " + report.error;
+            return report;
+        }
     } else {
-        net.Initialise(settings.hidden, settings.seed);
+        net.Initialise(settings.hidden, settings.seed, settings.architecture);
     }
 
     const std::vector<PackedPosition>& checked = validation.empty() ? training : validation;
     report.startValidationLoss =
         MeanLoss(net, checked, settings.lambda, settings.scale, settings.threads);
     if (settings.progress)
-        std::fprintf(stderr, "%zu training, %zu validation positions; validation loss %.6f\n",
-                     training.size(), validation.size(), report.startValidationLoss);
+        std::fprintf(stderr,
+                     "%zu training, %zu validation positions; a net of %d hidden units, %s; "
+                     "validation loss %.6f\n",
+                     training.size(), validation.size(), net.hidden,
+                     NetArchitectureText(net.architecture).c_str(), report.startValidationLoss);
     const size_t batchSize = size_t(std::max(1, settings.batchSize));
     std::vector<PackedPosition> batch;
     std::vector<size_t> order(training.size());

@@ -15,6 +15,7 @@ struct TrainerSettings {
     std::string resumePath;               // checkpoint to continue from ("" = a new net)
     std::string initPath;                 // net file whose weights start a new run ("" = random)
     int hidden = 256;
+    NetArchitecture architecture;  // output buckets, king mirror
     int epochs = 10;
     int batchSize = 16384;
     int threads = 1;

@@ -21,7 +21,7 @@ const char* const Usage =
     "         [--cosine] [--final-lr 1e-5] [--save-every 0] [--lambda 0.5]\n"
     "         [--scale 400] [--val 0.05] [--max-positions 0] [--max-score 2000] "
     "[--keep-duplicates]\n"
-    "         [--mirror] [--quiet] [--export RECORDS]\n"
+    "         [--mirror] [--output-buckets 1] [--king-mirror] [--quiet] [--export RECORDS]\n"
     "  --data takes game files (norvex datagen) and 32-byte record files; --export writes the\n"
     "  records loaded (quiet, within --max-score, each position once) and trains nothing.\n";
 
@@ -48,6 +48,10 @@ std::string ParseArguments(int argc, char** argv, TrainerSettings& settings) {
             settings.mirror = true;
             continue;
         }
+        if (key == "--king-mirror") {
+            settings.architecture.kingMirror = true;
+            continue;
+        }
         if (key == "--cosine") {
             settings.cosine = true;
             continue;
@@ -71,6 +75,8 @@ std::string ParseArguments(int argc, char** argv, TrainerSettings& settings) {
             settings.initPath = value;
         else if (key == "--hidden")
             ok = ParseNumber(value, 1, 4096, settings.hidden);
+        else if (key == "--output-buckets")
+            ok = ParseNumber(value, 1, NetMaxOutputBuckets, settings.architecture.outputBuckets);
         else if (key == "--epochs")
             ok = ParseNumber(value, 1, 100000, settings.epochs);
         else if (key == "--batch")

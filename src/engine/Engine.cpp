@@ -189,7 +189,7 @@ std::string Engine::SetEvalFile(const std::string& path) {
     settings.evalFile = text;
     ApplyNetwork();
     return "info string EvalFile " + text + ": net with " + std::to_string(network->hidden) +
-           " hidden units read";
+           " hidden units, " + NetArchitectureText(network->architecture) + " read";
 }
 
 void Engine::SetUseNnue(bool use) {

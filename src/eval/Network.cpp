@@ -34,7 +34,7 @@ std::vector<int16_t> I16Array(const uint8_t* bytes, std::size_t offset, std::siz
 }
 
 // out[i] = in[i] + the rows of add[0..Adds) at i - the rows of sub[0..Subs) at i, over n values in
-// one pass (out may be in). A null row (in add or sub) is left out.
+// one pass (out may be in).
 template <int Adds, int Subs>
 void UpdateRows(const int16_t* in, int16_t* out, const int16_t* const* add,
                 const int16_t* const* sub, int n) {
@@ -66,18 +66,6 @@ void UpdateRows(const int16_t* in, int16_t* out, const int16_t* const* add,
         for (int k = 0; k < Subs; k++) v -= sub[k][i];
         out[i] = int16_t(v);
     }
-}
-
-// out[i] = in[i] + add[i] - sub[i] over n values (add or sub may be nullptr).
-void AddSub(const int16_t* in, int16_t* out, const int16_t* add, const int16_t* sub, int n) {
-    if (add && sub)
-        UpdateRows<1, 1>(in, out, &add, &sub, n);
-    else if (add)
-        UpdateRows<1, 0>(in, out, &add, nullptr, n);
-    else if (sub)
-        UpdateRows<0, 1>(in, out, nullptr, &sub, n);
-    else if (in != out)
-        std::memcpy(out, in, sizeof(int16_t) * std::size_t(n));
 }
 
 #if defined(__AVX2__)
@@ -195,10 +183,26 @@ int64_t ScreluDot(const int16_t* acc, const int16_t* weights, int n, bool narrow
     return narrow ? ScreluDotNarrow(acc, weights, n) : ScreluDotWide(acc, weights, n);
 }
 
-// The weight rows of a piece on s in both views.
-const int16_t* Row(const NetWeights& net, int view, int code, Square s) {
+// The weight row of a piece on s in a view whose squares are flipped by flip.
+const int16_t* Row(const NetWeights& net, int view, int code, Square s, int flip) {
     return net.featureWeights.data() +
-           std::size_t(NetFeature(view, code, s)) * std::size_t(net.hidden);
+           std::size_t(NetFeature(view, code, s, flip)) * std::size_t(net.hidden);
+}
+
+// Sets out to the biases plus the rows of count pieces (codes on squares) in one view.
+void SumView(const NetWeights& net, int view, int flip, const int8_t* codes, const int8_t* squares,
+             int count, int16_t* out) {
+    std::memcpy(out, net.featureBiases.data(), sizeof(int16_t) * std::size_t(net.hidden));
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const int16_t* rows[4];
+        for (int j = 0; j < 4; j++) rows[j] = Row(net, view, codes[k + j], squares[k + j], flip);
+        UpdateRows<4, 0>(out, out, rows, nullptr, net.hidden);
+    }
+    for (; k < count; k++) {
+        const int16_t* row = Row(net, view, codes[k], squares[k], flip);
+        UpdateRows<1, 0>(out, out, &row, nullptr, net.hidden);
+    }
 }
 
 #ifndef NDEBUG
@@ -217,41 +221,25 @@ bool EqualsRefresh(const NetWeights& net, const Position& pos, const Accumulator
 }  // namespace
 
 std::string ReadNetwork(NetWeights& net, const uint8_t* bytes, std::size_t size) {
-    if (size < NetHeaderSize || std::memcmp(bytes, NetMagic.data(), 4) != 0)
-        return "not a Norvex net file (no NVXN header)";
-    if (U32At(bytes, 4) != NetVersion)
-        return "net file version " + std::to_string(U32At(bytes, 4)) +
-               ", this engine reads version 1";
-    const uint32_t hidden = U32At(bytes, 8);
-    if (hidden == 0 || hidden > NetMaxHidden || hidden % 16 != 0)
-        return "hidden width " + std::to_string(hidden) +
-               " not supported (a multiple of 16 up to " + std::to_string(NetMaxHidden) + ")";
-    if (U32At(bytes, 12) != NetInputs)
-        return "the net has " + std::to_string(U32At(bytes, 12)) + " inputs, not 768";
-    if (int32_t(U32At(bytes, 16)) != NetQuantA || int32_t(U32At(bytes, 20)) != NetQuantB)
-        return "the net's quantisation is not QA 255, QB 64";
-    const int32_t scale = int32_t(U32At(bytes, 24));
-    if (scale <= 0 || scale > 10000)
-        return "the net's scale " + std::to_string(scale) + " is out of range";
-    const std::size_t h = hidden, expected = NetHeaderSize + 2 * (NetInputs * h + h + 2 * h) + 4;
-    if (size != expected)
-        return "the file holds " + std::to_string(size) + " bytes, a net of width " +
-               std::to_string(h) + " has " + std::to_string(expected) +
-               (size < expected ? " (truncated)" : "");
-    if (NetChecksum(bytes + NetHeaderSize, size - NetHeaderSize) != U32At(bytes, 28))
-        return "checksum mismatch: the file is corrupt";
+    NetHeader header;
+    const std::string message = ReadNetHeader(bytes, size, NetMaxHidden, 16, header);
+    if (!message.empty()) return message;
+    const std::size_t h = std::size_t(header.hidden),
+                      buckets = std::size_t(header.architecture.outputBuckets);
     NetWeights loaded;
-    loaded.hidden = int(hidden);
-    loaded.scale = scale;
-    loaded.checksum = U32At(bytes, 28);
-    std::size_t at = NetHeaderSize;
+    loaded.hidden = header.hidden;
+    loaded.scale = header.scale;
+    loaded.architecture = header.architecture;
+    loaded.checksum = header.checksum;
+    std::size_t at = header.weightsAt;
     loaded.featureWeights = I16Array(bytes, at, NetInputs * h);
     at += 2 * NetInputs * h;
     loaded.featureBiases = I16Array(bytes, at, h);
     at += 2 * h;
-    loaded.outputWeights = I16Array(bytes, at, 2 * h);
-    at += 4 * h;
-    loaded.outputBias = int32_t(U32At(bytes, at));
+    loaded.outputWeights = I16Array(bytes, at, buckets * 2 * h);
+    at += buckets * 4 * h;
+    for (std::size_t b = 0; b < buckets; b++, at += 4)
+        loaded.outputBiases.push_back(int32_t(U32At(bytes, at)));
     loaded.narrowOutput =
         std::all_of(loaded.outputWeights.begin(), loaded.outputWeights.end(),
                     [](int16_t w) { return w >= -NetNarrowWeight && w <= NetNarrowWeight; });
@@ -282,43 +270,27 @@ std::shared_ptr<const NetWeights> EmbeddedNetwork() {
 }
 
 void RefreshAccumulator(const NetWeights& net, const Position& pos, Accumulator& acc) {
-    for (int view = White; view <= Black; view++) {
-        std::memcpy(acc.values[view], net.featureBiases.data(),
-                    sizeof(int16_t) * std::size_t(net.hidden));
-        for (Bitboard b = pos.occupied; b; b &= b - 1) {
-            const Square s = Square(LowestBit(b));
-            AddSub(acc.values[view], acc.values[view], Row(net, view, pos.board[s], s), nullptr,
-                   net.hidden);
-        }
+    int8_t codes[64], squares[64];
+    int count = 0;
+    for (Bitboard b = pos.occupied; b; b &= b - 1) {
+        const Square s = Square(LowestBit(b));
+        codes[count] = int8_t(pos.board[s]);
+        squares[count++] = int8_t(s);
     }
-}
-
-void AddPiece(const NetWeights& net, Accumulator& acc, int code, Square s) {
     for (int view = White; view <= Black; view++)
-        AddSub(acc.values[view], acc.values[view], Row(net, view, code, s), nullptr, net.hidden);
+        SumView(net, view, NetKingFlip(net.architecture.kingMirror, pos.kingSquare[view]), codes,
+                squares, count, acc.values[view]);
 }
 
-void RemovePiece(const NetWeights& net, Accumulator& acc, int code, Square s) {
-    for (int view = White; view <= Black; view++)
-        AddSub(acc.values[view], acc.values[view], nullptr, Row(net, view, code, s), net.hidden);
-}
-
-void MovePiece(const NetWeights& net, const Accumulator& acc, Accumulator& out, int code,
-               Square from, Square to) {
-    for (int view = White; view <= Black; view++)
-        AddSub(acc.values[view], out.values[view], Row(net, view, code, to),
-               Row(net, view, code, from), net.hidden);
-}
-
-int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm) {
+int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm, int bucket) {
     const int h = net.hidden;
-    const int64_t sum =
-        ScreluDot(acc.values[stm], net.outputWeights.data(), h, net.narrowOutput) +
-        ScreluDot(acc.values[stm ^ 1], net.outputWeights.data() + h, h, net.narrowOutput);
-    return int32_t(sum / NetQuantA + net.outputBias);
+    const int16_t* weights = net.outputWeights.data() + std::size_t(bucket) * 2 * std::size_t(h);
+    const int64_t sum = ScreluDot(acc.values[stm], weights, h, net.narrowOutput) +
+                        ScreluDot(acc.values[stm ^ 1], weights + h, h, net.narrowOutput);
+    return int32_t(sum / NetQuantA + net.outputBiases[std::size_t(bucket)]);
 }
 
-NetDelta MoveDelta(const Position& before, Move move) {
+NetDelta MoveDelta(const Position& before, Move move, bool kingMirror) {
     NetDelta d;
     const Square from = FromSquare(move), to = ToSquare(move);
     const int piece = before.board[from], us = before.sideToMove;
@@ -343,6 +315,26 @@ NetDelta MoveDelta(const Position& before, Move move) {
         d.addedCode[d.addedCount] = rook;
         d.addedSquare[d.addedCount++] = rookTo;
     }
+    if (!kingMirror) return d;
+    // Step: the king mirror's flips, and the view of a king that crossed the middle
+    for (int view = White; view <= Black; view++)
+        d.flip[view] = NetKingFlip(true, before.kingSquare[view]);
+    if (TypeOf(piece) != King) return d;
+    const int flip = NetKingFlip(true, d.addedSquare[0]);
+    if (flip == d.flip[us]) return d;
+    d.flip[us] = flip;
+    d.refreshView = us;
+    Bitboard kept = before.occupied;
+    for (int k = 0; k < d.removedCount; k++) kept &= ~SquareBB(d.removedSquare[k]);
+    for (; kept; kept &= kept - 1) {
+        const Square s = Square(LowestBit(kept));
+        d.pieceCode[d.pieceCount] = int8_t(before.board[s]);
+        d.pieceSquare[d.pieceCount++] = int8_t(s);
+    }
+    for (int k = 0; k < d.addedCount; k++) {
+        d.pieceCode[d.pieceCount] = int8_t(d.addedCode[k]);
+        d.pieceSquare[d.pieceCount++] = int8_t(d.addedSquare[k]);
+    }
     return d;
 }
 
@@ -352,14 +344,18 @@ void ApplyDelta(const NetWeights& net, const Accumulator& acc, Accumulator& out,
     // castling (two on, two off); a null move copies.
     const int h = net.hidden;
     for (int view = White; view <= Black; view++) {
+        int16_t* to = out.values[view];
+        if (view == d.refreshView) {
+            SumView(net, view, d.flip[view], d.pieceCode, d.pieceSquare, d.pieceCount, to);
+            continue;
+        }
         const int16_t* add[2];
         const int16_t* sub[2];
         for (int k = 0; k < d.addedCount; k++)
-            add[k] = Row(net, view, d.addedCode[k], d.addedSquare[k]);
+            add[k] = Row(net, view, d.addedCode[k], d.addedSquare[k], d.flip[view]);
         for (int k = 0; k < d.removedCount; k++)
-            sub[k] = Row(net, view, d.removedCode[k], d.removedSquare[k]);
+            sub[k] = Row(net, view, d.removedCode[k], d.removedSquare[k], d.flip[view]);
         const int16_t* in = acc.values[view];
-        int16_t* to = out.values[view];
         if (d.addedCount == 1 && d.removedCount == 1)
             UpdateRows<1, 1>(in, to, add, sub, h);
         else if (d.addedCount == 1 && d.removedCount == 2)
@@ -408,7 +404,7 @@ void NetworkStack::Push(const Position& before, Move move) {
     if (!network) return;
     AdoptRoot(before);
     Entry& next = Next();
-    next.delta = MoveDelta(before, move);
+    next.delta = MoveDelta(before, move, network->architecture.kingMirror);
     next.key = before.KeyAfter(move);
     // A chain that does not start from the entry below is refreshed when evaluated.
     next.computed = false;
@@ -476,5 +472,5 @@ const Accumulator& NetworkStack::Current(const Position& pos) {
 }
 
 int NetworkStack::Evaluate(const Position& pos) {
-    return NetworkEvaluation(*network, Current(pos), pos.sideToMove);
+    return NetworkEvaluation(*network, Current(pos), pos);
 }

@@ -14,15 +14,16 @@
 constexpr int NetNarrowWeight = 128;  // output weights within +-this take the output's fast path
 
 // The weights of a net file (docs/training-data.md): feature weights [768][hidden] feature-major,
-// feature biases [hidden], output weights [2 x hidden] (the side to move's half first), output
-// bias.
+// feature biases [hidden], output weights [bucket][2 x hidden] (the side to move's half first),
+// output biases [bucket].
 struct NetWeights {
     int hidden = 0;
     int scale = 400;  // centipawns per unit of the float output
+    NetArchitecture architecture;
     std::vector<int16_t> featureWeights;
     std::vector<int16_t> featureBiases;
     std::vector<int16_t> outputWeights;
-    int32_t outputBias = 0;
+    std::vector<int32_t> outputBiases;
     bool narrowOutput = false;  // every output weight within +-NetNarrowWeight
     uint32_t checksum = 0;      // the file's checksum of its weights, which names the net
 };
@@ -48,32 +49,34 @@ struct Accumulator {
 // Sets acc to the sums of every piece of pos.
 void RefreshAccumulator(const NetWeights& net, const Position& pos, Accumulator& acc);
 
-// Adds or removes the inputs of one piece (code -6..6, not 0) on square s, in both views.
-void AddPiece(const NetWeights& net, Accumulator& acc, int code, Square s);
-void RemovePiece(const NetWeights& net, Accumulator& acc, int code, Square s);
+// The net's output in its integer units (y x QA x QB) for the side to move stm, from the output
+// head of bucket.
+int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm, int bucket);
 
-// Moves a piece from..to: out = acc without it on from, with it on to (out may be acc).
-void MovePiece(const NetWeights& net, const Accumulator& acc, Accumulator& out, int code,
-               Square from, Square to);
-
-// The net's output in its integer units (y x QA x QB) for the side to move stm.
-int32_t NetworkOutput(const NetWeights& net, const Accumulator& acc, int stm);
-
-// The evaluation in centipawns for the side to move stm.
-inline int NetworkEvaluation(const NetWeights& net, const Accumulator& acc, int stm) {
-    return int(int64_t(NetworkOutput(net, acc, stm)) * net.scale / (NetQuantA * NetQuantB));
+// The evaluation in centipawns for the side to move of pos, whose sums acc holds.
+inline int NetworkEvaluation(const NetWeights& net, const Accumulator& acc, const Position& pos) {
+    const int bucket = NetOutputBucket(PopCount(pos.occupied), net.architecture.outputBuckets);
+    return int(int64_t(NetworkOutput(net, acc, pos.sideToMove, bucket)) * net.scale /
+               (NetQuantA * NetQuantB));
 }
 
 // The pieces a move takes off and puts on the board: at most two of each (castling, a capture
-// with promotion).
+// with promotion). With the king mirror, a king that crosses between files a-d and e-h changes
+// every input of its side's view: that view is summed afresh from the pieces after the move.
 struct NetDelta {
     int removedCount = 0, addedCount = 0;
     int removedCode[2], addedCode[2];
     Square removedSquare[2], addedSquare[2];
+    int flip[2] = {0, 0};  // each view's file flip after the move (NetKingFlip)
+    int refreshView = -1;  // the view summed afresh, or -1
+    int pieceCount = 0;    // with refreshView: the pieces after the move
+    int8_t pieceCode[32];
+    int8_t pieceSquare[32];
 };
 
-// What the legal move does to the pieces of before (the position before it is made).
-NetDelta MoveDelta(const Position& before, Move move);
+// What the legal move does to the pieces of before (the position before it is made), for a net
+// with or without the king mirror.
+NetDelta MoveDelta(const Position& before, Move move, bool kingMirror);
 
 // Applies delta to acc, writing out (out may be acc).
 void ApplyDelta(const NetWeights& net, const Accumulator& acc, Accumulator& out,

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "eval/Evaluate.h"
 #include "eval/Network.h"
 #include "moves/MoveGen.h"
+#include "support/NetTestSupport.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -44,52 +46,43 @@ bool SameAccumulator(const NetWeights& net, const Accumulator& a, const Accumula
     return true;
 }
 
-// The evaluation of the documented integer reference, straight from the file's bytes.
-int ReferenceEvaluation(const std::vector<uint8_t>& file, const Position& pos) {
-    auto i16 = [&](size_t at) { return int(int16_t(uint16_t(file[at] | file[at + 1] << 8))); };
-    auto i32 = [&](size_t at) {
-        return int32_t(uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 |
-                       uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 3]) << 24);
-    };
-    const int hidden = i32(8), qa = i32(16), qb = i32(20), scale = i32(24);
-    const size_t biases = 32 + 2 * size_t(768 * hidden), outputs = biases + 2 * size_t(hidden);
-    int64_t sum = 0;
-    for (int half = 0; half < 2; half++) {
-        const int view = half == 0 ? pos.sideToMove : 1 - pos.sideToMove;
-        for (int i = 0; i < hidden; i++) {
-            int acc = i16(biases + 2 * size_t(i));
-            for (Square s = 0; s < 64; s++)
-                if (pos.board[s])
-                    acc +=
-                        i16(32 + 2 * (size_t(NetFeature(view, pos.board[s], s)) * size_t(hidden) +
-                                      size_t(i)));
-            const int64_t c = std::clamp(acc, 0, qa);
-            sum += c * c * i16(outputs + 2 * (size_t(half * hidden + i)));
-        }
-    }
-    const int64_t out = sum / qa + i32(outputs + 4 * size_t(hidden));
-    return int(out * scale / (int64_t(qa) * qb));
-}
-
-// The trainer's features of a position: the side to move's view first.
-FeatureSet FeaturesOf(const Position& pos) {
-    FeatureSet f;
+// The pieces of pos as codes and squares.
+struct PieceList {
+    int count = 0;
+    int codes[32];
+    Square squares[32];
+};
+PieceList PiecesOf(const Position& pos) {
+    PieceList list;
     for (Square s = 0; s < 64; s++)
         if (pos.board[s]) {
-            f.stm[f.count] = NetFeature(pos.sideToMove, pos.board[s], s);
-            f.nstm[f.count++] = NetFeature(1 - pos.sideToMove, pos.board[s], s);
+            list.codes[list.count] = pos.board[s];
+            list.squares[list.count++] = s;
         }
+    return list;
+}
+
+// The evaluation of the documented integer reference, straight from the file's bytes.
+int ReferenceEvaluation(const std::vector<uint8_t>& file, const Position& pos) {
+    const PieceList list = PiecesOf(pos);
+    return nettest::ReferenceEvaluation(file.data(), list.codes, list.squares, list.count,
+                                        pos.sideToMove);
+}
+
+// The trainer's features of a position for a net of this architecture.
+FeatureSet FeaturesOf(const Position& pos, const NetArchitecture& architecture) {
+    FeatureSet f;
+    EXPECT_TRUE(ExtractFeatures(PackPosition(pos, 0, ResultDraw), f, architecture));
     return f;
 }
 
-// Random legal games from each start, with null moves and take-backs, checking the stack's
-// accumulator against a full refresh wherever the game stops to evaluate.
-TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
-    const std::shared_ptr<const NetWeights> net = EmbeddedNetwork();
+// Plays the random games with net (see the test below).
+void AccumulatorsFollowRandomGames(const std::shared_ptr<const NetWeights>& net) {
     NetworkStack stack;
     stack.SetNetwork(net);
     std::mt19937 random(7);
-    int captures = 0, promotions = 0, castles = 0, enPassants = 0, nulls = 0, checked = 0;
+    int captures = 0, promotions = 0, castles = 0, enPassants = 0, nulls = 0, checked = 0,
+        kingCrossings = 0;
     Accumulator fresh;
     for (const char* fen : GameStarts) {
         for (int game = 0; game < 12; game++) {
@@ -139,9 +132,12 @@ TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
                     castles += pos.IsCastlingMove(move);
                     enPassants += IsCapture(move) && pos.board[to] == 0;
                     Played p{move, {}};
+                    const int us = pos.sideToMove;
+                    const bool kingSide = pos.kingSquare[us] % 8 >= 4;
                     stack.Push(pos, move);
                     pos.MakeMove(move, p.undo);
                     line.push_back(p);
+                    kingCrossings += kingSide != (pos.kingSquare[us] % 8 >= 4);
                 }
                 ASSERT_EQ(stack.Depth(), int(line.size()));
                 // Evaluate at some plies only, so that updates run over chains of moves.
@@ -149,7 +145,7 @@ TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
                 RefreshAccumulator(*net, pos, fresh);
                 ASSERT_TRUE(SameAccumulator(*net, stack.Current(pos), fresh))
                     << fen << " ply " << ply;
-                ASSERT_EQ(stack.Evaluate(pos), NetworkEvaluation(*net, fresh, pos.sideToMove));
+                ASSERT_EQ(stack.Evaluate(pos), NetworkEvaluation(*net, fresh, pos));
                 checked++;
             }
             // The root's refresh was the only one: everything else followed the moves.
@@ -162,6 +158,19 @@ TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
     EXPECT_GT(castles, 10);
     EXPECT_GE(enPassants, 3);
     EXPECT_GT(nulls, 50);
+    EXPECT_GT(kingCrossings, 50);
+}
+
+// Random legal games from each start, with null moves and take-backs, checking the stack's
+// accumulator against a full refresh wherever the game stops to evaluate: with the shipped net and
+// with one of output buckets and the king mirror, whose kings crossing between files d and e
+// change their view's every input.
+TEST(Network, IncrementalAccumulatorsEqualAFullRefreshAlongRandomGames) {
+    for (const std::shared_ptr<const NetWeights>& net :
+         {EmbeddedNetwork(), nettest::BucketedMirroredNet()}) {
+        SCOPED_TRACE(NetArchitectureText(net->architecture));
+        AccumulatorsFollowRandomGames(net);
+    }
 }
 
 TEST(Network, APositionAwayFromTheStackIsRefreshedNotMistaken) {
@@ -189,7 +198,8 @@ TEST(Network, APositionAwayFromTheStackIsRefreshedNotMistaken) {
     EXPECT_TRUE(SameAccumulator(*net, stack.Current(other), fresh));
 }
 
-// Nets exported by the trainer from random float weights: the engine's output equals the
+// Nets exported by the trainer from random float weights, of every architecture (output buckets,
+// king mirror, both, neither): the engine's output equals the
 // documented integer reference exactly, and the float net's within the bound the weights'
 // rounding allows (the trainer's own test holds its reference to the same bound).
 TEST(Network, OutputMatchesTheIntegerReferenceAndTheTrainersFloatNet) {
@@ -207,99 +217,102 @@ TEST(Network, OutputMatchesTheIntegerReferenceAndTheTrainersFloatNet) {
             pos.MakeMove(list[random() % unsigned(count)].move, undo);
         }
     }
-    int narrowNets = 0;
-    for (const int width : {16, 64, 256, 1024}) {
-        Network<float> trainerNet;
-        trainerNet.Initialise(width, uint64_t(width));
-        // Larger output weights than the initial ones, so that evaluations reach hundreds of cp;
-        // the widest net's are larger still, beyond the output's fast path.
-        for (size_t i = trainerNet.OutputWeights(); i <= trainerNet.OutputBias(); i++)
-            trainerNet.params[i] *= width == 1024 ? 400 : 40;
-        trainerNet.ClampWeights();
-        const std::vector<uint8_t> file = QuantisedNet(trainerNet, 400);
-        NetWeights net;
-        ASSERT_EQ(ReadNetwork(net, file.data(), file.size()), "");
-        // Output weights within +-128 take a faster path; the general one must agree with it.
-        NetWeights wide = net;
-        wide.narrowOutput = false;
-        narrowNets += net.narrowOutput;
-        double worst = 0, spread = 0;
-        for (const Position& pos : positions) {
-            Accumulator acc;
-            RefreshAccumulator(net, pos, acc);
-            const int engineCp = NetworkEvaluation(net, acc, pos.sideToMove);
-            ASSERT_EQ(engineCp, ReferenceEvaluation(file, pos)) << pos.Fen();
-            ASSERT_EQ(NetworkEvaluation(wide, acc, pos.sideToMove), engineCp) << pos.Fen();
-            // The bound the rounding allows: each weight moves by at most half a unit, so a hidden
-            // sum by (pieces + 1) / 2 units of QA, and the output by what that does to SCReLU
-            // times the output weight, plus the divisions' truncation.
-            const FeatureSet f = FeaturesOf(pos);
-            const double hiddenError = (f.count + 1) * 0.5 / NetQuantA;
-            double bound = 0;
-            for (int half = 0; half < 2; half++)
-                for (int i = 0; i < width; i++) {
-                    double h = trainerNet.params[trainerNet.FeatureBiases() + size_t(i)];
-                    for (int k = 0; k < f.count; k++)
-                        h += trainerNet
-                                 .params[size_t(half == 0 ? f.stm[k] : f.nstm[k]) * size_t(width) +
-                                         size_t(i)];
-                    const double a = std::clamp(h, 0.0, 1.0);
-                    const double w =
-                        trainerNet.params[trainerNet.OutputWeights() + size_t(half * width + i)];
-                    bound += a * a * 0.5 / NetQuantB +
-                             (std::abs(w) + 0.5 / NetQuantB) *
-                                 (2 * a * hiddenError + hiddenError * hiddenError);
-                }
-            bound = 400 * (bound + 1.0 / NetQuantA) + 1;
-            const double floatCp = 400.0 * trainerNet.Forward(f);
-            EXPECT_LE(std::abs(floatCp - engineCp), bound) << pos.Fen() << " width " << width;
-            worst = std::max(worst, std::abs(floatCp - engineCp));
-            spread = std::max(spread, std::abs(floatCp));
+    const NetArchitecture architectures[] = {{1, false}, {8, false}, {1, true}, {8, true}};
+    int nets = 0, narrowNets = 0;
+    for (const int width : {16, 64, 256, 1024})
+        for (const NetArchitecture& architecture : architectures) {
+            Network<float> trainerNet;
+            trainerNet.Initialise(width, uint64_t(width), architecture);
+            // Larger output weights than the initial ones, so that evaluations reach hundreds of
+            // cp; the widest net's are larger still, beyond the output's fast path.
+            for (size_t i = trainerNet.OutputWeights(); i < trainerNet.Size(); i++)
+                trainerNet.params[i] *= width == 1024 ? 400 : 40;
+            trainerNet.ClampWeights();
+            const std::vector<uint8_t> file = QuantisedNet(trainerNet, 400);
+            NetWeights net;
+            ASSERT_EQ(ReadNetwork(net, file.data(), file.size()), "");
+            ASSERT_EQ(net.architecture, architecture);
+            // Output weights within +-128 take a faster path; the general one must agree with it.
+            NetWeights wide = net;
+            wide.narrowOutput = false;
+            nets++;
+            narrowNets += net.narrowOutput;
+            double spread = 0;
+            std::set<int> buckets, kingHalves;  // kingHalves: colour x 2 + (king on files e-h)
+            for (const Position& pos : positions) {
+                Accumulator acc;
+                RefreshAccumulator(net, pos, acc);
+                const int engineCp = NetworkEvaluation(net, acc, pos);
+                ASSERT_EQ(engineCp, ReferenceEvaluation(file, pos)) << pos.Fen();
+                ASSERT_EQ(NetworkEvaluation(wide, acc, pos), engineCp) << pos.Fen();
+                const FeatureSet f = FeaturesOf(pos, architecture);
+                const double floatCp = 400.0 * trainerNet.Forward(f);
+                EXPECT_LE(std::abs(floatCp - engineCp), nettest::RoundingBound(trainerNet, f, 400))
+                    << pos.Fen() << " width " << width;
+                spread = std::max(spread, std::abs(floatCp));
+                buckets.insert(f.bucket);
+                for (int colour = White; colour <= Black; colour++)
+                    kingHalves.insert(colour * 2 + (pos.kingSquare[colour] % 8 >= 4));
+            }
+            EXPECT_GT(spread, 100.0) << "width " << width;
+            EXPECT_GE(int(buckets.size()), std::min(architecture.outputBuckets, 4));
+            EXPECT_EQ(kingHalves.size(), 4u);
         }
-        EXPECT_GT(spread, 100.0) << "width " << width;
-    }
     // Both output paths were taken.
     EXPECT_GT(narrowNets, 0);
-    EXPECT_LT(narrowNets, 4);
+    EXPECT_LT(narrowNets, nets);
 }
 
 TEST(Network, CorruptOrTruncatedFilesAreRefusedAndTheNetStays) {
     Network<float> trainerNet;
     trainerNet.Initialise(32, 5);
-    const std::vector<uint8_t> good = QuantisedNet(trainerNet, 400);
+    const std::vector<uint8_t> plain = QuantisedNet(trainerNet, 400);
+    trainerNet.Initialise(32, 5, {8, true});
+    const std::vector<uint8_t> extended = QuantisedNet(trainerNet, 400);
     NetWeights net;
-    ASSERT_EQ(ReadNetwork(net, good.data(), good.size()), "");
+    ASSERT_EQ(ReadNetwork(net, extended.data(), extended.size()), "");
+    ASSERT_EQ(ReadNetwork(net, plain.data(), plain.size()), "");
     const NetWeights before = net;
     struct Case {
         const char* what;
+        bool extended;  // changes the version 2 file, not the version 1 file
         size_t offset;  // byte changed (when value >= 0)
         int value;
         size_t keep;       // bytes kept (0 = all)
         const char* says;  // part of the message
     };
     const Case cases[] = {
-        {"truncated", 0, -1, 2000, "truncated"},
-        {"header only", 0, -1, 32, "truncated"},
-        {"empty", 0, -1, 1, "NVXN"},
-        {"magic", 0, 'X', 0, "NVXN"},
-        {"version", 4, 2, 0, "version"},
-        {"width", 8, 17, 0, "width"},
-        {"inputs", 12, 1, 0, "inputs"},
-        {"weight flipped", 500, 0x5A, 0, "checksum"},
-        {"output bias", good.size() - 1, 0x7F, 0, "checksum"},
+        {"truncated", false, 0, -1, 2000, "truncated"},
+        {"header only", false, 0, -1, 32, "truncated"},
+        {"empty", false, 0, -1, 1, "NVXN"},
+        {"magic", false, 0, 'X', 0, "NVXN"},
+        {"version", false, 4, 3, 0, "version 3 is not known"},
+        {"width", false, 8, 17, 0, "width"},
+        {"inputs", false, 12, 1, 0, "inputs"},
+        {"weight flipped", false, 500, 0x5A, 0, "checksum"},
+        {"output bias", false, plain.size() - 1, 0x7F, 0, "checksum"},
+        {"v2 header cut", true, 0, -1, 36, "truncated"},
+        {"v2 no bucket", true, 32, 0, 0, "0 output buckets"},
+        {"v2 nine buckets", true, 32, 9, 0, "9 output buckets"},
+        {"v2 fewer buckets", true, 32, 4, 0, "4 output buckets has"},
+        {"v2 unknown flag", true, 36, 2, 0, "flags"},
+        {"v2 last bias", true, extended.size() - 1, 0x7F, 0, "checksum"},
+        {"v2 as version 1", true, 4, 1, 0, "bytes"},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> bad = good;
+        std::vector<uint8_t> bad = c.extended ? extended : plain;
         if (c.value >= 0) bad[c.offset] = uint8_t(c.value);
         if (c.keep) bad.resize(c.keep);
         NetWeights other = net;
         const std::string message = ReadNetwork(other, bad.data(), bad.size());
         EXPECT_NE(message.find(c.says), std::string::npos) << c.what << ": " << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << c.what << ": " << message;
         EXPECT_EQ(other.hidden, before.hidden) << c.what;
+        EXPECT_EQ(other.architecture, before.architecture) << c.what;
         EXPECT_EQ(other.featureWeights, before.featureWeights) << c.what;
         EXPECT_EQ(other.outputWeights, before.outputWeights) << c.what;
     }
-    std::vector<uint8_t> longer = good;
+    std::vector<uint8_t> longer = plain;
     longer.push_back(0);
     EXPECT_NE(ReadNetwork(net, longer.data(), longer.size()), "");
 }
@@ -309,8 +322,8 @@ TEST(Network, CorruptOrTruncatedFilesAreRefusedAndTheNetStays) {
 TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
     TempFolder folder;
     Network<float> trainerNet;
-    trainerNet.Initialise(32, 9);
-    for (size_t i = trainerNet.OutputWeights(); i <= trainerNet.OutputBias(); i++)
+    trainerNet.Initialise(32, 9, {8, true});
+    for (size_t i = trainerNet.OutputWeights(); i < trainerNet.Size(); i++)
         trainerNet.params[i] *= 40;
     const std::vector<uint8_t> file = QuantisedNet(trainerNet, 400);
     const std::string good = folder.path + "/good.nnue", bad = folder.path + "/bad.nnue";
@@ -325,8 +338,7 @@ TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
     const int handWritten = Evaluate(engine.GetPosition(), caches);
     Accumulator acc;
     RefreshAccumulator(*EmbeddedNetwork(), engine.GetPosition(), acc);
-    const int embedded =
-        NetworkEvaluation(*EmbeddedNetwork(), acc, engine.GetPosition().sideToMove);
+    const int embedded = NetworkEvaluation(*EmbeddedNetwork(), acc, engine.GetPosition());
     ASSERT_NE(embedded, handWritten);
     EXPECT_EQ(engine.StaticEval(), embedded);  // the embedded net by default
     EXPECT_EQ(SetOption(engine, "UseNNUE", "false"), "");
@@ -334,7 +346,9 @@ TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
     EXPECT_EQ(SetOption(engine, "UseNNUE", "true"), "");
     EXPECT_EQ(engine.StaticEval(), embedded);
 
-    EXPECT_NE(SetOption(engine, "EvalFile", good).find("info string"), std::string::npos);
+    EXPECT_EQ(SetOption(engine, "EvalFile", good),
+              "info string EvalFile " + good +
+                  ": net with 32 hidden units, 8 output buckets, king mirror read");
     const int fromFile = ReferenceEvaluation(file, engine.GetPosition());
     EXPECT_EQ(engine.StaticEval(), fromFile);
     for (const std::string& path : {bad, folder.path + "/missing.nnue"}) {
@@ -365,7 +379,7 @@ TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
     caches.network.SetNetwork(EmbeddedNetwork());
     EXPECT_EQ(Evaluate(kbnk, caches), special);
     RefreshAccumulator(*EmbeddedNetwork(), kbnk, acc);
-    EXPECT_LT(NetworkEvaluation(*EmbeddedNetwork(), acc, White), special);
+    EXPECT_LT(NetworkEvaluation(*EmbeddedNetwork(), acc, kbnk), special);
 
     // Pawnless endings of four pieces or fewer take the hand-written evaluation, which converts
     // them; from five pieces, or with a pawn, the net answers.
@@ -386,7 +400,7 @@ TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
         const int written = Evaluate(pos, caches);
         caches.network.SetNetwork(EmbeddedNetwork());
         RefreshAccumulator(*EmbeddedNetwork(), pos, acc);
-        const int net = NetworkEvaluation(*EmbeddedNetwork(), acc, pos.sideToMove);
+        const int net = NetworkEvaluation(*EmbeddedNetwork(), acc, pos);
         ASSERT_NE(written, net) << c.fen;  // the two can be told apart
         EXPECT_EQ(Evaluate(pos, caches), c.handWritten ? written : net) << c.fen;
     }

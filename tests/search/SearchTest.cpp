@@ -9,6 +9,7 @@
 #include "eval/Endgames.h"
 #include "eval/Network.h"
 #include "search/SearchFixture.h"
+#include "support/NetTestSupport.h"
 
 namespace {
 
@@ -289,7 +290,8 @@ TEST_F(Search, SameSearchTwiceGivesSameNodesScoreAndPv) {
 
 // With the net, the accumulators follow the searched moves (null moves, quiescence, ProbCut and
 // singular searches included) and the search is the one that refreshes at every evaluation: same
-// nodes, score and line, with the root's refresh the only one.
+// nodes, score and line, with the root's refresh the only one. So with a net of output buckets
+// and the king mirror, whose king moves across the middle sum their view afresh.
 TEST_F(Search, NetworkUpdatesAlongTheSearchEqualRefreshingEveryEvaluation) {
     struct Case {
         const char* fen;
@@ -301,12 +303,12 @@ TEST_F(Search, NetworkUpdatesAlongTheSearchEqualRefreshingEveryEvaluation) {
         {"r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8", 11},
         {"8/2P1k3/8/1pP5/8/8/5Kp1/8 w - b6 0 1", 14},
     };
-    for (const Case& c : cases) {
+    const auto agree = [&](const std::shared_ptr<const NetWeights>& net, const Case& c) {
         PVLine pv[2];
         int score[2];
         int64_t nodes[2], refreshes[2];
         for (const bool incremental : {true, false}) {
-            worker.UseNetwork(EmbeddedNetwork(), incremental);
+            worker.UseNetwork(net, incremental);
             const int64_t before = worker.NetworkRefreshes();
             score[incremental] = SearchRoot(c.fen, c.depth, pv[incremental]);
             nodes[incremental] = worker.Nodes();
@@ -321,7 +323,12 @@ TEST_F(Search, NetworkUpdatesAlongTheSearchEqualRefreshingEveryEvaluation) {
         // Refreshed at (nearly) every evaluation; fewer in pawn endings, where the special
         // endgames answer for the net.
         EXPECT_GT(refreshes[0], nodes[0] / 20) << c.fen;
-    }
+    };
+    for (const auto& net : {EmbeddedNetwork(), nettest::BucketedMirroredNet()})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(NetArchitectureText(net->architecture));
+            agree(net, c);
+        }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "Network.h"
 #include "Trainer.h"
@@ -16,6 +17,7 @@
 #include "board/Zobrist.h"
 #include "moves/GameFile.h"
 #include "moves/MoveGen.h"
+#include "support/NetTestSupport.h"
 #include "support/TempFolder.h"
 #include "util/Random.h"
 #include "util/Text.h"
@@ -77,48 +79,19 @@ std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// Little-endian readers of the net file.
+// A little-endian value of the net file.
 int32_t Int32At(const std::string& b, size_t at) {
-    return int32_t(uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
-                   uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24);
-}
-int16_t Int16At(const std::string& b, size_t at) {
-    return int16_t(uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8));
+    return nettest::I32At(reinterpret_cast<const uint8_t*>(b.data()), at);
 }
 
 // The engine's evaluation as docs/training-data.md gives it, in integers only, from the net file's
 // bytes: centipawns for the side to move. Also checks that no accumulator leaves int16.
 int ReferenceEvaluation(const std::string& file, const PackedPosition& record) {
-    const int hidden = Int32At(file, 8), qa = Int32At(file, 16), qb = Int32At(file, 20),
-              scale = Int32At(file, 24);
-    const size_t featureWeights = NetHeaderSize,
-                 featureBiases = featureWeights + 2 * size_t(768 * hidden);
-    const size_t outputWeights = featureBiases + 2 * size_t(hidden),
-                 outputBias = outputWeights + 4 * size_t(hidden);
     Square squares[32];
     int codes[32];
     const int count = UnpackPieces(record, squares, codes);
-    const int stm = PackedSideToMove(record);
-    int64_t sum = 0;
-    for (int half = 0; half < 2; half++) {
-        const int view = half == 0 ? stm : 1 - stm;
-        for (int i = 0; i < hidden; i++) {
-            int32_t acc = Int16At(file, featureBiases + 2 * size_t(i));
-            for (int k = 0; k < count; k++) {
-                const int colour = codes[k] < 0 ? Black : White, type = std::abs(codes[k]);
-                const int index = 384 * (colour != view) + 64 * (type - 1) +
-                                  (view == White ? squares[k] : squares[k] ^ 56);
-                acc += Int16At(file,
-                               featureWeights + 2 * (size_t(index) * size_t(hidden) + size_t(i)));
-            }
-            EXPECT_LE(std::abs(acc), 32767);
-            const int64_t v = std::clamp(acc, 0, qa);
-            sum += v * v *
-                   Int16At(file, outputWeights + 2 * (size_t(half) * size_t(hidden) + size_t(i)));
-        }
-    }
-    const int64_t out = sum / qa + Int32At(file, outputBias);
-    return int(out * scale / (int64_t(qa) * qb));
+    return nettest::ReferenceEvaluation(reinterpret_cast<const uint8_t*>(file.data()), codes,
+                                        squares, count, PackedSideToMove(record));
 }
 
 TEST(Trainer, FeaturesMirrorForBlackAndSwapWithTheSideToMove) {
@@ -140,11 +113,51 @@ TEST(Trainer, FeaturesMirrorForBlackAndSwapWithTheSideToMove) {
     Position flipped;
     ASSERT_EQ(flipped.SetFen("3k4/8/8/8/8/8/4P3/3K4 w - - 0 1"), "");
     FeatureSet m, f;
-    ASSERT_TRUE(ExtractFeatures(PackPosition(white, 0, ResultDraw), m, true));
+    ASSERT_TRUE(ExtractFeatures(PackPosition(white, 0, ResultDraw), m, {}, true));
     ASSERT_TRUE(ExtractFeatures(PackPosition(flipped, 0, ResultDraw), f));
     EXPECT_TRUE(std::equal(m.stm, m.stm + 3, f.stm) && std::equal(m.nstm, m.nstm + 3, f.nstm));
     EXPECT_EQ(NetFeature(Black, -Queen, D8), 64 * 4 + D1);
     EXPECT_EQ(NetFeature(White, -Queen, D8), 384 + 64 * 4 + D8);
+    // The king mirror: a view whose own king stands on files e-h sees files a <-> h swapped. Here
+    // White's king is on c1 and Black's on e8: Black's view alone is flipped.
+    Position kings;
+    ASSERT_EQ(kings.SetFen("4k3/8/8/8/8/8/3P4/2K5 w - - 0 1"), "");
+    FeatureSet k;
+    ASSERT_TRUE(ExtractFeatures(PackPosition(kings, 0, ResultDraw), k, {1, true}));
+    std::vector<int> ks(k.stm, k.stm + 3), kn(k.nstm, k.nstm + 3);
+    std::sort(ks.begin(), ks.end());
+    std::sort(kn.begin(), kn.end());
+    EXPECT_EQ(ks, (std::vector<int>{64 * 0 + D2, 64 * 5 + C1, 384 + 64 * 5 + E8}));
+    EXPECT_EQ(kn, (std::vector<int>{64 * 5 + D1, 384 + 64 * 0 + E7, 384 + 64 * 5 + F8}));
+    // So a record and its mirror image give the same inputs: --mirror changes nothing then.
+    for (const PackedPosition& record : MaterialRecords(60)) {
+        FeatureSet seen, mirrored;
+        ASSERT_TRUE(ExtractFeatures(record, seen, {8, true}));
+        ASSERT_TRUE(ExtractFeatures(record, mirrored, {8, true}, true));
+        for (FeatureSet* set : {&seen, &mirrored}) {
+            std::sort(set->stm, set->stm + set->count);
+            std::sort(set->nstm, set->nstm + set->count);
+        }
+        EXPECT_TRUE(std::equal(seen.stm, seen.stm + seen.count, mirrored.stm));
+        EXPECT_TRUE(std::equal(seen.nstm, seen.nstm + seen.count, mirrored.nstm));
+        EXPECT_EQ(seen.bucket, mirrored.bucket);
+    }
+    // The output bucket by the pieces on the board, kings included: (pieces - 2) / 4 of 8.
+    const std::pair<int, int> bucketOfPieces[] = {{2, 0},  {5, 0},  {6, 1},  {17, 3},
+                                                  {29, 6}, {30, 7}, {32, 7}, {40, 7}};
+    for (const auto& [pieces, bucket] : bucketOfPieces) {
+        EXPECT_EQ(NetOutputBucket(pieces, 8), bucket) << pieces;
+        EXPECT_EQ(NetOutputBucket(pieces, 1), 0) << pieces;
+    }
+    EXPECT_EQ(NetOutputBucket(17, 2), 0);
+    EXPECT_EQ(NetOutputBucket(18, 2), 1);
+    Position start;
+    ASSERT_EQ(start.SetFen(StartFen), "");
+    FeatureSet s;
+    ASSERT_TRUE(ExtractFeatures(PackPosition(start, 0, ResultDraw), s, {8}));
+    EXPECT_EQ(s.bucket, 7);
+    ASSERT_TRUE(ExtractFeatures(PackPosition(start, 0, ResultDraw), s));
+    EXPECT_EQ(s.bucket, 0);
     // The target is the side to move's: lambda 1 gives its result, lambda 0 its score's sigmoid.
     EXPECT_DOUBLE_EQ(TrainingTarget(PackPosition(black, 400, ResultWin), 1.0, 400), 0.0);
     EXPECT_NEAR(TrainingTarget(PackPosition(black, 400, ResultWin), 0.0, 400),
@@ -152,108 +165,125 @@ TEST(Trainer, FeaturesMirrorForBlackAndSwapWithTheSideToMove) {
 }
 
 TEST(Trainer, AnalyticGradientMatchesFiniteDifferences) {
-    const std::vector<PackedPosition> records = MaterialRecords(6);
-    ASSERT_EQ(records.size(), 6u);
-    Network<double> net;
-    net.Initialise(4, 3);
-    net.params[net.OutputBias()] = 0.1;
-    auto loss = [&](const Network<double>& n) {
-        double total = 0;
+    // Records with 3 to 32 pieces, so that a net of 8 buckets trains several of its heads.
+    std::vector<PackedPosition> records = MaterialRecords(5);
+    for (const char* fen :
+         {"8/8/4k3/8/8/3K4/8/7R w - - 0 1", "r4rk1/pp3ppp/8/8/8/8/PP3PPP/R4RK1 b - - 0 1"}) {
+        Position pos;
+        ASSERT_EQ(pos.SetFen(fen), "");
+        records.push_back(PackPosition(pos, 150, ResultWin));
+    }
+    ASSERT_EQ(records.size(), 7u);
+    for (const NetArchitecture& architecture :
+         {NetArchitecture{1, false}, NetArchitecture{8, true}}) {
+        Network<double> net;
+        net.Initialise(4, 3, architecture);
+        for (size_t b = net.OutputBiases(); b < net.Size(); b++) net.params[b] = 0.1;
+        auto loss = [&](const Network<double>& n) {
+            double total = 0;
+            for (const PackedPosition& r : records) {
+                FeatureSet f;
+                ExtractFeatures(r, f, architecture);
+                const double p = 1 / (1 + std::exp(-n.Forward(f)));
+                const double e = p - TrainingTarget(r, 0.3, 400);
+                total += e * e / double(records.size());
+            }
+            return total;
+        };
+        std::vector<double> grad(net.Size(), 0.0), scratch;
+        std::set<int> buckets;
         for (const PackedPosition& r : records) {
             FeatureSet f;
-            ExtractFeatures(r, f);
-            const double p = 1 / (1 + std::exp(-n.Forward(f)));
-            const double e = p - TrainingTarget(r, 0.3, 400);
-            total += e * e / double(records.size());
+            ExtractFeatures(r, f, architecture);
+            buckets.insert(f.bucket);
+            net.Backward(f, TrainingTarget(r, 0.3, 400), 1.0 / double(records.size()), grad.data(),
+                         scratch);
         }
-        return total;
-    };
-    std::vector<double> grad(net.Size(), 0.0), scratch;
-    for (const PackedPosition& r : records) {
-        FeatureSet f;
-        ExtractFeatures(r, f);
-        net.Backward(f, TrainingTarget(r, 0.3, 400), 1.0 / double(records.size()), grad.data(),
-                     scratch);
+        EXPECT_GE(buckets.size(), std::min<size_t>(size_t(architecture.outputBuckets), 3));
+        int nonZero = 0;
+        for (size_t j = 0; j < net.Size(); j++) {
+            Network<double> plus = net, minus = net;
+            const double h = 1e-6;
+            plus.params[j] += h;
+            minus.params[j] -= h;
+            const double numeric = (loss(plus) - loss(minus)) / (2 * h);
+            ASSERT_NEAR(grad[j], numeric, 1e-8 + 1e-5 * std::abs(numeric)) << "parameter " << j;
+            nonZero += grad[j] != 0;
+        }
+        EXPECT_GT(nonZero, 100);  // the records reach many weights, of every kind
     }
-    int nonZero = 0;
-    for (size_t j = 0; j < net.Size(); j++) {
-        Network<double> plus = net, minus = net;
-        const double h = 1e-6;
-        plus.params[j] += h;
-        minus.params[j] -= h;
-        const double numeric = (loss(plus) - loss(minus)) / (2 * h);
-        ASSERT_NEAR(grad[j], numeric, 1e-8 + 1e-5 * std::abs(numeric)) << "parameter " << j;
-        nonZero += grad[j] != 0;
-    }
-    EXPECT_GT(nonZero, 100);  // the records reach many weights, of every kind
 }
 
 TEST(Trainer, QuantisedNetInIntegersMatchesTheFloatNet) {
     const std::vector<PackedPosition> records = MaterialRecords(300);
     TempFolder folder;
-    // A net trained a little, so that its weights are not just the random start.
     std::ofstream(folder.path + "/data.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(records.data()), std::streamsize(records.size() * 32));
-    TrainerSettings settings;
-    settings.dataPaths = {folder.path + "/data.bin"};
-    settings.outPath = folder.path + "/net.nnue";
-    settings.checkpointPath = folder.path + "/net.ckpt";
-    settings.hidden = 32;
-    settings.epochs = 5;
-    settings.batchSize = 64;
-    settings.learningRate = 0.01;
-    settings.progress = false;
-    ASSERT_TRUE(Train(settings).ok);
-    Network<float> net;
-    Optimiser optimiser;
-    int epochs = 0;
-    ASSERT_EQ(LoadCheckpoint(settings.checkpointPath, net, optimiser, epochs), "");
-    EXPECT_EQ(epochs, 5);
+    struct Case {
+        NetArchitecture architecture;
+        int version;
+        size_t headerSize;
+    };
+    const Case cases[] = {
+        {{1, false}, 1, 32}, {{8, false}, 2, 40}, {{1, true}, 2, 40}, {{8, true}, 2, 40}};
+    for (const Case& c : cases) {
+        const std::string name = NetArchitectureText(c.architecture);
+        // A net trained a little, so that its weights are not just the random start.
+        TrainerSettings settings;
+        settings.dataPaths = {folder.path + "/data.bin"};
+        settings.outPath = folder.path + "/net.nnue";
+        settings.checkpointPath = folder.path + "/net.ckpt";
+        settings.hidden = 32;
+        settings.architecture = c.architecture;
+        settings.epochs = 5;
+        settings.batchSize = 64;
+        settings.learningRate = 0.01;
+        settings.progress = false;
+        ASSERT_TRUE(Train(settings).ok) << name;
+        Network<float> net;
+        Optimiser optimiser;
+        int epochs = 0;
+        ASSERT_EQ(LoadCheckpoint(settings.checkpointPath, net, optimiser, epochs), "") << name;
+        EXPECT_EQ(epochs, 5);
+        EXPECT_EQ(net.architecture, c.architecture);
 
-    const std::string file = ReadBytes(settings.outPath);
-    ASSERT_EQ(file.size(), size_t(NetHeaderSize) + 2 * 768 * 32 + 2 * 32 + 4 * 32 + 4);
-    EXPECT_EQ(file.substr(0, 4), "NVXN");
-    EXPECT_EQ(Int32At(file, 4), 1);
-    EXPECT_EQ(Int32At(file, 8), 32);
-    EXPECT_EQ(Int32At(file, 12), 768);
-    EXPECT_EQ(Int32At(file, 16), 255);
-    EXPECT_EQ(Int32At(file, 20), 64);
-    EXPECT_EQ(Int32At(file, 24), 400);
-    EXPECT_EQ(uint32_t(Int32At(file, 28)),
-              NetChecksum(reinterpret_cast<const uint8_t*>(file.data()) + NetHeaderSize,
-                          file.size() - NetHeaderSize));
+        const std::string file = ReadBytes(settings.outPath);
+        const size_t buckets = size_t(c.architecture.outputBuckets);
+        ASSERT_EQ(file.size(), c.headerSize + 2 * 768 * 32 + 2 * 32 + buckets * (4 * 32 + 4))
+            << name;
+        EXPECT_EQ(file.substr(0, 4), "NVXN");
+        const int32_t header[] = {c.version, 32, 768, 255, 64, 400};
+        for (size_t k = 0; k < 6; k++) EXPECT_EQ(Int32At(file, 4 + 4 * k), header[k]) << name;
+        EXPECT_EQ(uint32_t(Int32At(file, 28)),
+                  NetChecksum(reinterpret_cast<const uint8_t*>(file.data()) + NetHeaderSize,
+                              file.size() - NetHeaderSize));
+        if (c.version == 2) {
+            EXPECT_EQ(Int32At(file, 32), c.architecture.outputBuckets);
+            EXPECT_EQ(Int32At(file, 36), c.architecture.kingMirror ? 1 : 0);
+        }
 
-    // Quantisation moves each evaluation by no more than the rounding of the weights can: half a
-    // step of 1/QA on each summed feature weight and bias, half a step of 1/QB on each output
-    // weight; and by a few centipawns on average (about 4 on this small net).
-    double worst = 0, spread = 0, errorSum = 0;
-    for (const PackedPosition& r : records) {
-        FeatureSet f;
-        ExtractFeatures(r, f);
-        const double floatCp = 400.0 * net.Forward(f);
-        const int intCp = ReferenceEvaluation(file, r);
-        const double hiddenError = (f.count + 1) * 0.5 / NetQuantA;
-        double bound = 0;
-        for (int half = 0; half < 2; half++)
-            for (int i = 0; i < net.hidden; i++) {
-                double h = net.params[net.FeatureBiases() + size_t(i)];
-                for (int k = 0; k < f.count; k++)
-                    h += net.params[size_t(half == 0 ? f.stm[k] : f.nstm[k]) * size_t(net.hidden) +
-                                    size_t(i)];
-                const double a = std::clamp(h, 0.0, 1.0);
-                const double w = net.params[net.OutputWeights() + size_t(half * net.hidden + i)];
-                bound +=
-                    a * a * 0.5 / NetQuantB + (std::abs(w) + 0.5 / NetQuantB) *
-                                                  (2 * a * hiddenError + hiddenError * hiddenError);
-            }
-        bound = 400 * (bound + 1.0 / NetQuantA) + 1;  // the divisions round towards zero
-        EXPECT_LE(std::abs(floatCp - intCp), bound) << floatCp << " " << intCp;
-        worst = std::max(worst, std::abs(floatCp - intCp));
-        spread = std::max(spread, std::abs(floatCp));
-        errorSum += std::abs(floatCp - intCp);
+        // Quantisation moves each evaluation by no more than the rounding of the weights can:
+        // half a step of 1/QA on each summed feature weight and bias, half a step of 1/QB on each
+        // output weight; and by a few centipawns on average (about 4 on these small nets, 6 with
+        // the king mirror alone).
+        double spread = 0, errorSum = 0;
+        std::set<int> bucketsSeen;
+        for (const PackedPosition& r : records) {
+            FeatureSet f;
+            ExtractFeatures(r, f, net.architecture);
+            const double floatCp = 400.0 * net.Forward(f);
+            const int intCp = ReferenceEvaluation(file, r);
+            EXPECT_LE(std::abs(floatCp - intCp), nettest::RoundingBound(net, f, 400))
+                << name << ": " << floatCp << " " << intCp;
+            spread = std::max(spread, std::abs(floatCp));
+            errorSum += std::abs(floatCp - intCp);
+            bucketsSeen.insert(f.bucket);
+        }
+        EXPECT_LE(errorSum / double(records.size()), 8.0) << name;
+        EXPECT_GT(spread, 100.0)
+            << name;  // the net says something, so the comparison means something
+        EXPECT_GE(bucketsSeen.size(), std::min<size_t>(buckets, 3)) << name;
     }
-    EXPECT_LE(errorSum / double(records.size()), 6.0);
-    EXPECT_GT(spread, 100.0);  // the net says something, so the comparison means something
 }
 
 // Writes count records to folder/data.bin in a random order, so that the validation runs
@@ -398,6 +428,43 @@ TEST(Trainer, TrainingLowersTheLossAndRepeatsExactlyForASeed) {
     EXPECT_FALSE(ReadBytes(folder.path + "/mirror1.nnue") == ReadBytes(folder.path + "/half.nnue"));
     settings.mirror = false;
 
+    // Eight output buckets: it learns, and repeats for any number of threads and when resumed
+    // from a checkpoint, which keeps the architecture; resuming it as another is refused.
+    settings.architecture = {8};
+    const TrainerReport buckets = run(1, "buckets1", 4, "");
+    EXPECT_LT(buckets.validationLoss.back(), 0.85 * buckets.startValidationLoss);
+    run(2, "buckets2", 4, "");
+    run(2, "bucketsHalf", 2, "");
+    run(1, "bucketsRest", 4, folder.path + "/bucketsHalf.ckpt");
+    const std::string bucketNet = ReadBytes(folder.path + "/buckets1.nnue");
+    EXPECT_TRUE(ReadBytes(folder.path + "/buckets2.nnue") == bucketNet);
+    EXPECT_TRUE(ReadBytes(folder.path + "/bucketsRest.nnue") == bucketNet);
+    EXPECT_EQ(Int32At(bucketNet, 32), 8);
+    TrainerSettings otherShape = settings;
+    otherShape.architecture = {4};
+    otherShape.resumePath = folder.path + "/bucketsHalf.ckpt";
+    otherShape.outPath = folder.path + "/never.nnue";
+    const TrainerReport refused = Train(otherShape);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("8 output buckets, not of 4"), std::string::npos) << refused.error;
+    EXPECT_FALSE(std::filesystem::exists(otherShape.outPath));
+
+    // The king mirror: another net, kept through a checkpoint; a record mirrored gives the same
+    // inputs, so --mirror leaves the run as it was.
+    settings.architecture = {1, true};
+    run(1, "king", 2, "");
+    run(1, "kingHalf", 1, "");
+    run(2, "kingRest", 2, folder.path + "/kingHalf.ckpt");
+    settings.mirror = true;
+    run(2, "kingMirrored", 2, "");
+    settings.mirror = false;
+    const std::string kingNet = ReadBytes(folder.path + "/king.nnue");
+    EXPECT_TRUE(ReadBytes(folder.path + "/kingRest.nnue") == kingNet);
+    EXPECT_TRUE(ReadBytes(folder.path + "/kingMirrored.nnue") == kingNet);
+    EXPECT_FALSE(ReadBytes(folder.path + "/half.nnue") == kingNet);
+    EXPECT_EQ(Int32At(kingNet, 36), 1);
+    settings.architecture = {};
+
     // A different seed trains a different net; bad input is reported, not fatal.
     settings.seed = 2;
     run(1, "other", 4, "");
@@ -480,6 +547,26 @@ TEST(Trainer, ANetFileStartsANewRunWhereItsTrainingEnded) {
                 0.1 * first.validationLoss.back());
     EXPECT_LT(resumed.startValidationLoss, 0.9 * first.startValidationLoss);
 
+    // Widened to eight output buckets, the net starts where it was: each head is its head. The
+    // wider file reads back byte for byte too.
+    TrainerSettings widened = next;
+    widened.architecture = {8};
+    widened.outPath = folder.path + "/wide.nnue";
+    const TrainerReport fromWidened = Train(widened);
+    ASSERT_TRUE(fromWidened.ok) << fromWidened.error;
+    EXPECT_DOUBLE_EQ(fromWidened.startValidationLoss, resumed.startValidationLoss);
+    const std::string wideText = ReadBytes(widened.outPath);
+    const std::vector<uint8_t> wideBytes(wideText.begin(), wideText.end());
+    ASSERT_EQ(NetFromFile(wideBytes, net, scale), "");
+    EXPECT_EQ(net.architecture, NetArchitecture{8});
+    EXPECT_TRUE(QuantisedNet(net, scale) == wideBytes);
+    // With the king mirror too: the weights serve as they are, for the kings on files a-d.
+    widened.architecture = {8, true};
+    const TrainerReport mirrored = Train(widened);
+    ASSERT_TRUE(mirrored.ok) << mirrored.error;
+    EXPECT_EQ(Int32At(ReadBytes(widened.outPath), 32), 8);
+    EXPECT_EQ(Int32At(ReadBytes(widened.outPath), 36), 1);
+
     // Files it cannot start from: each is refused with a reason, and nothing is written.
     std::vector<uint8_t> flipped = bytes, cut = bytes, wide = bytes;
     flipped[200] ^= 1;
@@ -495,8 +582,9 @@ TEST(Trainer, ANetFileStartsANewRunWhereItsTrainingEnded) {
         {"flipped", flipped, 170, "checksum"},
         {"cut", cut, 170, "bytes"},
         {"wide", wide, 170, "bytes"},
-        {"text", {'h', 'e', 'l', 'l', 'o'}, 170, "not a net file"},
+        {"text", {'h', 'e', 'l', 'l', 'o'}, 170, "NVXN"},
         {"scale", bytes, 400, "--scale 170"},
+        {"buckets", wideBytes, 170, "8 output buckets, not 4"},
     };
     for (const Case& c : cases) {
         const std::string path = folder.path + "/" + c.name + ".nnue";
@@ -506,6 +594,7 @@ TEST(Trainer, ANetFileStartsANewRunWhereItsTrainingEnded) {
         TrainerSettings bad = next;
         bad.initPath = path;
         bad.scale = c.scale;
+        bad.architecture = {4};  // a net of one bucket takes it, one of eight does not
         bad.outPath = folder.path + "/never.nnue";
         const TrainerReport report = Train(bad);
         EXPECT_FALSE(report.ok) << c.name;
