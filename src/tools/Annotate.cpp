@@ -530,16 +530,24 @@ std::vector<SideSummary> Annotator::Annotate(PgnGame& game, const std::function<
                              : "; " + best + (better.size() > 1 ? " were" : " was") + " better.");
             }
         }
-        if (!text.empty()) comments.push_back(Comment(text));
+        // One comment after the move: ours, then the file's own comments up to its first
+        // variation (of two comments in a row, GUIs show only one or run them together).
+        bool joining = !text.empty();
         for (PgnItem& item : own) {
             if (item.kind == PgnItemKind::Nag) continue;
             if (item.kind == PgnItemKind::Comment && !text.empty()) {
                 // Our evaluation replaces an earlier annotation's.
                 item.text = WithoutEvalCommands(item.text);
                 if (item.text.empty()) continue;
+                if (joining) {
+                    text += " " + item.text;
+                    continue;
+                }
             }
+            joining = joining && item.kind != PgnItemKind::Variation;
             comments.push_back(std::move(item));
         }
+        if (!text.empty()) comments.insert(comments.begin(), Comment(text));
         move.after = std::move(nags);
         for (PgnItem& item : comments) move.after.push_back(std::move(item));
         for (PgnItem& item : variations) move.after.push_back(std::move(item));
