@@ -557,7 +557,14 @@ std::vector<SideSummary> Annotator::Annotate(PgnGame& game, const std::function<
     std::string text = EngineName() + ", " + LimitText() + " a position.";
     if (settings.white) text += " " + SummaryText("White", summary[White]);
     if (settings.black) text += " " + SummaryText("Black", summary[Black]);
-    game.moves.before.insert(game.moves.before.begin(), Comment(text));
+    // The game's own comments before the first move follow it in the same braces.
+    std::vector<PgnItem>& before = game.moves.before;
+    while (!before.empty() && before[0].kind == PgnItemKind::Comment) {
+        const std::string own = Trim(before[0].text);
+        if (!own.empty()) text += " " + own;
+        before.erase(before.begin());
+    }
+    before.insert(before.begin(), Comment(text));
     SetPgnTag(game, "Annotator", EngineName());
     return summary;
 }
