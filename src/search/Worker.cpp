@@ -1081,8 +1081,11 @@ void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHist
     tablebaseDraw = false;
     rootTableScore = NoScore;
     rootMoves.Generate(pos);
+    if (rootMoves.Count() == 1) timeManager.SetBudgets(0);  // the only legal move: played at once
+    // The moves of searchmoves are searched to the limits given, even one alone: it is asked for
+    // to be analysed.
     const std::vector<Move>& only = limits.searchMoves;
-    FilterRootMoves([&](Move m) { return std::find(only.begin(), only.end(), m) != only.end(); });
+    rootMoves.Keep([&](Move m) { return std::find(only.begin(), only.end(), m) != only.end(); });
 }
 
 void Worker::PrepareHelper(const Worker& main) {

@@ -530,16 +530,24 @@ std::vector<SideSummary> Annotator::Annotate(PgnGame& game, const std::function<
                              : "; " + best + (better.size() > 1 ? " were" : " was") + " better.");
             }
         }
-        if (!text.empty()) comments.push_back(Comment(text));
+        // One comment after the move: ours, then the file's own comments up to its first
+        // variation (of two comments in a row, GUIs show only one or run them together).
+        bool joining = !text.empty();
         for (PgnItem& item : own) {
             if (item.kind == PgnItemKind::Nag) continue;
             if (item.kind == PgnItemKind::Comment && !text.empty()) {
                 // Our evaluation replaces an earlier annotation's.
                 item.text = WithoutEvalCommands(item.text);
                 if (item.text.empty()) continue;
+                if (joining) {
+                    text += " " + item.text;
+                    continue;
+                }
             }
+            joining = joining && item.kind != PgnItemKind::Variation;
             comments.push_back(std::move(item));
         }
+        if (!text.empty()) comments.insert(comments.begin(), Comment(text));
         move.after = std::move(nags);
         for (PgnItem& item : comments) move.after.push_back(std::move(item));
         for (PgnItem& item : variations) move.after.push_back(std::move(item));
@@ -549,7 +557,14 @@ std::vector<SideSummary> Annotator::Annotate(PgnGame& game, const std::function<
     std::string text = EngineName() + ", " + LimitText() + " a position.";
     if (settings.white) text += " " + SummaryText("White", summary[White]);
     if (settings.black) text += " " + SummaryText("Black", summary[Black]);
-    game.moves.before.insert(game.moves.before.begin(), Comment(text));
+    // The game's own comments before the first move follow it in the same braces.
+    std::vector<PgnItem>& before = game.moves.before;
+    while (!before.empty() && before[0].kind == PgnItemKind::Comment) {
+        const std::string own = Trim(before[0].text);
+        if (!own.empty()) text += " " + own;
+        before.erase(before.begin());
+    }
+    before.insert(before.begin(), Comment(text));
     SetPgnTag(game, "Annotator", EngineName());
     return summary;
 }

@@ -163,8 +163,13 @@ TEST(Uci, EveryGoGetsOneBestMoveAndLimitsCombine) {
     EXPECT_EQ(Field(lines[lines.size() - 2], "depth"), "3") << lines[lines.size() - 2];
     EXPECT_LT(std::stoi(Field(lines[lines.size() - 2], "time")), 4000);
 
+    // One move of searchmoves is searched to the depth asked, not played at once as the only
+    // legal move is.
     engine.Send("go searchmoves a2a3 depth 5");
-    EXPECT_EQ(BestMoveOf(UntilBestMove(engine).back()), "a2a3");
+    lines = UntilBestMove(engine);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(BestMoveOf(lines.back()), "a2a3");
+    EXPECT_EQ(Field(lines[lines.size() - 2], "depth"), "5") << lines[lines.size() - 2];
 
     engine.Send("position fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");  // mate in two
     engine.Send("go mate 2");

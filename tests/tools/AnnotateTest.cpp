@@ -256,6 +256,12 @@ TEST(Annotate, FileComesOutWholeWithEvaluationsAndItsOwnNotes) {
             if (!mated) {
                 EXPECT_TRUE(std::regex_match(evals[0], evalValue)) << evals[0];
             }
+            // One comment in a row: of two, GUIs show only one or run them together.
+            for (size_t k = 1; k < move.after.size(); k++) {
+                EXPECT_FALSE(move.after[k - 1].kind == PgnItemKind::Comment &&
+                             move.after[k].kind == PgnItemKind::Comment)
+                    << move.san << ": " << move.after[k - 1].text << " | " << move.after[k].text;
+            }
             const std::string verdict = Verdict(move);
             if (verdict.empty()) continue;
             const int kind = verdict == "Inaccuracy" ? 0 : verdict == "Mistake" ? 1 : 2;
@@ -267,8 +273,9 @@ TEST(Annotate, FileComesOutWholeWithEvaluationsAndItsOwnNotes) {
             }
             EXPECT_GE(Variations(move), 1) << move.san;
         }
-        // The summary first, its counts those of the verdicts.
-        ASSERT_FALSE(out.moves.before.empty());
+        // The summary first, its counts those of the verdicts; the game's own comment after it
+        // in the same braces.
+        ASSERT_EQ(out.moves.before.size(), 1u);
         std::string first = out.moves.before[0].text;
         std::replace(first.begin(), first.end(), '\n', ' ');
         EXPECT_EQ(first.rfind("Norvex " NORVEX_VERSION ", 2000 nodes a position. White: ", 0), 0u)
@@ -285,14 +292,18 @@ TEST(Annotate, FileComesOutWholeWithEvaluationsAndItsOwnNotes) {
     }
 
     // The file's own notes: engine comments, a NAG and a comment, a variation with a variation
-    // inside, a comment after ";", and the comment before the first move.
+    // inside, a comment after ";", and the comment before the first move. Each comes after the
+    // new text in the same braces: the evaluation after a move, the summary before the first.
     std::string text = WritePgn(output[0]) + WritePgn(output[2]);
     std::replace(text.begin(), text.end(), '\n', ' ');
-    for (const char* kept :
-         {"{+0.20/6 0.001s}", "{+M1/1 0.000s, Black mates}", "3... Bg4 $6",
-          "{Gives up the bishop pair.}", "(9... Qc7 10. O-O-O (10. Bxf6 gxf6) 10... Nbd7)",
-          "{the queen comes back too late}", "16. Qb8+ $3", "{Played in a box at the opera.}"})
+    for (const char* kept : {"{+M1/1 0.000s, Black mates}", "3... Bg4 $6",
+                             "(9... Qc7 10. O-O-O (10. Bxf6 gxf6) 10... Nbd7)", "16. Qb8+ $3"})
         EXPECT_NE(text.find(kept), std::string::npos) << kept;
+    for (const char* joined : {R"(9\. Nh4 \S* ?\{\[%eval [^{}]* \+0\.20/6 0\.001s\})",
+                               R"(Bg4 \$6 \{\[%eval [^{}]* Gives up the bishop pair\.\})",
+                               R"(Qe6 \S* ?\{\[%eval [^{}]* the queen comes back too late\})",
+                               R"(blunders?\. Played in a box at the opera\.\} 1\. e4 )"})
+        EXPECT_TRUE(std::regex_search(text, std::regex(joined))) << joined;
 
     const std::unique_ptr<std::string> complaints = PgnExtractComplaints(settings.outPath);
     if (!complaints) GTEST_SKIP() << "pgn-extract is not installed (scripts/install-deps)";
