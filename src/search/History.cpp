@@ -24,7 +24,13 @@ void GravityUpdate(int32_t& value, int bonus, int divisor) {
 int32_t HistoryBonus[MaxPly + 1];
 
 void InitHistoryBonus(int mul, int cap) {
-    for (int d = 0; d <= MaxPly; d++) HistoryBonus[d] = mul * std::min(d, cap) * std::min(d, cap);
+    for (int d = 0; d <= MaxPly; d++) {
+        HistoryBonus[d] = mul * std::min(d, cap) * std::min(d, cap);
+        if (Param::HistoryLinear)
+            HistoryBonus[d] = d == 0 ? 0
+                                     : std::clamp(Param::HistoryLinMul * d - Param::HistoryLinSub,
+                                                  0, Param::HistoryLinCap);
+    }
 }
 
 void SearchStack::Clear(ContRow* emptyRow) {

@@ -264,6 +264,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     ss.contRow = history.EmptyRow();
     ss.moveNumber = 0;
     ss.positionKey = pos.key;
+    stack[ply + 1].doubleExtensions = ss.doubleExtensions;
     history.killers[ply + 2][0] = history.killers[ply + 2][1] = 0;
     if (pollCountdown <= 0) {
         pollCountdown = pollInterval;
@@ -362,7 +363,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         // Step: reverse futility pruning
         if (!pvNode && depth < Param::RfpDepth &&
             eval - ReverseFutilityMargin[improving][depth] >= beta)
-            return eval;
+            return Param::RfpBlend && Abs(eval) < TbWinThreshold ? (eval + beta) / 2 : eval;
 
         // Step: null move, verified at high depth
         if (!pvNode && excluded == 0 && eval >= beta && eval >= staticEval &&
@@ -434,6 +435,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
 
         // Step: internal iterative deepening
         if (pvNode && depth >= 6 && ttMove == 0) depth -= 2;
+        if (Param::CutNodeIir && cutNode && depth >= 7 && ttMove == 0) depth -= 1;
         if (depth >= 11 && ttMove == 0) {
             int v = AlphaBeta<Type>(alpha, beta, depth - 10, ply, pvOut,
                                     {.noNull = true, .excluded = excluded, .cutNode = cutNode});
@@ -504,13 +506,20 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
             if (v < sBeta) {
                 ext = 1;
                 singularQuiet = !ttNoisy;
+                // Far below: two plies, a few times on a path at most.
+                if (Param::DoubleExtMargin > 0 && !pvNode && v < sBeta - Param::DoubleExtMargin &&
+                    ss.doubleExtensions < 6)
+                    ext = 2;
             } else if (sBeta > beta) {
                 return sBeta;
+            } else if (Param::NegativeExt && tt.score >= beta) {
+                ext = -1;
             }
         } else {
             ext = CheckExtension(m, ci, givesCheck);
         }
         newDepth = depth + ext - 1;
+        stack[ply + 1].doubleExtensions = ss.doubleExtensions + (ext >= 2);
 
         // Step: make the move and search it, reduced where it is late and unpromising
         MakeMove(m, undo, givesCheck);
@@ -749,6 +758,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
     m = 0;
     stack[-1].staticEval = stack[0].staticEval = NoScore;
     stack[1].staticEval = pos.checkers ? NoScore : Evaluate();
+    stack[1].doubleExtensions = stack[2].doubleExtensions = 0;
     bool firstNoisy = !IsQuiet(rootMoves[first].move);
 
     for (int i = first; i < rootMoves.Count(); i++) {
