@@ -225,8 +225,10 @@ void CommandLoop::ThinkAndPlay(const std::string& rest) {
     Settings& settings = engine.settings;
     if (!rest.empty()) {
         const int seconds = ParseInt(rest, -1);
-        if (seconds < 0 || seconds > 3600)
-            return Complain("m[ove] takes the thinking time in whole seconds, 0..3600, not '" +
+        const SettingDef& def = *FindIniKey("DEFAULT_MOVE_TIME");
+        if (seconds < def.min || seconds > def.max)
+            return Complain("m[ove] takes the thinking time in whole seconds, " +
+                            std::to_string(def.min) + ".." + std::to_string(def.max) + ", not '" +
                             rest + "'");
         settings.defaultMoveTime = seconds;
     }

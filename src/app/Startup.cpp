@@ -145,7 +145,7 @@ int StartUp(int argc, const char* const* argv) {
     switch (mode) {
         case StartMode::Bench: {
             // bench [hash MB] [threads]
-            const int64_t limits[2][2] = {{1, 65536}, {1, MaxThreads}};
+            const SettingRange limits[2] = {OptionRange("Hash"), OptionRange("Threads")};
             const char* const names[2] = {"the hash size (MB)", "the number of threads"};
             int64_t values[2] = {engine.settings.hashSizeMb, engine.settings.threads};
             if (argc > 4) {
@@ -155,10 +155,10 @@ int StartUp(int argc, const char* const* argv) {
             }
             for (int i = 0; i + 2 < argc; i++) {
                 values[i] = ParseInteger(argv[i + 2], 0);
-                if (values[i] < limits[i][0] || values[i] > limits[i][1]) {
+                if (values[i] < limits[i].min || values[i] > limits[i].max) {
                     return ArgumentError(std::string("bench: ") + names[i] + " must be " +
-                                         std::to_string(limits[i][0]) + ".." +
-                                         std::to_string(limits[i][1]) + ", not \"" + argv[i + 2] +
+                                         std::to_string(limits[i].min) + ".." +
+                                         std::to_string(limits[i].max) + ", not \"" + argv[i + 2] +
                                          "\"");
                 }
             }

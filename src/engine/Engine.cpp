@@ -8,6 +8,7 @@
 #include "engine/OnlineTablebase.h"
 #include "moves/MoveGen.h"
 #include "moves/Notation.h"
+#include "search/PlayingLevel.h"
 #include "search/Tablebases.h"
 #include "search/WinRateModel.h"
 #include "util/Text.h"
@@ -141,29 +142,17 @@ void Engine::EnsureHash() {
 
 std::string Engine::Configure(const std::string& line) {
     const Settings before = settings;
-    std::string message = ApplyConfigurationLine(settings, line);
-    if (settings.hashSizeMb != before.hashSizeMb) {
-        std::string hashMessage = ResizeHash(settings.hashSizeMb);
-        if (!hashMessage.empty()) message += (message.empty() ? "" : "\n") + hashMessage;
-    }
-    if (settings.pawnHashEntries != before.pawnHashEntries ||
-        settings.materialHashEntries != before.materialHashEntries)
-        for (auto& w : workers)
-            w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
-    if (settings.threads != before.threads) SetThreads(settings.threads);
-    if (settings.evalFile != before.evalFile) {
-        const std::string path = settings.evalFile;
-        settings.evalFile = before.evalFile;
-        const std::string netMessage = SetEvalFile(path);
-        if (!netMessage.empty()) message += (message.empty() ? "" : "\n") + netMessage;
-    }
-    if (settings.useNnue != before.useNnue) ApplyNetwork();
-    if (settings.chess960 != before.chess960) SetChess960(settings.chess960);
-    if (settings.syzygyPath != before.syzygyPath) {
-        const std::string tablesMessage = SetSyzygyPath(settings.syzygyPath);
-        if (!tablesMessage.empty()) message += (message.empty() ? "" : "\n") + tablesMessage;
+    const SettingDef* def = nullptr;
+    std::string message = ApplyConfigurationLine(settings, line, &def);
+    if (def && def->onChange && Differs(*def, before, settings)) {
+        const std::string note = def->onChange(*this, before);
+        if (!note.empty()) message += (message.empty() ? "" : "\n") + note;
     }
     return message;
+}
+
+void Engine::ResizeCaches() {
+    for (auto& w : workers) w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
 }
 
 std::string Engine::SetSyzygyPath(const std::string& path) {

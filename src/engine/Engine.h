@@ -61,9 +61,12 @@ class Engine {
     // The table at the set size, if there is none yet.
     void EnsureHash();
 
-    // Applies one line of the configuration file, resizing the tables it names (and loading the
-    // tablebases of a new SYZYGY_PATH); returns its message.
+    // Applies one line of the configuration file, doing what a change of its setting does
+    // (resizing the tables, loading the tablebases of a new SYZYGY_PATH, ...); returns its message.
     std::string Configure(const std::string& line);
+
+    // Sizes every worker's pawn and material caches as the settings say.
+    void ResizeCaches();
 
     // Sets the folders of the local tablebases ("" or "<empty>": none) and loads their tables in
     // place of any loaded before; returns the "info string" line on what was found ("" for none).

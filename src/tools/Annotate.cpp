@@ -314,10 +314,12 @@ std::string ParseAnnotateArguments(const std::vector<std::string>& args,
             if (!ReadNumber(word, value, 1, MaxSearchDepth, n, error)) return error;
             s.depth = int(n);
         } else if (word == "threads") {
-            if (!ReadNumber(word, value, 1, MaxThreads, n, error)) return error;
+            const SettingRange range = OptionRange("Threads");
+            if (!ReadNumber(word, value, range.min, range.max, n, error)) return error;
             s.threads = int(n);
         } else if (word == "hash") {
-            if (!ReadNumber(word, value, 1, 65536, n, error)) return error;
+            const SettingRange range = OptionRange("Hash");
+            if (!ReadNumber(word, value, range.min, range.max, n, error)) return error;
             s.hashMb = int(n);
         } else if (word == "from") {
             if (!ReadNumber(word, value, 1, 100000, n, error)) return error;
