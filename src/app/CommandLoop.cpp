@@ -95,7 +95,7 @@ void Complain(const std::string& text) {
     if (IsConsole)
         WriteTextLine(text);
     else
-        WriteRawLine("info string " + text);
+        WriteInfoString(text);
 }
 
 // The board command (board, b, view).
@@ -154,7 +154,7 @@ void CommandLoop::SetOption(std::string rest) {
     // setoption name <words> [value <words>]: a name may have spaces, and so may a value.
     const std::vector<std::string> words = SplitTokens(rest, ' ');
     if (words.empty() || ToLower(words[0]) != "name") {
-        WriteRawLine("info string setoption needs \"name <option> [value <value>]\"");
+        WriteInfoString("setoption needs \"name <option> [value <value>]\"");
         return;
     }
     std::string name, value;
@@ -167,8 +167,8 @@ void CommandLoop::SetOption(std::string rest) {
         std::string& part = inValue ? value : name;
         part += (part.empty() ? "" : " ") + words[i];
     }
-    const std::string message = ::SetOption(engine, name, value);
-    if (!message.empty()) WriteRawLine(message);
+    const std::string note = ::SetOption(engine, name, value);
+    if (!note.empty()) WriteInfoString(note);
 }
 
 void CommandLoop::SetUpPosition(std::string rest) {
@@ -186,13 +186,12 @@ void CommandLoop::SetUpPosition(std::string rest) {
             rest = rest.substr(at + 1);
         }
     } else {
-        WriteRawLine(
-            "info string position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"");
+        WriteInfoString("position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"");
         return;
     }
     // A refused FEN keeps the game as it was, and the moves that follow it are not played.
     if (Trim(fen).empty()) {
-        WriteRawLine("info string position fen needs a FEN; the position stays as it was");
+        WriteInfoString("position fen needs a FEN; the position stays as it was");
         return;
     }
     if (!SetPositionReported(engine, fen)) return;
@@ -201,8 +200,7 @@ void CommandLoop::SetUpPosition(std::string rest) {
     for (size_t i = 1; i < words.size(); i++) {
         const std::string& move = words[i];
         if (!engine.PlayMove(move)) {
-            WriteRawLine("info string illegal or unknown move " + move +
-                         "; the moves after it are ignored");
+            WriteInfoString("illegal or unknown move " + move + "; the moves after it are ignored");
             break;
         }
     }

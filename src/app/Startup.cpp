@@ -105,8 +105,9 @@ void ReadConfiguration(Engine& engine) {
     if (!file) return;
     std::string line;
     while (std::getline(file, line)) {
-        const std::string message = engine.Configure(line);
-        if (!message.empty()) WriteRawLine(message);
+        const ConfigurationNotes notes = engine.Configure(line);
+        if (!notes.fault.empty()) WriteRawLine(notes.fault);
+        if (!notes.note.empty()) WriteInfoString(notes.note);
     }
 }
 

@@ -132,7 +132,7 @@ std::string Engine::ResizeHash(int megabytes) {
     const bool granted = tt.Resize(megabytes, Threads());
     settings.hashSizeMb = tt.SizeMb();
     if (granted) return "";
-    return "info string cannot allocate " + std::to_string(megabytes) + " MB for the hash table" +
+    return "cannot allocate " + std::to_string(megabytes) + " MB for the hash table" +
            (hadTable ? "; keeping the previous table" : "");
 }
 
@@ -140,15 +140,14 @@ void Engine::EnsureHash() {
     if (tt.SizeMb() == 0) ResizeHash(settings.hashSizeMb);
 }
 
-std::string Engine::Configure(const std::string& line) {
+ConfigurationNotes Engine::Configure(const std::string& line) {
     const Settings before = settings;
     const SettingDef* def = nullptr;
-    std::string message = ApplyConfigurationLine(settings, line, &def);
-    if (def && def->onChange && Differs(*def, before, settings)) {
-        const std::string note = def->onChange(*this, before);
-        if (!note.empty()) message += (message.empty() ? "" : "\n") + note;
-    }
-    return message;
+    ConfigurationNotes notes;
+    notes.fault = ApplyConfigurationLine(settings, line, &def);
+    if (def && def->onChange && Differs(*def, before, settings))
+        notes.note = def->onChange(*this, before);
+    return notes;
 }
 
 void Engine::ResizeCaches() {
@@ -172,12 +171,11 @@ std::string Engine::SetEvalFile(const std::string& path) {
     auto net = std::make_shared<NetWeights>();
     const std::string message = LoadNetworkFile(*net, text);
     if (!message.empty())
-        return "info string EvalFile refused: " + message + "; the net of " + settings.evalFile +
-               " stays";
+        return "EvalFile refused: " + message + "; the net of " + settings.evalFile + " stays";
     network = std::move(net);
     settings.evalFile = text;
     ApplyNetwork();
-    return "info string EvalFile " + text + ": net with " + std::to_string(network->hidden) +
+    return "EvalFile " + text + ": net with " + std::to_string(network->hidden) +
            " hidden units, " + NetArchitectureText(network->architecture) + " read";
 }
 

@@ -21,6 +21,13 @@ struct GameRecordEntry {
     UndoInfo undo;
 };
 
+// What a line of the configuration file brought: the fault of the line itself (a key without a
+// value) and a note on what its change did (the tables found, a net refused); "" for none.
+struct ConfigurationNotes {
+    std::string fault;
+    std::string note;
+};
+
 // Most search threads.
 constexpr int MaxThreads = 1024;
 
@@ -40,7 +47,7 @@ class Engine {
     const std::vector<GameRecordEntry>& Record() const { return record; }
 
     // Start position, empty transposition table at the set size, cleared statistics, empty
-    // record. Returns the hash table's message when its memory was not there, else "".
+    // record. Returns a note when the hash table's memory was not there, else "".
     std::string NewGame();
 
     // Sets the position from FEN and empties the record. Text that is empty after trimming changes
@@ -55,26 +62,26 @@ class Engine {
     bool TakeBack();
 
     // Makes the transposition table megabytes large (settings follow the size in force). Returns
-    // the message when the memory was not there, else "".
+    // a note when the memory was not there, else "".
     std::string ResizeHash(int megabytes);
 
     // The table at the set size, if there is none yet.
     void EnsureHash();
 
     // Applies one line of the configuration file, doing what a change of its setting does
-    // (resizing the tables, loading the tablebases of a new SYZYGY_PATH, ...); returns its message.
-    std::string Configure(const std::string& line);
+    // (resizing the tables, loading the tablebases of a new SYZYGY_PATH, ...).
+    ConfigurationNotes Configure(const std::string& line);
 
     // Sizes every worker's pawn and material caches as the settings say.
     void ResizeCaches();
 
     // Sets the folders of the local tablebases ("" or "<empty>": none) and loads their tables in
-    // place of any loaded before; returns the "info string" line on what was found ("" for none).
+    // place of any loaded before; returns a note on what was found ("" for none).
     // Only while no search runs.
     std::string SetSyzygyPath(const std::string& path);
 
     // Reads the net of a file ("" or "<embedded>": the net inside the executable), which the
-    // network evaluation uses from now on. Returns the "info string" line on the net read or why
+    // network evaluation uses from now on. Returns a note on the net read or why
     // the file was refused (then the previous net stays). Only while no search runs.
     std::string SetEvalFile(const std::string& path);
 

@@ -17,7 +17,7 @@ bool SetTunable(const std::string& name, const std::string& value, std::string& 
         if (ToLower(name) != ToLower(p.name)) continue;
         const int64_t number = ParseInteger(ToLower(Trim(value)), int64_t(p.min) - 1);
         if (number < p.min || number > p.max) {
-            note = "info string option " + std::string(p.name) + " takes a whole number from " +
+            note = "option " + std::string(p.name) + " takes a whole number from " +
                    std::to_string(p.min) + " to " + std::to_string(p.max) + ", not \"" + value +
                    "\"; it stays " + std::to_string(*p.value);
             return true;
@@ -69,7 +69,7 @@ std::string SetOption(Engine& engine, const std::string& name, const std::string
     if (!found) {
         std::string note;
         if (SetTunable(name, value, note)) return note;
-        return "info string unknown option \"" + name + "\"";
+        return "unknown option \"" + name + "\"";
     }
     const SettingDef& def = *found;
     Settings& settings = engine.settings;
@@ -83,18 +83,16 @@ std::string SetOption(Engine& engine, const std::string& name, const std::string
             break;
         case SettingKind::Check:
             if (text != "true" && text != "false")
-                return "info string option " + std::string(def.uciName) +
-                       " takes true or false, not \"" + value + "\"; it stays " +
-                       (settings.*def.flag ? "true" : "false");
+                return "option " + std::string(def.uciName) + " takes true or false, not \"" +
+                       value + "\"; it stays " + (settings.*def.flag ? "true" : "false");
             settings.*def.flag = text == "true";
             break;
         case SettingKind::Spin: {
             const int64_t number = ParseInteger(text, def.min - 1);
             if (number < def.min || number > def.max)
-                return "info string option " + std::string(def.uciName) +
-                       " takes a whole number from " + std::to_string(def.min) + " to " +
-                       std::to_string(def.max) + ", not \"" + value + "\"; it stays " +
-                       std::to_string(settings.*def.number);
+                return "option " + std::string(def.uciName) + " takes a whole number from " +
+                       std::to_string(def.min) + " to " + std::to_string(def.max) + ", not \"" +
+                       value + "\"; it stays " + std::to_string(settings.*def.number);
             settings.*def.number = StoredNumber(def, number);
             break;
         }

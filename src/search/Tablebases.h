@@ -24,9 +24,8 @@ constexpr int TbWin = 2;
 bool SyzygyBuiltIn();
 
 // Loads the tables in the folders of path (separated by ':', ';' on Windows) in place of the
-// tables loaded before; an empty path switches them off. Returns one
-// "info string" line with the number of tables found, or saying that none could be read (the
-// engine goes on without); "" for an empty path.
+// tables loaded before; an empty path switches them off. Returns a note with the number of tables
+// found, or saying that none could be read (the engine goes on without); "" for an empty path.
 std::string LoadSyzygy(const std::string& path);
 
 // The path of the tables in use ("" when none) and the most pieces they cover (0 when none).

@@ -417,8 +417,8 @@ DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool
         return report;
     }
     if (!settings.syzygyPath.empty()) {
-        const std::string message = LoadSyzygy(settings.syzygyPath);
-        if (!message.empty()) WriteRawLine(message);
+        const std::string note = LoadSyzygy(settings.syzygyPath);
+        if (!note.empty()) WriteInfoString(note);
         run.tables = SyzygyLargest() > 0;
     }
     if (!settings.netPath.empty()) {

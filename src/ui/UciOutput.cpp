@@ -18,13 +18,13 @@ bool SetPositionReported(Engine& engine, std::string_view fen) {
     if (IsConsole)
         WriteTextLine(refused + ". The position stays as it was.");
     else
-        WriteRawLine("info string " + refused + "; the position stays as it was");
+        WriteInfoString(refused + "; the position stays as it was");
     return false;
 }
 
 void NewGameReported(Engine& engine) {
     const std::string message = engine.NewGame();
-    if (!message.empty()) WriteRawLine(message);
+    if (!message.empty()) WriteInfoString(message);
 }
 
 namespace {
@@ -90,7 +90,7 @@ void UciOutput::OnBestMove(Move move, Move ponder) {
     WriteRawLine("bestmove " + MoveToText(move) + (ponder ? " ponder " + MoveToText(ponder) : ""));
 }
 
-void UciOutput::OnMessage(const std::string& text) { WriteRawLine("info string " + text); }
+void UciOutput::OnMessage(const std::string& text) { WriteInfoString(text); }
 
 void SearchWithInput(Engine& engine, const SearchLimits& limits, SearchListener& listener) {
     const bool waitsForStop = limits.infinite || limits.ponder;

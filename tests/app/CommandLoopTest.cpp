@@ -212,11 +212,16 @@ TEST(EngineBinary, ReadsNorvexIniFromTheWorkingDirectory) {
     TempFolder dir;
     ASSERT_FALSE(dir.path.empty());
     dir.Write("Norvex.ini",
-              "# test settings\nHASH_SIZE=100\nmove_overhead = \nSYZYGY_MIN_TIME_LEFT=77\n");
+              "# test settings\nHASH_SIZE=100\nmove_overhead = \nSYZYGY_MIN_TIME_LEFT=77\n"
+              "EVAL_FILE=missing.nnue\n");
     std::string out = RunEngine({}, "uci\nquit\n", nullptr, dir.path);
     auto lines = SplitLines(out);
-    ASSERT_FALSE(lines.empty());
+    ASSERT_GE(lines.size(), 2u);
+    // A line's own fault as it is, a note on what a setting's change did as an info string.
     EXPECT_EQ(lines[0], "Illegal ini null value for setting MOVE_OVERHEAD");
+    EXPECT_EQ(
+        lines[1],
+        "info string EvalFile refused: cannot open missing.nnue; the net of <embedded> stays");
     EXPECT_NE(out.find("option name Hash type spin default 64 min 1 max 65536\n"),
               std::string::npos);
     EXPECT_NE(out.find("option name SyzygyMinTimeLeft type spin default 77 min 1 max 3600\n"),
