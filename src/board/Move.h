@@ -20,6 +20,9 @@ constexpr Move MakeMoveCode(Square from, Square to, int flags = 0) {
     return from | (to << 6) | flags;
 }
 
+// The move without its capture flag: from, to and promotion type.
+constexpr Move WithoutCaptureFlag(Move m) { return m & 0x7FFF; }
+
 // One move list entry: the move and its ordering score.
 struct MoveEntry {
     Move move;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/OnlineTablebase.h"
 #include "moves/MoveGen.h"
 #include "moves/Notation.h"
 #include "search/PlayingLevel.h"
@@ -244,10 +243,11 @@ void Engine::Search(const SearchLimits& givenLimits, SearchListener& listener) {
         listener.OnBestMove(0, 0);
         return;
     }
-    // The local tables rank the root here, on the thread that runs the search (their root probe
-    // is not thread-safe); the online service answers only for roots they do not hold.
-    if (w.RankRootMovesByTables(HasRepeated(history, position.key)) ||
-        !ProbeTablebaseAtRoot(w, settings, onlineBackOff, listener)) {
+    // The tables judge the root here, on the thread that runs the search (the local tables' root
+    // probe is not thread-safe).
+    const RootTableVerdict verdict =
+        rootTables.Judge(w, settings, options.tbPieces, HasRepeated(history, position.key));
+    if (!w.FollowTables(verdict, listener)) {
         // The helpers search the same root moves as the main worker, which alone reports and
         // keeps the clock; when it is done they are stopped.
         StartHelpers();

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/OnlineTablebase.h"
+#include "engine/RootTablebase.h"
 #include "engine/Settings.h"
 #include "search/Worker.h"
 #include "util/Random.h"
@@ -161,7 +161,7 @@ class Engine {
 
     Position position;
     std::vector<GameRecordEntry> record;
-    TablebaseBackOff onlineBackOff;  // pauses of the online tablebase after failed requests
+    RootTablebase rootTables;  // the tablebase step at the root, with the online back-off
     TranspositionTable tt;
     SearchSignals signals;
     std::mutex holdMutex;

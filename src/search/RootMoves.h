@@ -2,6 +2,8 @@
 // The root moves of a search: the legal moves of the root in the order the search tries them.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "moves/MoveGen.h"
 
@@ -59,4 +61,24 @@ class RootMoves {
   private:
     RootMove moves[MaxMoves];
     int count = 0;
+};
+
+// What the tablebases say about the root of a search, for the search to follow.
+struct RootTableVerdict {
+    enum class Kind {
+        None,      // nothing known: the search runs as it would
+        Ranked,    // the local tables rank the root moves: only moves (the best ranked) are
+                   // searched, and score stands for the search's scores that are neither mates
+                   // nor table results
+        Drawn,     // the online tablebase calls the root a draw: only moves (the drawing ones)
+                   // are searched, for budgetMs, their scores shown as a draw
+        Answered,  // the online tablebase names the move of a won or lost root (moves[0]), to be
+                   // played without a search, mateMoves from the mate (negative: being mated)
+    };
+    Kind kind = Kind::None;
+    std::vector<Move> moves;  // root moves, in the root's order (Answered: the one to play)
+    int score = 0;            // Ranked: the tables' score of the root, internal units
+    int budgetMs = 0;         // Drawn: the search's time budget
+    int mateMoves = 0;        // Answered: the distance to mate the online tablebase gives
+    std::string note;         // a note for the user ("" for none), whatever the kind
 };

@@ -39,7 +39,7 @@ bool ProbeWdl(const Position& pos, int& wdl);
 // A root move as the tables rank it: higher ranks keep better results (a win that the
 // fifty-move counter leaves time for ranks above a slower one, and so on down to losses).
 struct TableRootMove {
-    Move move;  // from, to and promotion type, as Move & 0x7FFF holds them
+    Move move;  // from, to and promotion type, as WithoutCaptureFlag gives them
     int rank;
     int wdl;  // TbLoss .. TbWin, the result the move keeps
 };

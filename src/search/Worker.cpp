@@ -1122,47 +1122,41 @@ int Worker::FilterRootMoves(Accept accept) {
     return kept;
 }
 
-bool Worker::RankRootMovesByTables(bool hasRepeated) {
-    if (rootMoves.Count() == 0 || options.tbPieces <= 0 || pos.castling != 0 ||
-        PopCount(pos.occupied) > options.tbPieces)
-        return false;
-    std::vector<TableRootMove> ranked;
-    if (!RankRootMoves(pos, hasRepeated, options.tb50MoveRule, ranked)) return false;
-    auto entry = [&](Move m) {
-        return std::find_if(ranked.begin(), ranked.end(),
-                            [&](const TableRootMove& r) { return r.move == (m & 0x7FFF); });
+bool Worker::FollowTables(const RootTableVerdict& verdict, SearchListener& searchListener) {
+    if (!verdict.note.empty()) searchListener.OnMessage(verdict.note);
+    const auto kept = [&](Move m) {
+        return std::find(verdict.moves.begin(), verdict.moves.end(), m) != verdict.moves.end();
     };
-    // The best rank; a root move the tables do not list leaves the root unranked.
-    int bestRank = 0;
-    for (int i = 0; i < rootMoves.Count(); i++) {
-        auto found = entry(rootMoves[i].move);
-        if (found == ranked.end()) return false;
-        if (i == 0 || found->rank > bestRank) bestRank = found->rank;
+    switch (verdict.kind) {
+        case RootTableVerdict::Kind::None:
+            break;
+        case RootTableVerdict::Kind::Ranked:
+            FilterRootMoves(kept);
+            Count(tbHits);
+            rootTableScore = verdict.score;
+            break;
+        case RootTableVerdict::Kind::Drawn:
+            tablebaseDraw = true;
+            timeManager.SetBudgets(verdict.budgetMs);
+            FilterRootMoves(kept);
+            break;
+        case RootTableVerdict::Kind::Answered: {
+            const Move move = verdict.moves[0];
+            bestMove = move;
+            rootPV.length = 1;
+            rootPV.moves[1] = move;
+            SearchInfo info;
+            info.depth = info.selDepth = 1;
+            info.mate = true;
+            info.value = verdict.mateMoves;
+            info.timeMs = ElapsedMs();
+            info.nodes = 1;
+            info.pv = {move};
+            searchListener.OnInfo(info);
+            return true;
+        }
     }
-    // The root's verdict: that of the last root move of the best rank.
-    int wdl = TbDraw;
-    for (const RootMove& r : rootMoves)
-        if (entry(r.move)->rank == bestRank) wdl = entry(r.move)->wdl;
-    FilterRootMoves([&](Move m) { return entry(m)->rank == bestRank; });
-    Count(tbHits);
-    rootTableScore = wdl == TbWin ? TbWinScore - 1 : wdl == TbLoss ? 1 - TbWinScore : wdl;
-    return true;
-}
-
-bool Worker::SearchOnlyDrawingMoves(const std::vector<Move>& moves, int budgetMs) {
-    auto drawing = [&](Move m) { return std::find(moves.begin(), moves.end(), m) != moves.end(); };
-    auto isDrawing = [&](const RootMove& r) { return drawing(r.move); };
-    if (std::none_of(rootMoves.begin(), rootMoves.end(), isDrawing)) return false;
-    tablebaseDraw = true;
-    timeManager.SetBudgets(budgetMs);
-    FilterRootMoves(drawing);
-    return true;
-}
-
-void Worker::PlayAnswer(Move move) {
-    bestMove = move;
-    rootPV.length = 1;
-    rootPV.moves[1] = move;
+    return false;
 }
 
 void Worker::Search(SearchListener& searchListener) {

@@ -173,18 +173,11 @@ class Worker {
     // limit, and in the main worker's reports. Null: this worker alone.
     void SetTeam(const std::vector<std::unique_ptr<Worker>>* workers) { team = workers; }
 
-    // After Prepare, from one thread only: when the local tablebases hold the root, keeps only the
-    // root moves they rank best (a won root is converted, a drawn one not lost) and returns true.
-    // hasRepeated: a position of the game has occurred twice since the last capture or pawn move.
-    bool RankRootMovesByTables(bool hasRepeated);
-
-    // After Prepare: the online tablebase called the root a draw with these moves. Keeps the root
-    // moves among them (in their order) for a search of budgetMs whose scores show as a draw, and
-    // returns true; false, and nothing changes, when none of them is a root move.
-    bool SearchOnlyDrawingMoves(const std::vector<Move>& moves, int budgetMs);
-
-    // After Prepare: the result is this root move without a search (the online tablebase's answer).
-    void PlayAnswer(Move move);
+    // After Prepare: follows the tablebases' verdict on the root (its note to the listener), and
+    // returns true when it answered the root without a search (its line reported to listener,
+    // BestMove set). Otherwise the root moves are those the verdict keeps, for the budget and with
+    // the scores it gives.
+    bool FollowTables(const RootTableVerdict& verdict, SearchListener& listener);
 
     // Restarts the search's clock (after work before the search that should not count).
     void RestartClock() { timeManager.RestartClock(); }

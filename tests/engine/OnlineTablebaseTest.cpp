@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/OnlineTablebase.h"
+#include "engine/RootTablebase.h"
 #include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
 #include "support/LocalHttpServer.h"
@@ -117,35 +117,54 @@ TEST_F(Tablebase, AsksOnlyWithFewPiecesAndTimeToSpare) {
 }
 
 TEST_F(Tablebase, ReadsTheReplyAsText) {
+    using Kind = TablebaseAnswer::Kind;
     struct Case {
         std::string body;
         int status;
-        std::string score, move;
-        bool loss;
+        Kind kind;
+        std::string move;
+        int mateMoves;
+        std::vector<std::string> drawing;
+        bool lost;
     };
     const Case cases[] = {
         // A win takes the first move object with a distance; its sign is dropped, null means
         // unknown.
-        {Reply("win", {{"e5d6", "-15", "loss"}, {"e1d2", "-17", "loss"}}), 200, "mate 15", "e5d6",
+        {Reply("win", {{"e5d6", "-15", "loss"}, {"e1d2", "-17", "loss"}}),
+         200,
+         Kind::Win,
+         "e5d6",
+         15,
+         {},
          false},
-        {Reply("win", {{"e1f2", "null", "loss"}}), 200, "mate 99", "e1f2", false},
-        {Reply("win", {{"e5e6", "0", "loss"}}), 200, "mate 0", "e5e6", false},
-        {Reply("win", {}), 200, "", "", false},
-        // A loss is marked as one (the root step writes its line), also without a distance.
-        {Reply("loss", {{"e1d2", "16", "win"}, {"e1f2", "12", "win"}}), 200, "mate -16", "e1d2",
+        {Reply("win", {{"e1f2", "null", "loss"}}), 200, Kind::Win, "e1f2", 99, {}, false},
+        {Reply("win", {{"e5e6", "0", "loss"}}), 200, Kind::Win, "e5e6", 0, {}, false},
+        {Reply("win", {}), 200, Kind::None, "", 0, {}, false},
+        // A loss is marked as one (the root step notes it), also without a distance.
+        {Reply("loss", {{"e1d2", "16", "win"}, {"e1f2", "12", "win"}}),
+         200,
+         Kind::Loss,
+         "e1d2",
+         -16,
+         {},
          true},
-        {Reply("loss", {{"e1d2", "null", "win"}}), 200, "mate -99", "e1d2", true},
-        {Reply("loss", {}), 200, "", "", true},
+        {Reply("loss", {{"e1d2", "null", "win"}}), 200, Kind::Loss, "e1d2", -99, {}, true},
+        {Reply("loss", {}), 200, Kind::None, "", 0, {}, true},
         // A draw lists every drawing move in the reply's order.
         {Reply("draw",
                {{"e1d2", "null", "draw"}, {"a2a4", "null", "win"}, {"e1f2", "null", "draw"}}),
-         200, "cp 0", "@e1d2@e1f2@", false},
-        {Reply("draw", {}), 200, "cp 0", "@", false},
+         200,
+         Kind::Draw,
+         "",
+         0,
+         {"e1d2", "e1f2"},
+         false},
+        {Reply("draw", {}), 200, Kind::Draw, "", 0, {}, false},
         // No answer: another category, a category only inside a move, no JSON, an HTTP error.
-        {Reply("maybe-win", {{"e1d2", "-3", "loss"}}), 200, "", "", false},
-        {Reply("unknown", {{"e1d2", "null", "draw"}}), 200, "", "", false},
-        {"Service Unavailable", 200, "", "", false},
-        {Reply("win", {{"e5d6", "-15", "loss"}}), 404, "", "", false},
+        {Reply("maybe-win", {{"e1d2", "-3", "loss"}}), 200, Kind::None, "", 0, {}, false},
+        {Reply("unknown", {{"e1d2", "null", "draw"}}), 200, Kind::None, "", 0, {}, false},
+        {"Service Unavailable", 200, Kind::None, "", 0, {}, false},
+        {Reply("win", {{"e5d6", "-15", "loss"}}), 404, Kind::None, "", 0, {}, false},
     };
     for (const Case& c : cases) {
         server.SetReply(c.body, c.status);
@@ -154,9 +173,12 @@ TEST_F(Tablebase, ReadsTheReplyAsText) {
             answer = ProbeOnlineTablebase(engine.settings.syzygyUrl, "8/8/8/8/8/8/8/8 w - - 0 0",
                                           engine.settings.syzygyMinTimeLeft);
         });
-        EXPECT_EQ(answer.scoreText, c.score) << c.body;
-        EXPECT_EQ(answer.moveText, c.move) << c.body;
-        EXPECT_EQ(answer.loss, c.loss) << c.body;
+        EXPECT_EQ(answer.kind, c.kind) << c.body;
+        EXPECT_EQ(answer.move, c.move) << c.body;
+        EXPECT_EQ(answer.mateMoves, c.mateMoves) << c.body;
+        EXPECT_EQ(answer.drawingMoves, c.drawing) << c.body;
+        EXPECT_EQ(answer.lost, c.lost) << c.body;
+        EXPECT_EQ(answer.failed, c.status != 200) << c.body;
         EXPECT_EQ(out, "") << c.body;  // the probe itself writes nothing
     }
 }
