@@ -15,6 +15,7 @@
 #include "ui/ConsoleSearchOutput.h"
 #include "ui/Input.h"
 #include "ui/MoveList.h"
+#include "ui/SearchSession.h"
 #include "ui/Table.h"
 #include "ui/UciOutput.h"
 #include "util/Platform.h"
@@ -214,8 +215,8 @@ void CommandLoop::Go(const std::string& rest) {
         ParseGoCommand(rest, engine.GetPosition(), engine.settings, &passedOver);
     if (!passedOver.empty())
         Complain("go: passed over '" + passedOver + "' (help go for the options)");
-    UciOutput uci(engine);
-    ConsoleSearchOutput console(engine, false);
+    UciOutput uci(engine.settings);
+    ConsoleSearchOutput console(engine.GetPosition(), false);
     SearchWithInput(engine, limits, ForPerson() ? static_cast<SearchListener&>(console) : uci);
 }
 
@@ -230,8 +231,8 @@ void CommandLoop::ThinkAndPlay(const std::string& rest) {
                             rest + "'");
         settings.defaultMoveTime = seconds;
     }
-    UciOutput uci(engine);
-    ConsoleSearchOutput console(engine, true);
+    UciOutput uci(engine.settings);
+    ConsoleSearchOutput console(engine.GetPosition(), true);
     SearchWithInput(engine,
                     FixedTimeLimits(int(std::clamp<int64_t>(
                         int64_t(settings.defaultMoveTime) * 1000, -2147483647, 2147483647))),

@@ -20,6 +20,7 @@
 #include "tools/Perft.h"
 #include "ui/BoardView.h"
 #include "ui/Console.h"
+#include "ui/SearchSession.h"
 #include "ui/UciOutput.h"
 #include "util/Platform.h"
 #include "util/Text.h"
@@ -183,7 +184,7 @@ int StartUp(int argc, const char* const* argv) {
             NewGameReported(engine);
             std::string fen = argc > 3 ? JoinArguments(argc, argv, 3) : std::string(StartFen);
             if (!SetCommandLineFen(engine, fen)) return 2;
-            UciOutput output(engine);
+            UciOutput output(engine.settings);
             engine.Search(FixedTimeLimits(int(seconds * 1000)), output);
             break;
         }

@@ -7,6 +7,7 @@
 #include "ui/Console.h"
 #include "ui/ConsoleSearchOutput.h"
 #include "ui/Format.h"
+#include "ui/SearchSession.h"
 #include "ui/Table.h"
 #include "ui/UciOutput.h"
 
@@ -43,11 +44,11 @@ void RunBenchmark(Engine& engine, bool forPerson, std::span<const BenchPosition>
             WriteTextLine("Position " + std::to_string(i + 1) + " of " + std::to_string(count) +
                           ", to depth " + std::to_string(positions[i].depth) + ":");
             WriteTextLine(positions[i].fen);
-            ConsoleSearchOutput output(engine, false);
+            ConsoleSearchOutput output(engine.GetPosition(), false);
             SearchWithInput(engine, limits, output);
             WriteTextLine("");
         } else {
-            UciOutput output(engine, false);  // the depths after the minimum time only
+            UciOutput output(engine.settings, false);  // the depths after the minimum time only
             SearchWithInput(engine, limits, output);
         }
         const Worker& worker = engine.MainWorker();

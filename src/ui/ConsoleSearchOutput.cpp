@@ -107,7 +107,7 @@ void ConsoleSearchOutput::ShowLine(const SearchInfo& info, bool marked) {
                       "   line (scores from White's view)");
         headerShown = true;
     }
-    const int side = engine.GetPosition().sideToMove;
+    const int side = rootPosition.sideToMove;
     // A lower bound for the side to move is one from below for White, from above for Black.
     const std::string bound = !marked ? "" : side == White ? ">=" : "<=";
     const std::string depth =
@@ -121,7 +121,7 @@ void ConsoleSearchOutput::ShowLine(const SearchInfo& info, bool marked) {
         "  " + PadText(FormatElapsed(info.timeMs), -9) + "  " +
         PadText(FormatCount(uint64_t(info.nodes)), -6) + "   ";
     if (info.multiPV > 0) text += std::to_string(info.multiPV) + ") ";
-    text += LineSan(engine.GetPosition(), info.pv);
+    text += LineSan(rootPosition, info.pv);
     for (const std::string& line : WrapWords(text, LineWidth(), MovesColumn)) WriteTextLine(line);
 }
 
@@ -130,7 +130,7 @@ void ConsoleSearchOutput::OnCurrentMove(int, Move, int) {}
 void ConsoleSearchOutput::OnBestMove(Move move, Move) {
     if (move == 0) return WriteTextLine("No legal move.");
     if (move != shownMove && lowerBound && lowerBound->pv[0] == move) ShowLine(*lowerBound, true);
-    const std::string san = MoveSan(engine.GetPosition(), move);
+    const std::string san = MoveSan(rootPosition, move);
     WriteTextLine(plays ? "Norvex plays " + san : "Best move: " + san);
 }
 

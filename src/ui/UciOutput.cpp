@@ -1,4 +1,4 @@
-// UCI info and bestmove lines, and the input poll during a search.
+// UCI info and bestmove lines.
 
 #include "ui/UciOutput.h"
 
@@ -6,26 +6,7 @@
 
 #include "search/WinRateModel.h"
 #include "ui/Console.h"
-#include "ui/Input.h"
 #include "util/Text.h"
-
-bool SetPositionReported(Engine& engine, std::string_view fen) {
-    std::string error;
-    if (engine.SetPosition(fen, &error)) return true;
-    if (error.empty()) return false;
-    // The refused text is named as such; the position kept is the one before.
-    const std::string refused = "FEN refused (" + error + "): " + Trim(fen);
-    if (IsConsole)
-        WriteTextLine(refused + ". The position stays as it was.");
-    else
-        WriteInfoString(refused + "; the position stays as it was");
-    return false;
-}
-
-void NewGameReported(Engine& engine) {
-    const std::string message = engine.NewGame();
-    if (!message.empty()) WriteInfoString(message);
-}
 
 namespace {
 
@@ -76,9 +57,7 @@ std::string FormatInfo(const SearchInfo& info, bool showWdl) {
     return text;
 }
 
-void UciOutput::OnInfo(const SearchInfo& info) {
-    WriteRawLine(FormatInfo(info, engine.settings.showWdl));
-}
+void UciOutput::OnInfo(const SearchInfo& info) { WriteRawLine(FormatInfo(info, showsWdl)); }
 
 void UciOutput::OnCurrentMove(int depth, Move move, int number) {
     WriteRawLine("info depth " + std::to_string(depth) + " currmove " + MoveToText(move) +
@@ -91,24 +70,3 @@ void UciOutput::OnBestMove(Move move, Move ponder) {
 }
 
 void UciOutput::OnMessage(const std::string& text) { WriteInfoString(text); }
-
-void SearchWithInput(Engine& engine, const SearchLimits& limits, SearchListener& listener) {
-    const bool waitsForStop = limits.infinite || limits.ponder;
-    // Armed before the hook goes in: a stop (or the end of the input) that was waiting behind the
-    // go line, or comes before the search runs, must end this search, not be cleared by its start.
-    engine.Arm(limits);
-    SetInputHook([&engine, waitsForStop](const std::string& line) {
-        const std::string word = ToLower(line);
-        if (line.empty()) {  // the end of the input: nobody can send stop any more
-            if (waitsForStop) engine.Stop();
-            return true;
-        }
-        if (word == "stop") return engine.Stop(), true;
-        if (word == "ponderhit") return engine.PonderHit(), true;
-        if (word == "isready") return WriteRawLine("readyok"), true;
-        if (word == "quit" || word == "q") engine.Stop();
-        return false;
-    });
-    engine.Search(limits, listener);
-    SetInputHook(nullptr);
-}

@@ -51,7 +51,7 @@ class LocalTablebase : public ::testing::Test {
         EXPECT_TRUE(engine.SetPosition(fen, &error)) << fen << ": " << error;
         SearchLimits limits = FixedTimeLimits(600000);
         limits.depthLimit = depth;
-        UciOutput output(engine);
+        UciOutput output(engine.settings);
         return Captured([&] { engine.Search(limits, output); });
     }
 
@@ -142,7 +142,7 @@ TEST_F(LocalTablebase, RepeatedGameKeepsOnlyTheFastestWins) {
         ASSERT_TRUE(engine.PlayMove(move)) << move;
     SearchLimits limits = FixedTimeLimits(600000);
     limits.depthLimit = 4;
-    UciOutput output(engine);
+    UciOutput output(engine.settings);
     Captured([&] { engine.Search(limits, output); });
     EXPECT_EQ(RootMoves(), Moves("Kf7"));
 }

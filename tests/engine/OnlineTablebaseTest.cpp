@@ -68,8 +68,8 @@ class Tablebase : public ::testing::Test {
         limits.depthLimit = 2;
         limits.softTime = limits.hardTime = timeLimit;
         server.ClearRequests();
-        UciOutput uci(engine);
-        ConsoleSearchOutput person(engine, false);
+        UciOutput uci(engine.settings);
+        ConsoleSearchOutput person(engine.GetPosition(), false);
         SearchListener& output = console ? static_cast<SearchListener&>(person) : uci;
         return Captured([&] { engine.Search(limits, output); });
     }

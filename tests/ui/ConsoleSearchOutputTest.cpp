@@ -76,7 +76,7 @@ TEST(ConsoleSearchOutput, WrapsAtWordsWithTheMovesIndented) {
 TEST(ConsoleSearchOutput, ReportsWithoutUciWords) {
     TestEngine engine;
     for (const bool plays : {false, true}) {
-        ConsoleSearchOutput output(engine, plays);
+        ConsoleSearchOutput output(engine.GetPosition(), plays);
         const Move e4 = FindMoveText(engine.GetPosition(), "e4");
         SearchInfo info;
         info.depth = 3;
@@ -140,7 +140,7 @@ TEST(ConsoleSearchOutput, MovePlayedAfterAFailHighHasItsLineShown) {
     for (const auto& c : cases) {
         TestEngine engine;
         ASSERT_TRUE(engine.SetPosition(c.fen));
-        ConsoleSearchOutput output(engine, true);
+        ConsoleSearchOutput output(engine.GetPosition(), true);
         const std::string out = Captured([&] {
             for (const auto& [move, bound] : c.reports) {
                 SearchInfo info;
