@@ -30,69 +30,18 @@ Engine::Engine() {
     SetThreads(1);
 }
 
-Engine::~Engine() { JoinHelpers(); }
-
 void Engine::SetThreads(int count) {
-    count = std::clamp(count, 1, MaxThreads);
-    JoinHelpers();
-    workers.resize(size_t(count));
-    for (auto& w : workers) {
-        if (!w) w = std::make_unique<Worker>(tt, signals);
-        w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
-    }
-    for (auto& w : workers) w->SetTeam(count > 1 ? &workers : nullptr);
+    threads.Resize(count);
+    ResizeCaches();
     ApplyNetwork();
-    settings.threads = count;
-    poolClosing = false;
-    for (size_t i = 1; i < workers.size(); i++)
-        helpers.emplace_back([this, i, n = searchNumber] { HelperLoop(i, n); });
-}
-
-void Engine::JoinHelpers() {
-    {
-        std::lock_guard lock(poolMutex);
-        poolClosing = true;
-    }
-    poolWake.notify_all();
-    for (std::thread& t : helpers) t.join();
-    helpers.clear();
-}
-
-void Engine::HelperLoop(size_t index, uint64_t seen) {
-    for (;;) {
-        {
-            std::unique_lock lock(poolMutex);
-            poolWake.wait(lock, [&] { return poolClosing || searchNumber != seen; });
-            if (poolClosing) return;
-            seen = searchNumber;
-        }
-        workers[index]->SearchAsHelper();
-        std::lock_guard lock(poolMutex);
-        if (--helpersRunning == 0) poolDone.notify_all();
-    }
-}
-
-void Engine::StartHelpers() {
-    if (helpers.empty()) return;
-    for (size_t i = 1; i < workers.size(); i++) workers[i]->PrepareHelper(*workers[0]);
-    {
-        std::lock_guard lock(poolMutex);
-        helpersRunning = int(helpers.size());
-        searchNumber++;
-    }
-    poolWake.notify_all();
-}
-
-void Engine::WaitForHelpers() {
-    std::unique_lock lock(poolMutex);
-    poolDone.wait(lock, [&] { return helpersRunning == 0; });
+    settings.threads = threads.Size();
 }
 
 std::string Engine::NewGame() {
     SetPosition(StartFen);
     std::string message = ResizeHash(settings.hashSizeMb);
     tt.ResetAge();
-    for (auto& w : workers) w->Clear();
+    for (const auto& w : threads.Workers()) w->Clear();
     record.clear();
     return message;
 }
@@ -150,7 +99,8 @@ ConfigurationNotes Engine::Configure(const std::string& line) {
 }
 
 void Engine::ResizeCaches() {
-    for (auto& w : workers) w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
+    for (const auto& w : threads.Workers())
+        w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
 }
 
 std::string Engine::SetSyzygyPath(const std::string& path) {
@@ -190,7 +140,7 @@ void Engine::SetChess960(bool on) {
 
 void Engine::ApplyNetwork() {
     if (settings.useNnue && !network) network = EmbeddedNetwork();
-    for (auto& w : workers) w->UseNetwork(settings.useNnue ? network : nullptr);
+    for (const auto& w : threads.Workers()) w->UseNetwork(settings.useNnue ? network : nullptr);
 }
 
 bool Engine::UsesLocalTablebases() const {
@@ -198,23 +148,15 @@ bool Engine::UsesLocalTablebases() const {
            SyzygyLargest() > 0;
 }
 
-void Engine::Arm(const SearchLimits& limits) {
-    std::lock_guard lock(holdMutex);
-    signals.stop.store(false, std::memory_order_relaxed);
-    signals.pondering.store(limits.ponder, std::memory_order_relaxed);
-    armed = true;
-}
-
 void Engine::Search(const SearchLimits& givenLimits, SearchListener& listener) {
     // A limited strength spends at most its level's nodes, besides every limit given.
     SearchLimits limits = givenLimits;
     if (settings.limitStrength)
         limits.nodeLimit = std::min(limits.nodeLimit.value_or(INT64_MAX), LevelNodes(settings.elo));
-    if (!armed) Arm(limits);
-    armed = false;
+    threads.BeginSearch(limits);
     EnsureHash();
     tt.NewSearch();
-    Worker& w = *workers[0];
+    Worker& w = threads.Main();
     // Repetitions reach back into the game, as far as its last capture or pawn move.
     std::vector<uint64_t> history;
     const size_t reach = std::min(record.size(), size_t(position.rule50));
@@ -239,7 +181,7 @@ void Engine::Search(const SearchLimits& givenLimits, SearchListener& listener) {
         info.mate = position.checkers != 0;
         info.material = MaterialCount(position);
         listener.OnInfo(info);
-        Hold(limits);
+        threads.Hold(limits);
         listener.OnBestMove(0, 0);
         return;
     }
@@ -250,41 +192,21 @@ void Engine::Search(const SearchLimits& givenLimits, SearchListener& listener) {
     if (!w.FollowTables(verdict, listener)) {
         // The helpers search the same root moves as the main worker, which alone reports and
         // keeps the clock; when it is done they are stopped.
-        StartHelpers();
+        threads.StartHelpers();
         w.Search(listener);
-        Hold(limits);
-        Stop();
-        WaitForHelpers();
+        threads.Hold(limits);
+        threads.Stop();
+        threads.WaitForHelpers();
         w.ReportFinal();
     } else {
-        Hold(limits);
+        threads.Hold(limits);
     }
     listener.OnBestMove(w.BestMove(), PonderMove(w.BestMove()));
 }
 
-void Engine::Stop() {
-    std::lock_guard lock(holdMutex);
-    signals.stop.store(true, std::memory_order_relaxed);
-    released.notify_all();
-}
-
-void Engine::PonderHit() {
-    std::lock_guard lock(holdMutex);
-    signals.pondering.store(false, std::memory_order_relaxed);
-    released.notify_all();
-}
-
-void Engine::Hold(const SearchLimits& limits) {
-    std::unique_lock lock(holdMutex);
-    released.wait(lock, [&] {
-        return signals.stop.load(std::memory_order_relaxed) ||
-               !(limits.infinite || signals.pondering.load(std::memory_order_relaxed));
-    });
-}
-
 Move Engine::PonderMove(Move best) {
     if (best == 0) return 0;
-    const Worker& w = *workers[0];
+    const Worker& w = threads.Main();
     const PVLine& pv = w.RootPV();
     if (pv.length >= 2 && pv.moves[1] == best) {
         const std::vector<Move> line = LegalPrefix(position, pv);

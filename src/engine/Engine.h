@@ -1,18 +1,15 @@
 #pragma once
-// The engine: the game (position and moves played), the transposition table, the searcher
+// The engine: the game (position and moves played), the transposition table, the search threads
 // and the settings.
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "engine/RootTablebase.h"
 #include "engine/Settings.h"
-#include "search/Worker.h"
+#include "search/ThreadPool.h"
 #include "util/Random.h"
 
 // A move played in the game, with the undo record current when it was made.
@@ -28,15 +25,11 @@ struct ConfigurationNotes {
     std::string note;
 };
 
-// Most search threads.
-constexpr int MaxThreads = 1024;
-
 class Engine {
   public:
     Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-    ~Engine();
 
     Settings settings;
 
@@ -99,20 +92,20 @@ class Engine {
     int HashFullPermill() const { return tt.FillPermill(); }
 
     // Static evaluation of the game position.
-    int StaticEval() { return workers[0]->Evaluate(position); }
+    int StaticEval() { return threads.Main().Evaluate(position); }
 
     // Searches with this many threads from now on (1..MaxThreads; settings follow).
     void SetThreads(int count);
 
     // Search threads in use.
-    int Threads() const { return int(workers.size()); }
+    int Threads() const { return threads.Size(); }
 
     // Empties the transposition table (the search threads share the work).
     void ClearHash() { tt.Clear(Threads()); }
 
     // Clears the stop and sets the ponder state for a search with these limits, so that Stop and
     // PonderHit sent from here on count for it (Search does this itself when it was not done).
-    void Arm(const SearchLimits& limits);
+    void Arm(const SearchLimits& limits) { threads.Arm(limits); }
 
     // Searches the game position with these limits, reporting to listener, which hears the best
     // move last. Ranks the root moves by the local tablebases first, or, where they do not hold
@@ -121,39 +114,26 @@ class Engine {
     void Search(const SearchLimits& limits, SearchListener& listener);
 
     // Stops the search in progress; safe from any thread.
-    void Stop();
+    void Stop() { threads.Stop(); }
 
     // The opponent played the expected move: a pondering search goes on under its clock. Safe from
     // any thread.
-    void PonderHit();
+    void PonderHit() { threads.PonderHit(); }
 
     // The main searcher, for the results of the last search.
-    Worker& MainWorker() { return *workers[0]; }
-    const Worker& MainWorker() const { return *workers[0]; }
+    Worker& MainWorker() { return threads.Main(); }
+    const Worker& MainWorker() const { return threads.Main(); }
 
     // Starts the random choices of the playing level from this seed (a seed from the system is
     // drawn at start-up).
     void SeedLevel(uint64_t seed) { levelRandom = Random(seed); }
 
     // Nodes of the last search, all threads together.
-    int64_t SearchNodes() const { return workers[0]->TeamNodes(); }
+    int64_t SearchNodes() const { return threads.Main().TeamNodes(); }
 
   private:
-    // Waits while the search must hold its best move.
-    void Hold(const SearchLimits& limits);
-
     // The reply to best expected after it: from the principal variation, else from the table.
     Move PonderMove(Move best);
-
-    // Starts the helpers' searches of the main worker's prepared root, and waits for them to end.
-    void StartHelpers();
-    void WaitForHelpers();
-
-    // A helper thread: waits for a search after the one numbered seen, runs it, waits for the next.
-    void HelperLoop(size_t index, uint64_t seen);
-
-    // Ends and joins the helper threads.
-    void JoinHelpers();
 
     // Hands the net to every worker when UseNNUE is on (reading the embedded one if none is
     // read yet), else none.
@@ -163,19 +143,7 @@ class Engine {
     std::vector<GameRecordEntry> record;
     RootTablebase rootTables;  // the tablebase step at the root, with the online back-off
     TranspositionTable tt;
-    SearchSignals signals;
-    std::mutex holdMutex;
-    std::condition_variable released;
-    bool armed = false;
-    Random levelRandom;  // the random sequence of the playing level's choices
-    std::vector<std::unique_ptr<Worker>> workers;  // the main worker first
-    std::shared_ptr<const NetWeights> network;     // the net of EvalFile; nullptr until needed
-
-    // The helper threads, one per worker after the first, and their hand-over.
-    std::vector<std::thread> helpers;
-    std::mutex poolMutex;
-    std::condition_variable poolWake, poolDone;
-    uint64_t searchNumber = 0;  // counts the searches handed to the helpers
-    int helpersRunning = 0;
-    bool poolClosing = false;
+    ThreadPool threads{tt};  // after the table they share
+    Random levelRandom;      // the random sequence of the playing level's choices
+    std::shared_ptr<const NetWeights> network;  // the net of EvalFile; nullptr until needed
 };
