@@ -233,9 +233,7 @@ void CommandLoop::ThinkAndPlay(const std::string& rest) {
     }
     UciOutput uci(engine.settings);
     ConsoleSearchOutput console(engine.GetPosition(), true);
-    SearchWithInput(engine,
-                    FixedTimeLimits(int(std::clamp<int64_t>(
-                        int64_t(settings.defaultMoveTime) * 1000, -2147483647, 2147483647))),
+    SearchWithInput(engine, FixedTimeLimits(settings.defaultMoveTime * 1000),
                     ForPerson() ? static_cast<SearchListener&>(console) : uci);
     engine.PlayMove(MoveToText(engine.MainWorker().BestMove()));
     ShowBoard(engine);

@@ -221,6 +221,6 @@ Move Engine::PonderMove(Move best) {
     MoveList list;
     const int n = GenerateLegal(after, 0, list);
     for (int i = 0; i < n; i++)
-        if ((list[i].move & 0xFFFF) == entry.move) return list[i].move;
+        if (MoveBits(list[i].move) == entry.move) return list[i].move;
     return 0;
 }

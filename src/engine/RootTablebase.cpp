@@ -220,7 +220,9 @@ RootTableVerdict RootTablebase::Judge(Worker& worker, const Settings& settings, 
     if (local.kind != RootTableVerdict::Kind::None) return local;
     // The online service answers only for roots the local tables do not hold.
     if (moves.Count() == 0 || !settings.onlineSyzygy) return {};
-    if (worker.Time().SoftTime() <= int64_t(settings.syzygyMinTimeLeft) * 1000) return {};
+    // A search without a time limit has time enough.
+    const std::optional<TimeBudget>& budget = worker.Time().Budget();
+    if (budget && budget->soft <= int64_t(settings.syzygyMinTimeLeft) * 1000) return {};
     if (PopCount(root.occupied) > MaxProbePieces) return {};
     // The service knows castling rights in standard chess only, and writes castling the
     // standard way.

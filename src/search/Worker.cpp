@@ -46,8 +46,6 @@ int RoundDiv(int x, int d) {
     return q;
 }
 
-int Abs(int x) { return x < 0 ? -x : x; }
-
 // Key under which a search that leaves out the excluded move stores its result.
 uint64_t ExcludedKey(uint64_t key, Move excluded) {
     int32_t term = int32_t(uint32_t(excluded) << 16);
@@ -133,7 +131,7 @@ bool Worker::IsDrawn(int ply, bool inCheck) {
     if (p.IsDeadDraw()) return true;
     if (p.rule50 >= 100 && (!inCheck || HasLegalMove(p))) return true;
     // The search path back to the last capture, pawn move or null move, continued into the game.
-    int reach = ply - Min(p.rule50, p.pliesFromNull);
+    int reach = ply - std::min(p.rule50, p.pliesFromNull);
     for (int i = ply - 2; i >= reach; i -= 2) {
         if (i >= 1) {
             if (stack[i].positionKey == p.key) return true;
@@ -157,7 +155,7 @@ bool Worker::IsAdvancedPawnMove(Move m) const {
 // After a quiet move by piece has been made: whether the piece, not a pawn or king, left a square
 // where it stood to lose material (moving it back would lose the exchange).
 bool Worker::EscapedCapture(int piece, Move m) const {
-    const int type = Abs(piece);
+    const int type = std::abs(piece);
     return type != Pawn && type != King && See(pos, MakeMoveCode(ToSquare(m), FromSquare(m))) < 0;
 }
 
@@ -228,7 +226,7 @@ void InitSearchTables() {
                     Reductions[improving][d][m] = 0;
                     continue;
                 }
-                int c = ReductionLog[Min(d, 63)] * ReductionLog[Min(m, 63)];
+                int c = ReductionLog[std::min(d, 63)] * ReductionLog[std::min(m, 63)];
                 int b = improving == 0 && c > 950 ? 1 : 0;
                 Reductions[improving][d][m] =
                     RoundDiv(c + Param::LmrBase + Param::LmrDivisor * b, Param::LmrDivisor);
@@ -279,8 +277,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
 
     // Step: mate-distance pruning; no line from here ends earlier than being mated now or
     // later than mating on the next move.
-    alpha = Max(ply - MateScore, alpha);
-    beta = Min(MateScore - ply - 1, beta);
+    alpha = std::max(ply - MateScore, alpha);
+    beta = std::min(MateScore - ply - 1, beta);
     if (alpha >= beta) return alpha;
 
     // Step: transposition table
@@ -323,13 +321,13 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                               : wdl <= -decisive ? BoundUpper
                                                  : BoundExact;
             if (bound == BoundExact || (bound == BoundLower ? value >= beta : value <= alpha)) {
-                table.Store(ttKey, ScoreToTT(value, ply), Min(depth + 6, MaxSearchDepth), bound, 0,
-                            NoScore);
+                table.Store(ttKey, ScoreToTT(value, ply), std::min(depth + 6, MaxSearchDepth),
+                            bound, 0, NoScore);
                 return value;
             }
             if (pvNode && bound == BoundLower) {
                 tbFloor = value;
-                alpha = Max(alpha, value);
+                alpha = std::max(alpha, value);
             } else if (pvNode) {
                 tbCeiling = value;
             }
@@ -363,15 +361,15 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         // Step: reverse futility pruning
         if (!pvNode && depth < Param::RfpDepth &&
             eval - ReverseFutilityMargin[improving][depth] >= beta)
-            return Param::RfpBlend && Abs(eval) < TbWinThreshold ? (eval + beta) / 2 : eval;
+            return Param::RfpBlend && std::abs(eval) < TbWinThreshold ? (eval + beta) / 2 : eval;
 
         // Step: null move, verified at high depth
         if (!pvNode && excluded == 0 && eval >= beta && eval >= staticEval &&
             staticEval >= beta - Param::NmpMarginPerDepth * depth + Param::NmpMarginBase &&
             (ply >= nmpMinPly || nmpColor != us)) {
             int r = (Param::NmpDepthMul * depth + Param::NmpBase) / 246 +
-                    Min((eval - beta) / Param::NmpEvalDiv, 3) +
-                    Min(2, (eval - beta) / Param::NmpEvalDiv2);
+                    std::min((eval - beta) / Param::NmpEvalDiv, 3) +
+                    std::min(2, (eval - beta) / Param::NmpEvalDiv2);
             int nullDepth = depth - r;
             MakeNullMove(
                 undo);  // the node's move fields are still clear: the child sees a null move
@@ -402,8 +400,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     if (mayPrune) {
         // Step: ProbCut
         int rbeta = beta - Param::ProbCutImproving * improving + Param::ProbCutMargin;
-        if (!pvNode && depth >= 7 && Abs(beta) < MateThreshold) {
-            rbeta = Min(rbeta, MateScore);
+        if (!pvNode && depth >= 7 && std::abs(beta) < MateThreshold) {
+            rbeta = std::min(rbeta, MateScore);
             // The picker clears its copy of the hash move when it is no good capture here; the
             // node's own hash move stays for the move loop.
             MovePicker picker(pos, history, stack, ply);
@@ -456,9 +454,9 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     Move best = 0;
     int moveCount = 0, quietCount = 0, bestScore = NoScore;
     Move quiets[MaxMoves + 1];  // [1..quietCount]
-    const bool singularCandidate = depth >= 10 && ttMove != 0 && Abs(tt.score) < MateThreshold &&
-                                   excluded == 0 && (tt.bound & BoundLower) &&
-                                   tt.depth >= depth - 3;
+    const bool singularCandidate = depth >= 10 && ttMove != 0 &&
+                                   std::abs(tt.score) < MateThreshold && excluded == 0 &&
+                                   (tt.bound & BoundLower) && tt.depth >= depth - 3;
     Move killer1 = history.killers[ply][0], killer2 = history.killers[ply][1];
     Move counter =
         prev != 0 ? history.counterMoves[pos.board[ToSquare(prev)] + 6][ToSquare(prev)] : 0;
@@ -486,7 +484,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                     skipQuiets = true;
                     continue;
                 }
-                int lmrDepth = Max(newDepth - Reductions[improving][depth][moveCount], 0);
+                int lmrDepth = std::max(newDepth - Reductions[improving][depth][moveCount], 0);
                 if (lmrDepth < Param::HistPruneDepth &&
                     history.QuietScore(stack, ply, piece, to) < -Param::HistPrunePerDepth * depth)
                     continue;
@@ -544,7 +542,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                     r -= std::clamp(s / Param::LmrHistoryDiv, -2, 2);
                 }
                 if (r > 0) {
-                    const int reducedDepth = Max(newDepth - r, 1);
+                    const int reducedDepth = std::max(newDepth - r, 1);
                     score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, reducedDepth, ply + 1, childPV,
                                               {.cutNode = true});
                     doFull = score > alpha;
@@ -600,7 +598,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         table.Store(ttKey, ScoreToTT(bestScore, ply), depth, bound, best, rawEval);
         // A quiet or no best move teaches the correction tables how far the evaluation missed,
         // where the bound says which way.
-        if (!inCheck && (best == 0 || IsQuiet(best)) && Abs(bestScore) < TbWinThreshold &&
+        if (!inCheck && (best == 0 || IsQuiet(best)) && std::abs(bestScore) < TbWinThreshold &&
             !(bound == BoundLower && bestScore <= staticEval) &&
             !(bound == BoundUpper && bestScore >= staticEval))
             correction.Update(pos, depth, bestScore - staticEval);
@@ -643,7 +641,7 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
         staticEval = CorrectedEval(rawEval);
         // A stored mate or table win is no standing pat on a PV node: the line to it is searched,
         // so that the line shown reaches the mate.
-        bestScore = pvNode && Abs(tt.score) >= TbWinThreshold && tt.score != NoScore
+        bestScore = pvNode && std::abs(tt.score) >= TbWinThreshold && tt.score != NoScore
                         ? staticEval
                         : EvalWithTTBound(staticEval, tt);
         if (bestScore > alpha) {
@@ -672,11 +670,11 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
             int fv = futilityBase + DeltaValue[pos.board[ToSquare(m)] + 6];
             if (pos.board[ToSquare(m)] == 0 && IsCapture(m)) fv += 2 * DeltaValue[Pawn + 6];
             if (fv <= alpha) {
-                bestScore = Max(bestScore, fv);
+                bestScore = std::max(bestScore, fv);
                 continue;
             }
             if (futilityBase <= alpha && See(pos, m) <= 0) {
-                bestScore = Max(bestScore, futilityBase);
+                bestScore = std::max(bestScore, futilityBase);
                 continue;
             }
         }
@@ -788,8 +786,8 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
                 // The root counts as an improving PV node, never a cut node.
                 int r = QuietReduction(true, depth, n + 1, true, firstNoisy, false, p, move);
                 if (r > 0) {
-                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, Max(newDepth - r, 1), 2, childPV,
-                                              {.cutNode = true});
+                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, std::max(newDepth - r, 1), 2,
+                                              childPV, {.cutNode = true});
                     doFull = score > alpha;
                 }
             }
@@ -840,13 +838,13 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
     int alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
     if (iterationDepth >= 4 && score != NoScore) {
         delta = Param::AspirationDelta;
-        alpha = Max(score - delta, -InfiniteScore);
-        beta = Min(score + delta, InfiniteScore);
+        alpha = std::max(score - delta, -InfiniteScore);
+        beta = std::min(score + delta, InfiniteScore);
     }
     int failHighs = 0;
     bool pendingUpper = false;
     for (;;) {
-        const int depth = Max(iterationDepth - failHighs, 1);
+        const int depth = std::max(iterationDepth - failHighs, 1);
         if (pendingUpper) {
             if (ShowsNow(score)) ShowLine({iterationDepth, score, InfoUpper, rootPV}, 0);
             pendingUpper = false;
@@ -867,11 +865,11 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
             failHighs = 0;
             pendingUpper = oneLine;
             beta = (alpha + beta) / 2;
-            alpha = Max(score - delta, -InfiniteScore);
+            alpha = std::max(score - delta, -InfiniteScore);
         } else if (score >= beta) {
             failHighs++;
             if (oneLine && ShowsNow(score)) ShowLine({iterationDepth, score, InfoLower, rootPV}, 0);
-            beta = Min(score + delta, InfiniteScore);
+            beta = std::min(score + delta, InfiniteScore);
         } else {
             return true;
         }
@@ -895,9 +893,9 @@ void Worker::IterativeDeepening() {
     // A limited strength with noise ranks at least LevelLines moves to choose from, but shows
     // only those asked for; without noise it plays the best line, and searches as the full
     // strength does.
-    const int shownLines = Min(options.multiPV, rootMoves.Count());
+    const int shownLines = std::min(options.multiPV, rootMoves.Count());
     const int lines = options.levelElo > 0 && LevelNoise(options.levelElo) > 0
-                          ? Min(Max(options.multiPV, LevelLines), rootMoves.Count())
+                          ? std::min(std::max(options.multiPV, LevelLines), rootMoves.Count())
                           : shownLines;
     const bool oneLine = lines == 1;
     std::vector<int> scores(size_t(lines), NoScore);  // each line's score at the last iteration
@@ -975,7 +973,7 @@ std::vector<Move> LegalPrefix(const Position& root, const PVLine& pv) {
         int n = GenerateLegal(p, 0, list);
         Move found = 0;
         for (int k = 0; k < n && !found; k++)
-            if ((list[k].move & 0xFFFF) == (pv.moves[i] & 0xFFFF)) found = list[k].move;
+            if (MoveBits(list[k].move) == MoveBits(pv.moves[i])) found = list[k].move;
         if (!found) break;
         moves.push_back(found);
         UndoInfo undo;
@@ -1015,12 +1013,13 @@ void Worker::ShowLine(const ReportLine& line, int rank) {
     info.mate = score > MateThreshold || score < -MateThreshold;
     // With the root in the local tablebases, their verdict stands for scores that are neither
     // mates nor table results.
-    const bool tableVerdict = rootTableScore != NoScore && Abs(score) < TbWinThreshold;
+    const bool tableVerdict = rootTableScore != NoScore && std::abs(score) < TbWinThreshold;
     const int shown = tableVerdict ? rootTableScore : score;
     info.value = score < -MateThreshold  ? -((score + MateScore) / 2)
                  : score > MateThreshold ? (MateScore - score) / 2
                                          : ScoreToCp(shown);
-    info.tableScore = !info.mate && (tablebaseDraw || tableVerdict || Abs(score) >= TbWinThreshold);
+    info.tableScore =
+        !info.mate && (tablebaseDraw || tableVerdict || std::abs(score) >= TbWinThreshold);
     info.bound = line.bound;
     info.timeMs = ElapsedMs();
     info.nodes = TeamNodes();
@@ -1036,7 +1035,8 @@ void Worker::ShowLine(const ReportLine& line, int rank) {
 // unfinished iteration leads them, in place of its own older line or else of the last one.
 std::vector<Worker::ReportLine> Worker::FinalLines() const {
     std::vector<ReportLine> lines;
-    const size_t shown = std::min(linePVs.size(), size_t(Min(options.multiPV, rootMoves.Count())));
+    const size_t shown =
+        std::min(linePVs.size(), size_t(std::min(options.multiPV, rootMoves.Count())));
     for (size_t i = 0; i < shown; i++)
         lines.push_back({completedDepth, lineScores[i], InfoExact, linePVs[i]});
     const Move best = newBest.pv.length > 0 ? newBest.pv.moves[1] : 0;
@@ -1159,8 +1159,12 @@ bool Worker::FollowTables(const RootTableVerdict& verdict, SearchListener& searc
     return false;
 }
 
-void Worker::Search(SearchListener& searchListener) {
-    listener = &searchListener;
+void Worker::Search(SearchListener& searchListener) { Run(&searchListener); }
+
+void Worker::Search() { Run(nullptr); }
+
+void Worker::Run(SearchListener* reportTo) {
+    listener = reportTo;
     IterativeDeepening();
     firstIteration = false;
     if (options.levelElo > 0 && lineScores.size() > 1) PlayLevelLine();
@@ -1183,7 +1187,7 @@ void Worker::PlayLevelLine() {
     if (caches.network.Active()) {
         const double factor = HandWrittenPerNetCp(MaterialCount(pos));
         for (int& score : weighed)
-            if (Abs(score) < TbWinThreshold)
+            if (std::abs(score) < TbWinThreshold)
                 score = int(std::clamp(std::lround(score * factor), long(1 - TbWinThreshold),
                                        long(TbWinThreshold - 1)));
     }

@@ -185,6 +185,9 @@ class Worker {
     // Iterative deepening over the root moves, reporting to listener; BestMove() holds the result.
     void Search(SearchListener& listener);
 
+    // The same without any report (self-play, which reads the result alone).
+    void Search();
+
     // The result to the listener of the last Search, unless its last info lines showed it
     // already: the deepest whole iteration's lines, led by a new best move the unfinished
     // iteration found (with its own line and bound).
@@ -301,6 +304,7 @@ class Worker {
     template <class Accept>
     int FilterRootMoves(Accept accept);
     int RootSearch(int alpha, int beta, int depth, Move& m, int first);
+    void Run(SearchListener* reportTo);
     void IterativeDeepening();
     bool AspirationSearch(int line, bool oneLine, int& score);
     bool ShortMateFound(int score) const;

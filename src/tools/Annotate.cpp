@@ -21,9 +21,6 @@
 
 namespace {
 
-// Searches for nodes or depth get this time budget (milliseconds): they end by their own limit.
-constexpr int UnlimitedTime = 1 << 30;
-
 // The last lines a search reported, best first: its result.
 class ResultListener : public SearchListener {
   public:
@@ -438,8 +435,10 @@ std::vector<SideSummary> Annotator::Annotate(PgnGame& game, const std::function<
 
     // Step: the searches, from the last position back to the first, each with the game before it
     // (repetitions) and the hash table of the later positions' searches. A move judged there too.
-    SearchLimits limits = FixedTimeLimits(
-        settings.nodes > 0 || settings.depth > 0 ? UnlimitedTime : int(settings.moveTimeMs));
+    // Searches for nodes or depth have no time limit: they end by their own.
+    SearchLimits limits = settings.nodes > 0 || settings.depth > 0
+                              ? SearchLimits{}
+                              : FixedTimeLimits(int(settings.moveTimeMs));
     if (settings.nodes > 0) limits.nodeLimit = settings.nodes;
     if (settings.depth > 0) limits.depthLimit = settings.depth;
     engine.settings.multiPV = settings.multiPV;

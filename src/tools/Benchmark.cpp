@@ -11,13 +11,6 @@
 #include "ui/Table.h"
 #include "ui/UciOutput.h"
 
-namespace {
-
-// The searches run to their depth; the time limit is never reached.
-constexpr int BenchTimeLimit = 500000000;
-
-}  // namespace
-
 // clang-format off
 const BenchPosition BenchPositions[4] = {
     {"1qr3k1/p2nbppp/bp2p3/3p4/3P4/1P2PNP1/P2Q1PBP/1N2R1K1 b - -",               23, "b8c7"},
@@ -37,7 +30,7 @@ void RunBenchmark(Engine& engine, bool forPerson, std::span<const BenchPosition>
     for (size_t i = 0; i < count; i++) {
         NewGameReported(engine);
         SetPositionReported(engine, positions[i].fen);
-        SearchLimits limits = FixedTimeLimits(BenchTimeLimit);
+        SearchLimits limits;  // the searches run to their depth, without a time limit
         limits.depthLimit = positions[i].depth;
         if (forPerson) {
             // The FEN on a line of its own: beside the words it would not fit in 80 columns.

@@ -66,7 +66,7 @@ class Tablebase : public ::testing::Test {
         EXPECT_TRUE(engine.SetPosition(fen, &error)) << fen << ": " << error;
         SearchLimits limits;
         limits.depthLimit = 2;
-        limits.softTime = limits.hardTime = timeLimit;
+        limits.time = TimeBudget{timeLimit, timeLimit};
         server.ClearRequests();
         UciOutput uci(engine.settings);
         ConsoleSearchOutput person(engine.GetPosition(), false);
@@ -256,8 +256,9 @@ TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
             EXPECT_EQ(moves, c.kept);
             EXPECT_TRUE(worker.TablebaseDraw());
         }
-        EXPECT_EQ(worker.Time().SoftTime(), c.budget);
-        EXPECT_EQ(worker.Time().HardTime(), c.budget);
+        ASSERT_TRUE(worker.Time().Budget().has_value());
+        EXPECT_EQ(worker.Time().Budget()->soft, c.budget);
+        EXPECT_EQ(worker.Time().Budget()->hard, c.budget);
         const auto lines = SplitLines(out);
         ASSERT_GE(lines.size(), 2u) << out;
         const std::string played = lines.back().substr(9, 4);

@@ -37,7 +37,7 @@ class SearchFixture : public ::testing::Test {
         worker.Clear();
         signals.stop = false;
         ASSERT_EQ(root.SetFen(fen), "") << fen;
-        SearchLimits limits = FixedTimeLimits(500000000);
+        SearchLimits limits;
         limits.nodeLimit = nodeLimit;
         limits.depthLimit = depthLimit;
         worker.Prepare(root, history, limits, options);

@@ -126,7 +126,7 @@ TEST(Datagen, LabelsAreTheSearchsOwnScoresFromWhitesView) {
         SearchSignals signals;
         Worker worker(table, signals);
         worker.Clear();
-        SearchLimits limits = FixedTimeLimits(1 << 30);
+        SearchLimits limits;
         limits.nodeLimit = settings.nodes;
         SearchOptions options;
         options.minTimeToShowStats = -1;
