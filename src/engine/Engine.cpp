@@ -176,10 +176,10 @@ void Engine::Search(const SearchLimits& givenLimits, SearchListener& listener) {
     }
     w.Prepare(position, history, limits, options);
     if (w.RootMoveList().Count() == 0) {
+        // The game's result: mated, or a draw.
         SearchInfo info;
-        info.scoreOnly = true;
-        info.mate = position.checkers != 0;
-        info.material = MaterialCount(position);
+        info.depth = 0;
+        info.score = position.checkers != 0 ? -MateScore : 0;
         listener.OnInfo(info);
         threads.Hold(limits);
         listener.OnBestMove(0, 0);

@@ -29,15 +29,6 @@ namespace {
 // Nodes at this ply or deeper are not searched; they return the static evaluation.
 constexpr int PlyLimit = 126;
 
-// Centipawns shown for a position the tablebases call won.
-constexpr int TbWinCp = 20000;
-
-// Shown centipawns follow the scaled score one for one up to the knee, then one for every
-// KneeSlope: the largest evaluations (known wins with little material left, up to 74327 when
-// scaled) show below 13000, far below the table wins from 19872 up.
-constexpr int KneeCp = 4000;
-constexpr int KneeSlope = 8;
-
 // Integer division x / d (x >= 0, d > 0) rounded to the nearest integer, halves to the even
 // neighbour.
 int RoundDiv(int x, int d) {
@@ -741,11 +732,11 @@ bool Worker::MateLimitReached(int score) const {
     return limits.mate > 0 && score > MateThreshold && (MateScore - score) / 2 <= limits.mate;
 }
 
-int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
+int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first, PVLine& linePV) {
     PVLine childPV;
     Move quiets[MaxMoves];
     int quietCount = 0;
-    rootPV.length = 0;
+    linePV.length = 0;
     childPV.length = 0;
     stack[1].positionKey = pos.key;
     nmpMinPly = 0;
@@ -766,7 +757,7 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
         if (listener && (options.minTimeToShowMoveStats < 0 ||
                          ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats))) {
             listener->OnCurrentMove(iterationDepth, move, n + 1);
-            shownBlock.clear();
+            iterationShown = false;
         }
         bool givesCheck = pos.GivesCheck(move, ci);
         int newDepth = depth + CheckExtension(move, ci, givesCheck) - 1;
@@ -803,22 +794,17 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
         rootMoves[i].nodes += Nodes() - nodesBefore;
         if (Stopped()) break;
         if (n == 0 || score > alpha) {
-            // Only the first line's search decides the best move; later lines just report.
-            if (first == 0) {
-                iterationScore = score;
-                bestMove = move;
-            }
-            rootPV.length = 1;
-            rootPV.moves[1] = move;
+            linePV.length = 1;
+            linePV.moves[1] = move;
         }
         if (score > bestScore) {
             bestScore = score;
             if (score > alpha) {
                 m = move;
-                AppendPV(move, rootPV, childPV);
+                AppendPV(move, linePV, childPV);
+                // Only the best line's search finds new best moves; later lines just report.
                 if (first == 0)
-                    newBest = {iterationDepth, score, score >= beta ? InfoLower : InfoExact,
-                               rootPV};
+                    NewBestLine(rootMoves[i], score, score >= beta ? InfoLower : InfoExact, linePV);
                 if (score >= beta) break;
                 alpha = score;
             }
@@ -832,8 +818,9 @@ int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
 }
 
 // One line's search at the iteration depth (line 0 the best; oneLine: it is the only one), its
-// window widened until score falls inside; false when the search was stopped.
-bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
+// window widened until score falls inside, with its line in pv; false when the search was
+// stopped.
+bool Worker::AspirationSearch(int line, bool oneLine, int& score, PVLine& pv) {
     // The window: open at the first iterations, else around the line's score of the last one.
     int alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
     if (iterationDepth >= 4 && score != NoScore) {
@@ -846,19 +833,13 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
     for (;;) {
         const int depth = std::max(iterationDepth - failHighs, 1);
         if (pendingUpper) {
-            if (ShowsNow(score)) ShowLine({iterationDepth, score, InfoUpper, rootPV}, 0);
+            if (ShowsNow(score)) ShowLine({iterationDepth, score, InfoUpper, pv}, 0);
             pendingUpper = false;
         }
         Move m = 0;
-        score = RootSearch(alpha, beta, depth, m, line);
+        score = RootSearch(alpha, beta, depth, m, line, pv);
         if (Stopped()) return false;
-        if (m != 0) {
-            rootMoves.Order(m, line, rootMoves.Count() - 1);
-            if (oneLine) {
-                bestMove = m;
-                iterationScore = score;
-            }
-        }
+        if (m != 0) rootMoves.Order(m, line, rootMoves.Count() - 1);
         // Bounds are shown only when one line is searched; an upper bound just before its
         // re-search.
         if (score <= alpha) {
@@ -868,7 +849,7 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
             alpha = std::max(score - delta, -InfiniteScore);
         } else if (score >= beta) {
             failHighs++;
-            if (oneLine && ShowsNow(score)) ShowLine({iterationDepth, score, InfoLower, rootPV}, 0);
+            if (oneLine && ShowsNow(score)) ShowLine({iterationDepth, score, InfoLower, pv}, 0);
             beta = std::min(score + delta, InfiniteScore);
         } else {
             return true;
@@ -879,6 +860,30 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
 
 // Whether a short mate ends the search: a mate in two or one, or being mated in one (as the info
 // line counts moves). Analysis goes on.
+// The best line's newest best move of the iteration under way, with its line: the only root move
+// that holds a line of this iteration.
+void Worker::NewBestLine(RootMove& best, int score, int bound, const PVLine& pv) {
+    for (RootMove& r : rootMoves) r.score = NoScore;
+    best.depth = iterationDepth;
+    best.score = score;
+    best.bound = bound;
+    best.pv = pv;
+}
+
+// A whole iteration: its lines (scores and lines by rank, the root moves ranked alike) become the
+// root moves' last whole lines, and no root move holds a line of an unfinished iteration.
+void Worker::CompleteIteration(int lines, const std::vector<int>& scores,
+                               const std::vector<PVLine>& pvs) {
+    for (int i = 0; i < rootMoves.Count(); i++) {
+        RootMove& r = rootMoves[i];
+        r.score = NoScore;
+        r.previousRank = i < lines ? i : -1;
+        r.previousScore = i < lines ? scores[size_t(i)] : NoScore;
+        if (i < lines) r.previousPv = pvs[size_t(i)];
+    }
+    completedDepth = iterationDepth;
+}
+
 bool Worker::ShortMateFound(int score) const {
     const bool mateInTwoOrOne = score >= MateScore - 5 && score <= MateScore - 2;
     const bool matedInOne = score <= 3 - MateScore;
@@ -887,9 +892,7 @@ bool Worker::ShortMateFound(int score) const {
 
 // Iterative deepening over the root moves with one aspiration search per line and depth.
 void Worker::IterativeDeepening() {
-    bestMove = 0;
-    iterationScore = NoScore;
-    iterationDepth = 0;
+    iterationDepth = completedDepth = 0;
     // A limited strength with noise ranks at least LevelLines moves to choose from, but shows
     // only those asked for; without noise it plays the best line, and searches as the full
     // strength does.
@@ -900,10 +903,6 @@ void Worker::IterativeDeepening() {
     const bool oneLine = lines == 1;
     std::vector<int> scores(size_t(lines), NoScore);  // each line's score at the last iteration
     std::vector<PVLine> pvs(static_cast<size_t>(lines));
-    lineScores.clear();
-    linePVs.clear();
-    completedDepth = 0;
-    newBest.pv.length = 0;
     while (iterationDepth < limits.depthLimit) {
         iterationDepth++;
         firstIteration = iterationDepth == 1;
@@ -913,8 +912,7 @@ void Worker::IterativeDeepening() {
         for (int line = 0; line < lines; line++) {
             if (!oneLine && Stopped()) return;
             // Only whole iterations are reported.
-            if (!AspirationSearch(line, oneLine, scores[size_t(line)])) return;
-            pvs[size_t(line)] = rootPV;
+            if (!AspirationSearch(line, oneLine, scores[size_t(line)], pvs[size_t(line)])) return;
         }
 
         // The lines ranked by score; the root moves follow, so the next iteration starts with the
@@ -925,13 +923,7 @@ void Worker::IterativeDeepening() {
                 std::swap(pvs[size_t(j)], pvs[size_t(j - 1)]);
                 std::swap(rootMoves[j], rootMoves[j - 1]);
             }
-        bestMove = rootMoves[0].move;
-        iterationScore = scores[0];
-        rootPV = pvs[0];
-        lineScores = scores;
-        linePVs = pvs;
-        completedDepth = iterationDepth;
-        newBest.pv.length = 0;
+        CompleteIteration(lines, scores, pvs);
         // All lines shown or none, one line without a rank; a limited strength shows only the
         // lines asked for.
         bool show = false;
@@ -939,10 +931,12 @@ void Worker::IterativeDeepening() {
         for (int line = 0; show && line < shownLines; line++)
             ShowLine({iterationDepth, scores[size_t(line)], InfoExact, pvs[size_t(line)]},
                      shownLines == 1 ? 0 : line + 1);
+        if (show) iterationShown = true;
 
         // Helpers search until the main worker stops them.
         if (!helper) {
-            IterationResult result{iterationDepth, bestMove, scores[0], rootMoves[0].nodes, 0};
+            IterationResult result{iterationDepth, rootMoves[0].move, scores[0], rootMoves[0].nodes,
+                                   0};
             for (const RootMove& r : rootMoves) result.nodes += r.nodes;
             if (timeManager.OnIterationDone(result)) return;
         }
@@ -951,19 +945,13 @@ void Worker::IterativeDeepening() {
     }
 }
 
-int ScoreToCentipawns(const Position& pos, int score) {
-    // Table wins and losses: 20000 centipawns less one per ply to the table position.
-    if (score >= TbWinThreshold) return TbWinCp - (TbWinScore - score);
-    if (score <= -TbWinThreshold) return -TbWinCp + (TbWinScore + score);
-    double f = (pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black]) / 3820.0 + 0.5;
-    double x = score / f;
-    x = score > 0 ? x * 1.15 : x / 1.25;
-    if (std::abs(x) > KneeCp) x = std::copysign(KneeCp + (std::abs(x) - KneeCp) / KneeSlope, x);
-    return int(std::nearbyint(x));
+ScoreContext ScoreContextOf(const Position& root, ScoreScale scale) {
+    ScoreContext context;
+    context.material = MaterialCount(root);
+    context.nonPawnMaterial = root.nonPawnMaterial[White] + root.nonPawnMaterial[Black];
+    context.scale = scale;
+    return context;
 }
-
-// Internal score as centipawns; 0 when the online tablebase called the root a draw.
-int Worker::ScoreToCp(int score) const { return tablebaseDraw ? 0 : ScoreToCentipawns(pos, score); }
 
 std::vector<Move> LegalPrefix(const Position& root, const PVLine& pv) {
     Position p = root;
@@ -993,64 +981,64 @@ bool Worker::ShowsNow(int score) const {
 // One info line to the listener; rank among several lines, 0 when one line is searched.
 void Worker::ShowLine(const ReportLine& line, int rank) {
     if (!listener) return;
-    // A best line starts a new block of lines shown.
-    if (rank <= 1) shownBlock.clear();
-    shownBlock.push_back(line);
+    iterationShown = false;
     shownNodes = Nodes();
-    // The record of the line shown, and the solved check, follow the best line only.
-    if (rank <= 1 && line.bound == InfoExact) {
-        lastPrintedDepth = line.depth;
-        lastPrintedMove = line.pv.length > 0 ? line.pv.moves[1] : 0;
-    }
-    if (rank <= 1 && line.bound != InfoLower &&
-        listener->SolutionShown(lastPrintedDepth, lastPrintedMove))
-        Stop();
-    const int score = line.score;
     SearchInfo info;
     info.depth = line.depth;
     info.selDepth = selDepth;
     info.multiPV = rank;
-    info.mate = score > MateThreshold || score < -MateThreshold;
-    // With the root in the local tablebases, their verdict stands for scores that are neither
-    // mates nor table results.
-    const bool tableVerdict = rootTableScore != NoScore && std::abs(score) < TbWinThreshold;
-    const int shown = tableVerdict ? rootTableScore : score;
-    info.value = score < -MateThreshold  ? -((score + MateScore) / 2)
-                 : score > MateThreshold ? (MateScore - score) / 2
-                                         : ScoreToCp(shown);
-    info.tableScore =
-        !info.mate && (tablebaseDraw || tableVerdict || std::abs(score) >= TbWinThreshold);
+    info.score = line.score;
     info.bound = line.bound;
     info.timeMs = ElapsedMs();
     info.nodes = TeamNodes();
     info.hashfull = table.FillPermill();
     info.tbHits = TeamTbHits();
     info.pv = LegalPrefix(pos, line.pv);
-    info.material = MaterialCount(pos);
-    info.scale = caches.network.Active() ? ScoreScale::Network : ScoreScale::HandWritten;
     listener->OnInfo(info);
+    // The solved check follows the best line only, and not its lower bounds.
+    if (rank <= 1 && line.bound != InfoLower && listener->SolutionShown()) Stop();
 }
 
-// The lines of the result: those of the deepest whole iteration; a new best move of the
-// unfinished iteration leads them, in place of its own older line or else of the last one.
-std::vector<Worker::ReportLine> Worker::FinalLines() const {
-    std::vector<ReportLine> lines;
-    const size_t shown =
-        std::min(linePVs.size(), size_t(std::min(options.multiPV, rootMoves.Count())));
-    for (size_t i = 0; i < shown; i++)
-        lines.push_back({completedDepth, lineScores[i], InfoExact, linePVs[i]});
-    const Move best = newBest.pv.length > 0 ? newBest.pv.moves[1] : 0;
-    if (best == 0 || (!lines.empty() && lines[0].pv.length > 0 && lines[0].pv.moves[1] == best))
-        return lines;
-    auto same = std::find_if(lines.begin(), lines.end(), [&](const ReportLine& l) {
-        return l.pv.length > 0 && l.pv.moves[1] == best;
-    });
-    if (same != lines.end())
-        lines.erase(same);
-    else if (!lines.empty())
-        lines.pop_back();
-    lines.insert(lines.begin(), newBest);
-    return lines;
+// Puts the result first among the root moves, each line on its move: the last whole iteration's
+// lines, as many as are shown; the unfinished iteration's new best move leads them, in place of
+// its own older line or else of the last one. Returns how many lines.
+int Worker::SettleResult() {
+    const int shown = std::min(options.multiPV, rootMoves.Count());
+    std::vector<RootMove*> lines(size_t(shown), nullptr);
+    RootMove* newBest = nullptr;
+    for (RootMove& r : rootMoves) {
+        if (r.previousRank >= 0 && r.previousRank < shown) lines[size_t(r.previousRank)] = &r;
+        if (r.score != NoScore) newBest = &r;
+    }
+    std::erase(lines, nullptr);
+    for (RootMove* r : lines) {
+        if (r == newBest) continue;
+        r->depth = completedDepth;
+        r->score = r->previousScore;
+        r->bound = InfoExact;
+        r->pv = r->previousPv;
+    }
+    if (newBest && !lines.empty() && lines[0] == newBest) {
+        // The same move as the whole iteration's best: its whole line stands.
+        newBest->depth = completedDepth;
+        newBest->score = newBest->previousScore;
+        newBest->bound = InfoExact;
+        newBest->pv = newBest->previousPv;
+    } else if (newBest) {
+        auto same = std::find(lines.begin(), lines.end(), newBest);
+        if (same != lines.end())
+            lines.erase(same);
+        else if (!lines.empty())
+            lines.pop_back();
+        lines.insert(lines.begin(), newBest);
+    }
+    // The lines' moves lead, in their order; the other root moves follow.
+    std::vector<Move> order;
+    for (const RootMove* r : lines) order.push_back(r->move);
+    for (auto m = order.rbegin(); m != order.rend(); ++m)
+        rootMoves.Order(*m, 0, rootMoves.Count() - 1);
+    for (int i = int(order.size()); i < rootMoves.Count(); i++) rootMoves[i].score = NoScore;
+    return int(order.size());
 }
 
 void Worker::Reset(const Position& root, const std::vector<uint64_t>& keys,
@@ -1063,17 +1051,10 @@ void Worker::Reset(const Position& root, const std::vector<uint64_t>& keys,
     nodes = 0;
     helper = asHelper;
     selDepth = 0;
-    // A new search starts its own record of printed lines.
-    lastPrintedDepth = lastPrintedMove = 0;
-    shownBlock.clear();
-    completedDepth = 0;
-    linePVs.clear();
-    lineScores.clear();
-    newBest.pv.length = 0;
-    iterationDepth = 0;
+    iterationDepth = completedDepth = 0;
+    resultLines = 0;
+    iterationShown = false;
     tbHits = 0;
-    bestMove = 0;
-    rootPV.length = 0;
     gameKeys = keys;
     stack[1].positionKey = pos.key;
     stack[-1].staticEval = stack[0].staticEval = NoScore;
@@ -1088,8 +1069,8 @@ void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHist
     // nodes can take tens of milliseconds, too long for short time budgets.
     if (pollInterval == 0 || pollInterval > 1024) pollInterval = 1024;
     pollCountdown = pollInterval;
-    tablebaseDraw = false;
-    rootTableScore = NoScore;
+    context = ScoreContextOf(
+        pos, caches.network.Active() ? ScoreScale::Network : ScoreScale::HandWritten);
     rootMoves.Generate(pos);
     if (rootMoves.Count() == 1) timeManager.SetBudgets(0);  // the only legal move: played at once
     // The moves of searchmoves are searched to the limits given, even one alone: it is asked for
@@ -1103,8 +1084,7 @@ void Worker::PrepareHelper(const Worker& main) {
     timeManager.FollowBudgets(main.timeManager);
     pollInterval = pollCountdown = 1024;
     rootMoves = main.rootMoves;
-    tablebaseDraw = main.tablebaseDraw;
-    rootTableScore = main.rootTableScore;
+    context = main.context;
 }
 
 void Worker::SearchAsHelper() {
@@ -1127,31 +1107,34 @@ bool Worker::FollowTables(const RootTableVerdict& verdict, SearchListener& searc
     const auto kept = [&](Move m) {
         return std::find(verdict.moves.begin(), verdict.moves.end(), m) != verdict.moves.end();
     };
+    context.tables = verdict.kind;
     switch (verdict.kind) {
         case RootTableVerdict::Kind::None:
             break;
         case RootTableVerdict::Kind::Ranked:
             FilterRootMoves(kept);
+            for (RootMove& r : rootMoves) r.tbRank = verdict.rank;
             Count(tbHits);
-            rootTableScore = verdict.score;
+            context.tableScore = verdict.score;
             break;
         case RootTableVerdict::Kind::Drawn:
-            tablebaseDraw = true;
             timeManager.SetBudgets(verdict.budgetMs);
             FilterRootMoves(kept);
             break;
         case RootTableVerdict::Kind::Answered: {
-            const Move move = verdict.moves[0];
-            bestMove = move;
-            rootPV.length = 1;
-            rootPV.moves[1] = move;
+            // The move is the result, its line the move alone.
+            rootMoves.Keep(kept);
+            RootMove& answer = rootMoves[0];
+            answer.depth = 1;
+            answer.pv.length = 1;
+            answer.pv.moves[1] = answer.move;
+            context.mateMoves = verdict.mateMoves;
+            searchListener.OnScoring(context);
             SearchInfo info;
             info.depth = info.selDepth = 1;
-            info.mate = true;
-            info.value = verdict.mateMoves;
             info.timeMs = ElapsedMs();
             info.nodes = 1;
-            info.pv = {move};
+            info.pv = {answer.move};
             searchListener.OnInfo(info);
             return true;
         }
@@ -1165,25 +1148,29 @@ void Worker::Search() { Run(nullptr); }
 
 void Worker::Run(SearchListener* reportTo) {
     listener = reportTo;
+    if (listener) listener->OnScoring(context);
     IterativeDeepening();
     firstIteration = false;
-    if (options.levelElo > 0 && lineScores.size() > 1) PlayLevelLine();
-    // The result is the line the final report leads with.
-    const std::vector<ReportLine> lines = FinalLines();
-    if (!lines.empty() && lines[0].pv.length > 0) {
-        bestMove = lines[0].pv.moves[1];
-        rootPV = lines[0].pv;
-        iterationScore = lines[0].score;
-    }
-    if (bestMove == 0) bestMove = rootMoves[0].move;
+    int ranked = 0;
+    for (const RootMove& r : rootMoves) ranked += r.previousRank >= 0;
+    if (options.levelElo > 0 && ranked > 1) PlayLevelLine();
+    resultLines = SettleResult();
 }
 
 // A limited strength plays the line its level chooses among those of the last whole iteration.
 void Worker::PlayLevelLine() {
     Random random(options.levelSeed);
+    // The lines by rank.
+    std::vector<RootMove*> lines;
+    for (RootMove& r : rootMoves)
+        if (r.previousRank >= 0) lines.push_back(&r);
+    std::sort(lines.begin(), lines.end(), [](const RootMove* a, const RootMove* b) {
+        return a->previousRank < b->previousRank;
+    });
     // The levels' noise is in the hand-written evaluation's units: the net's scores, flatter for
     // the same chances, are weighed on that scale.
-    std::vector<int> weighed = lineScores;
+    std::vector<int> weighed;
+    for (const RootMove* r : lines) weighed.push_back(r->previousScore);
     if (caches.network.Active()) {
         const double factor = HandWrittenPerNetCp(MaterialCount(pos));
         for (int& score : weighed)
@@ -1191,26 +1178,24 @@ void Worker::PlayLevelLine() {
                 score = int(std::clamp(std::lround(score * factor), long(1 - TbWinThreshold),
                                        long(TbWinThreshold - 1)));
     }
-    const size_t line = size_t(ChooseLevelLine(weighed, options.levelElo, random));
+    const int line = ChooseLevelLine(weighed, options.levelElo, random);
     // The chosen line leads the lines reported; a best move of an unfinished iteration is not
     // played.
-    std::rotate(linePVs.begin(), linePVs.begin() + long(line), linePVs.begin() + long(line) + 1);
-    std::rotate(lineScores.begin(), lineScores.begin() + long(line),
-                lineScores.begin() + long(line) + 1);
-    newBest.pv.length = 0;
+    for (RootMove* r : lines) {
+        if (r->previousRank < line) r->previousRank++;
+        r->score = NoScore;
+    }
+    lines[size_t(line)]->previousRank = 0;
+    for (RootMove& r : rootMoves) r.score = NoScore;
+    if (line != 0) iterationShown = false;
 }
 
 void Worker::ReportFinal() {
     if (!listener) return;
-    const std::vector<ReportLine> lines = FinalLines();
-    auto sameLine = [](const ReportLine& a, const ReportLine& b) {
-        return a.depth == b.depth && a.score == b.score && a.bound == b.bound &&
-               a.pv.length == b.pv.length &&
-               std::equal(a.pv.moves + 1, a.pv.moves + 1 + a.pv.length, b.pv.moves + 1);
-    };
-    if (Nodes() != shownNodes ||
-        !std::equal(lines.begin(), lines.end(), shownBlock.begin(), shownBlock.end(), sameLine))
-        for (size_t i = 0; i < lines.size(); i++)
-            ShowLine(lines[i], lines.size() > 1 ? int(i) + 1 : 0);
+    if (!iterationShown || Nodes() != shownNodes)
+        for (int i = 0; i < resultLines; i++) {
+            const RootMove& r = rootMoves[i];
+            ShowLine({r.depth, r.score, r.bound, r.pv}, resultLines > 1 ? i + 1 : 0);
+        }
     listener = nullptr;
 }

@@ -66,13 +66,22 @@ class SuiteOutput : public UciOutput {
           check(solutionCheck),
           iterations(settings.testsuiteIterations) {}
 
-    bool SolutionShown(int depth, Move move) override {
-        return check.Shown(depth, move, iterations);
+    // The best line shown last with an exact score is the one judged.
+    void OnInfo(const SearchInfo& info) override {
+        if (info.multiPV <= 1 && info.bound == InfoExact) {
+            lastDepth = info.depth;
+            lastMove = info.pv.empty() ? 0 : info.pv[0];
+        }
+        UciOutput::OnInfo(info);
     }
+
+    bool SolutionShown() override { return check.Shown(lastDepth, lastMove, iterations); }
 
   private:
     SolutionCheck& check;
     int iterations;  // consecutive iterations that show the solution
+    int lastDepth = 0;
+    Move lastMove = 0;
 };
 
 }  // namespace

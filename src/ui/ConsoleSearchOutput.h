@@ -31,6 +31,7 @@ class ConsoleSearchOutput : public SearchListener {
     ConsoleSearchOutput(const Position& root, bool movePlayed)
         : rootPosition(root), plays(movePlayed) {}
 
+    void OnScoring(const ScoreContext& scoring) override;
     void OnInfo(const SearchInfo& info) override;
     void OnCurrentMove(int depth, Move move, int number) override;
     void OnBestMove(Move move, Move ponder) override;
@@ -41,6 +42,7 @@ class ConsoleSearchOutput : public SearchListener {
     void ShowLine(const SearchInfo& info, bool marked);
 
     Position rootPosition;
+    ScoreContext context;  // of the search under way
     bool plays;
     bool headerShown = false;
     Move shownMove = 0;                    // the first move of the last best line shown

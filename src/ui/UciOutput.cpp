@@ -4,41 +4,17 @@
 
 #include <algorithm>
 
-#include "search/WinRateModel.h"
 #include "ui/Console.h"
 #include "util/Text.h"
 
-namespace {
-
-// " wdl W D L" for the score of an info line.
-std::string WdlText(const SearchInfo& info) {
-    const WinDrawLoss wdl = InfoWinDrawLoss(info);
-    return " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " " +
-           std::to_string(wdl.loss);
-}
-
-}  // namespace
-
-WinDrawLoss InfoWinDrawLoss(const SearchInfo& info) {
-    if (info.mate) return MateWinDrawLoss(info.value);
-    if (info.scoreOnly || info.tableScore)
-        return info.value >= TableScoreCp    ? WinDrawLoss{1000, 0, 0}
-               : info.value <= -TableScoreCp ? WinDrawLoss{0, 0, 1000}
-                                             : WinDrawLoss{};
-    return ScoreWinDrawLoss(info.value, info.material, info.scale);
-}
-
-int ShownCentipawns(const SearchInfo& info) {
-    return info.material < 0 || info.tableScore
-               ? info.value
-               : NormalisedCp(info.value, info.material, info.scale);
-}
-
-std::string FormatInfo(const SearchInfo& info, bool showWdl) {
-    std::string score = info.mate ? "mate " + std::to_string(info.value)
-                                  : "cp " + std::to_string(ShownCentipawns(info));
-    const std::string wdl = showWdl ? WdlText(info) : "";
-    if (info.scoreOnly) return "info depth " + std::to_string(info.depth) + " score " + score + wdl;
+std::string FormatInfo(const SearchInfo& info, const ScoreContext& context, bool showWdl) {
+    const ShownScore shown = ShowScore(info, context);
+    const std::string score = (shown.mate ? "mate " : "cp ") + std::to_string(shown.value);
+    const std::string wdl = showWdl ? " wdl " + std::to_string(shown.wdl.win) + " " +
+                                          std::to_string(shown.wdl.draw) + " " +
+                                          std::to_string(shown.wdl.loss)
+                                    : "";
+    if (info.depth == 0) return "info depth 0 score " + score + wdl;
     const std::string bound = (info.bound == InfoLower   ? " lowerbound"
                                : info.bound == InfoUpper ? " upperbound"
                                                          : "") +
@@ -57,7 +33,11 @@ std::string FormatInfo(const SearchInfo& info, bool showWdl) {
     return text;
 }
 
-void UciOutput::OnInfo(const SearchInfo& info) { WriteRawLine(FormatInfo(info, showsWdl)); }
+void UciOutput::OnScoring(const ScoreContext& scoring) { context = scoring; }
+
+void UciOutput::OnInfo(const SearchInfo& info) {
+    WriteRawLine(FormatInfo(info, context, showsWdl));
+}
 
 void UciOutput::OnCurrentMove(int depth, Move move, int number) {
     WriteRawLine("info depth " + std::to_string(depth) + " currmove " + MoveToText(move) +

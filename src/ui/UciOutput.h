@@ -5,18 +5,11 @@
 
 #include "engine/Settings.h"
 #include "search/Worker.h"
+#include "ui/ShownScore.h"
 
-// The centipawns an info line shows for a score that is no mate: the search's, normalised by the
-// win/draw/loss model at the root's material (tablebase verdicts and wins as they are).
-int ShownCentipawns(const SearchInfo& info);
-
-// The chances of the side to move by the score of an info line: certain for a mate, a position
-// without moves and a tablebase verdict, else by the win/draw/loss model of the evaluation behind
-// it at the root's material.
-WinDrawLoss InfoWinDrawLoss(const SearchInfo& info);
-
-// The UCI text of an info line, with the win/draw/loss chances after the score when showWdl.
-std::string FormatInfo(const SearchInfo& info, bool showWdl = false);
+// The UCI text of an info line whose scores have this context, with the win/draw/loss chances
+// after the score when showWdl.
+std::string FormatInfo(const SearchInfo& info, const ScoreContext& context, bool showWdl = false);
 
 // Writes the search's reports as UCI lines: every completed depth, or (everyDepth false, as the
 // benchmark prints) only those finished after the minimum time to show them; the win/draw/loss
@@ -27,6 +20,7 @@ class UciOutput : public SearchListener {
     explicit UciOutput(const Settings& settings, bool everyDepth = true)
         : showsWdl(settings.showWdl), showsEveryDepth(everyDepth) {}
 
+    void OnScoring(const ScoreContext& scoring) override;
     void OnInfo(const SearchInfo& info) override;
     void OnCurrentMove(int depth, Move move, int number) override;
     void OnBestMove(Move move, Move ponder) override;
@@ -36,4 +30,5 @@ class UciOutput : public SearchListener {
   private:
     bool showsWdl;
     bool showsEveryDepth;
+    ScoreContext context;  // of the search under way
 };

@@ -171,7 +171,7 @@ TEST_F(LocalTablebase, RootOutsideTheTablesIsSearchedAsUsual) {
         MoveList legal;
         const int n = GenerateLegal(engine.GetPosition(), 0, legal);
         EXPECT_EQ(engine.MainWorker().RootMoveList().Count(), n) << c.fen;
-        EXPECT_EQ(engine.MainWorker().RootTableScore(), NoScore) << c.fen;
+        EXPECT_EQ(engine.MainWorker().Scoring().tables, RootTableVerdict::Kind::None) << c.fen;
     }
 }
 

@@ -251,10 +251,10 @@ TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
         const Worker& worker = engine.MainWorker();
         if (c.kept.empty()) {
             EXPECT_GT(moves.size(), 3u);
-            EXPECT_FALSE(worker.TablebaseDraw());
+            EXPECT_FALSE((worker.Scoring().tables == RootTableVerdict::Kind::Drawn));
         } else {
             EXPECT_EQ(moves, c.kept);
-            EXPECT_TRUE(worker.TablebaseDraw());
+            EXPECT_TRUE((worker.Scoring().tables == RootTableVerdict::Kind::Drawn));
         }
         ASSERT_TRUE(worker.Time().Budget().has_value());
         EXPECT_EQ(worker.Time().Budget()->soft, c.budget);
@@ -264,7 +264,8 @@ TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
         const std::string played = lines.back().substr(9, 4);
         EXPECT_TRUE(moves.count(played)) << out;
         for (const std::string& line : lines) {
-            if (worker.TablebaseDraw() && line.rfind("info depth", 0) == 0) {
+            if ((worker.Scoring().tables == RootTableVerdict::Kind::Drawn) &&
+                line.rfind("info depth", 0) == 0) {
                 EXPECT_NE(line.find(" score cp 0 "), std::string::npos) << line;
             }
         }
@@ -289,7 +290,7 @@ TEST_F(Tablebase, NoAnswerLeavesANormalSearch) {
         EXPECT_EQ(lines[0].rfind("info depth 1 seldepth ", 0), 0u) << url << ": " << lines[0];
         EXPECT_EQ(lines[1].rfind("info depth 2 seldepth ", 0), 0u) << url << ": " << lines[1];
         EXPECT_EQ(lines[2].rfind("bestmove ", 0), 0u) << url;
-        EXPECT_FALSE(engine.MainWorker().TablebaseDraw());
+        EXPECT_FALSE((engine.MainWorker().Scoring().tables == RootTableVerdict::Kind::Drawn));
     }
 }
 
