@@ -234,49 +234,62 @@ void AppendPV(Move move, PVLine& dst, const PVLine& src) {
 
 template <NodeType Type>
 int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, NodeFlags flags) {
-    constexpr bool pvNode = Type == PV;
+    constexpr bool rootNode = Type == Root;
+    constexpr bool pvNode = Type != NonPV;
     const bool noNull = flags.noNull, cutNode = flags.cutNode;
     const Move excluded = flags.excluded;
 
     // Step: quiescence at the horizon
-    if (depth < 1) return Quiescence<Type>(alpha, beta, 0, ply, pvOut);
-    assert(ply >= 1 && ply <= PlyLimit && depth < 128);
+    if constexpr (!rootNode)
+        if (depth < 1) return Quiescence<Type>(alpha, beta, 0, ply, pvOut);
+    assert(ply >= 1 && ply <= PlyLimit && depth < 128 && (!rootNode || (ply == 1 && depth >= 1)));
 
     SearchStackEntry& ss = stack[ply];
     const int us = pos.sideToMove;
-
-    // Step: node bookkeeping and the input poll
+    const bool inCheck = pos.checkers != 0;
     pvOut.length = 0;
-    CountNode();
-    pollCountdown--;
-    ss.currentMove = 0;
-    ss.contRow = history.EmptyRow();
-    ss.moveNumber = 0;
-    ss.positionKey = pos.key;
-    stack[ply + 1].doubleExtensions = ss.doubleExtensions;
-    history.killers[ply + 2][0] = history.killers[ply + 2][1] = 0;
-    if (pollCountdown <= 0) {
-        pollCountdown = pollInterval;
-        Poll();
+
+    if constexpr (rootNode) {
+        // Step: the root, which is never cut off, pruned or polled: the null-move verification
+        // ends, and the static evaluation is the plain one.
+        ss.positionKey = pos.key;
+        nmpMinPly = 0;
+        nmpColor = -1;
+        stack[-1].staticEval = stack[0].staticEval = NoScore;
+        ss.staticEval = inCheck ? NoScore : Evaluate();
+        ss.doubleExtensions = stack[ply + 1].doubleExtensions = 0;
+    } else {
+        // Step: node bookkeeping and the input poll
+        CountNode();
+        pollCountdown--;
+        ss.currentMove = 0;
+        ss.contRow = history.EmptyRow();
+        ss.moveNumber = 0;
+        ss.positionKey = pos.key;
+        stack[ply + 1].doubleExtensions = ss.doubleExtensions;
+        history.killers[ply + 2][0] = history.killers[ply + 2][1] = 0;
+        if (pollCountdown <= 0) {
+            pollCountdown = pollInterval;
+            Poll();
+        }
+
+        // Step: stop, ply limit and draws
+        if (Stopped()) return 0;
+        if (ply >= PlyLimit) return inCheck ? 0 : Evaluate();
+        if (IsDrawn(ply, inCheck)) return 0;
+
+        // Step: mate-distance pruning; no line from here ends earlier than being mated now or
+        // later than mating on the next move.
+        alpha = std::max(ply - MateScore, alpha);
+        beta = std::min(MateScore - ply - 1, beta);
+        if (alpha >= beta) return alpha;
     }
 
-    // Step: stop, ply limit and draws
-    const bool inCheck = pos.checkers != 0;
-    if (Stopped()) return 0;
-    if (ply >= PlyLimit) return inCheck ? 0 : Evaluate();
-    if (IsDrawn(ply, inCheck)) return 0;
-
-    // Step: mate-distance pruning; no line from here ends earlier than being mated now or
-    // later than mating on the next move.
-    alpha = std::max(ply - MateScore, alpha);
-    beta = std::min(MateScore - ply - 1, beta);
-    if (alpha >= beta) return alpha;
-
-    // Step: transposition table
+    // Step: transposition table (not at the root, whose moves come in the root moves' order)
     const uint64_t ttKey = ExcludedKey(pos.key, excluded);
-    TTProbe tt = ReadTT(table, ttKey, ply);
+    TTProbe tt = rootNode ? TTProbe{} : ReadTT(table, ttKey, ply);
     Move ttMove = tt.move;  // cleared when the pickers find it unusable here
-    const Move prev = stack[ply - 1].currentMove;
+    const Move prev = rootNode ? 0 : stack[ply - 1].currentMove;
 
     // Step: hash cut-off, with the statistics the hash move would have earned
     if (!pvNode && TTCutsOff(tt, depth, alpha, beta)) {
@@ -299,8 +312,9 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     // A win or loss is a bound (a mate may come sooner); a bound that decides the node ends it,
     // else a PV node keeps it as a floor or a ceiling for its search.
     int tbFloor = -InfiniteScore, tbCeiling = InfiniteScore;
-    if (pos.rule50 == 0 && options.tbPieces > 0 && excluded == 0 && depth >= options.tbProbeDepth &&
-        pos.castling == 0 && PopCount(pos.occupied) <= options.tbPieces) {
+    if (!rootNode && pos.rule50 == 0 && options.tbPieces > 0 && excluded == 0 &&
+        depth >= options.tbProbeDepth && pos.castling == 0 &&
+        PopCount(pos.occupied) <= options.tbPieces) {
         int wdl;
         if (ProbeWdl(pos, wdl)) {
             Count(tbHits);
@@ -331,7 +345,9 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     childPV.length = 0;
     int rawEval = NoScore, staticEval = NoScore, eval = NoScore;
     bool improving = false;
-    if (inCheck) {
+    if (rootNode) {
+        improving = true;  // the root counts as improving
+    } else if (inCheck) {
         ss.staticEval = NoScore;
         ss.evalKey = pos.key;
     } else {
@@ -342,7 +358,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                     stack[ply - 2].staticEval == NoScore;
     }
 
-    const bool mayPrune = !inCheck && !noNull && pos.nonPawnMaterial[us] > 0;
+    const bool mayPrune = !rootNode && !inCheck && !noNull && pos.nonPawnMaterial[us] > 0;
     if (mayPrune) {
         // Step: razoring
         if (depth < 3 && eval <= alpha - Param::RazorMargin)
@@ -451,15 +467,31 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     Move killer1 = history.killers[ply][0], killer2 = history.killers[ply][1];
     Move counter =
         prev != 0 ? history.counterMoves[pos.board[ToSquare(prev)] + 6][ToSquare(prev)] : 0;
-    const bool ttNoisy = ttMove != 0 && !IsQuiet(ttMove);
+    // At the root the first move searched stands where the hash move would (its lines are the
+    // root moves from flags.line on, the best first).
+    const bool ttNoisy =
+        rootNode ? !IsQuiet(rootMoves[flags.line].move) : ttMove != 0 && !IsQuiet(ttMove);
     const bool ttPvExact = tt.bound == BoundExact || pvNode;
     bool singularQuiet = false, skipQuiets = false, lmpFlag = false;
 
     MovePicker picker(pos, history, stack, ply);
+    int rootIndex = flags.line - 1;  // the root move searched
+    const auto nextMove = [&]() -> Move {
+        if constexpr (rootNode)
+            return ++rootIndex < rootMoves.Count() ? rootMoves[rootIndex].move : 0;
+        else
+            return picker.Next(ttMove, killer1, killer2, counter, depth, skipQuiets);
+    };
     Move m;
-    while ((m = picker.Next(ttMove, killer1, killer2, counter, depth, skipQuiets)) != 0) {
-        if (m == excluded || !pos.IsLegal(m, ci.pinned)) continue;
+    while ((m = nextMove()) != 0) {
+        if (!rootNode && (m == excluded || !pos.IsLegal(m, ci.pinned))) continue;
         moveCount++;
+        if (rootNode && listener &&
+            (options.minTimeToShowMoveStats < 0 ||
+             ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats))) {
+            listener->OnCurrentMove(iterationDepth, m, moveCount);
+            iterationShown = false;
+        }
         const bool givesCheck = pos.GivesCheck(m, ci);
         const bool quiet = IsQuiet(m);
         const int piece = pos.board[FromSquare(m)];
@@ -468,7 +500,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         int newDepth = depth - 1;
 
         // Step: shallow pruning by move count, history, futility and exchange value
-        if (bestScore > -MateThreshold && pos.nonPawnMaterial[us] > 0) {
+        if (!rootNode && bestScore > -MateThreshold && pos.nonPawnMaterial[us] > 0) {
             lmpFlag = depth < 18 && moveCount >= MoveCountLimit[improving][depth];
             if (quiet && !givesCheck) {
                 if (lmpFlag) {
@@ -511,26 +543,34 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         stack[ply + 1].doubleExtensions = ss.doubleExtensions + (ext >= 2);
 
         // Step: make the move and search it, reduced where it is late and unpromising
+        if (rootNode) searchPly = 0;
+        const int64_t nodesBefore = rootNode ? Nodes() : 0;
         MakeMove(m, undo, givesCheck);
         ss.currentMove = m;
-        ss.contRow = &history.contHistory[pos.board[to] + 6][to];
+        // The root's row is the moving piece's, a promotion's too.
+        ss.contRow = &history.contHistory[(rootNode ? piece : pos.board[to]) + 6][to];
         ss.moveNumber = moveCount;
         int score = NoScore;
         if (pvNode && moveCount == 1) {
             score = -AlphaBeta<PV>(-beta, -alpha, newDepth, ply + 1, childPV);
         } else {
             bool doFull = true;
-            if (depth >= 3 && moveCount > 1 && (quiet || lmpFlag)) {
+            // At the root the first three moves, and every noisy one, go unreduced.
+            const bool late =
+                rootNode ? moveCount > 3 && quiet : moveCount > 1 && (quiet || lmpFlag);
+            if (depth >= 3 && late) {
                 int r;
                 if (!quiet) {
                     r = givesCheck ? 0 : 1;
                 } else {
                     r = QuietReduction(improving, depth, moveCount, ttPvExact, ttNoisy, cutNode,
                                        piece, m);
-                    if (singularQuiet) r -= 1;
-                    if (stack[ply - 1].moveNumber > 15) r -= 1;
-                    int s = history.QuietScore(stack, ply, piece, to) - Param::LmrHistoryOffset;
-                    r -= std::clamp(s / Param::LmrHistoryDiv, -2, 2);
+                    if (!rootNode) {
+                        if (singularQuiet) r -= 1;
+                        if (stack[ply - 1].moveNumber > 15) r -= 1;
+                        int s = history.QuietScore(stack, ply, piece, to) - Param::LmrHistoryOffset;
+                        r -= std::clamp(s / Param::LmrHistoryDiv, -2, 2);
+                    }
                 }
                 if (r > 0) {
                     const int reducedDepth = std::max(newDepth - r, 1);
@@ -539,7 +579,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                     doFull = score > alpha;
                     // A reduced search that beat alpha by a wide margin earns a ply more on
                     // the re-search; one that barely beat the best so far, a ply less.
-                    if (doFull && reducedDepth < newDepth)
+                    if (!rootNode && doFull && reducedDepth < newDepth)
                         newDepth += (score > bestScore + Param::DeeperMargin + 2 * newDepth) -
                                     (score < bestScore + Param::ShallowerMargin);
                 }
@@ -547,19 +587,29 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
             if (doFull) {
                 score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, ply + 1, childPV,
                                           {.cutNode = !cutNode});
-                if (pvNode && score > alpha && score < beta)
+                // The root searches a move that beat alpha in full, even beyond beta.
+                if (pvNode && score > alpha && (rootNode || score < beta))
                     score = -AlphaBeta<PV>(-beta, -alpha, newDepth, ply + 1, childPV);
             }
         }
         UnmakeMove(m, undo);
+        if (rootNode) rootMoves[rootIndex].nodes += Nodes() - nodesBefore;
         if (Stopped()) break;
 
-        // Step: new best move
+        // Step: new best move (the root's line is its first move's until one beats alpha)
+        if (rootNode && (moveCount == 1 || score > alpha)) {
+            pvOut.length = 1;
+            pvOut.moves[1] = m;
+        }
         if (score > bestScore) {
             bestScore = score;
             if (score > alpha) {
                 best = m;
                 if (pvNode) AppendPV(m, pvOut, childPV);
+                // Only the best line's search finds new best moves; later lines just report.
+                if (rootNode && flags.line == 0)
+                    NewBestLine(rootMoves[rootIndex], score, score >= beta ? InfoLower : InfoExact,
+                                pvOut);
                 if (!pvNode || score >= beta) break;
                 alpha = score;
             }
@@ -584,7 +634,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     }
     // The tables' verdict bounds what the search found below it.
     bestScore = std::clamp(bestScore, tbFloor, tbCeiling);
-    if (excluded == 0) {
+    if (!rootNode && excluded == 0) {
         int bound = bestScore >= beta ? BoundLower : pvNode && best != 0 ? BoundExact : BoundUpper;
         table.Store(ttKey, ScoreToTT(bestScore, ply), depth, bound, best, rawEval);
         // A quiet or no best move teaches the correction tables how far the evaluation missed,
@@ -699,6 +749,7 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
     return bestScore;
 }
 
+template int Worker::AlphaBeta<Root>(int, int, int, int, PVLine&, NodeFlags);
 template int Worker::AlphaBeta<PV>(int, int, int, int, PVLine&, NodeFlags);
 template int Worker::AlphaBeta<NonPV>(int, int, int, int, PVLine&, NodeFlags);
 template int Worker::Quiescence<PV>(int, int, int, int, PVLine&);
@@ -732,91 +783,6 @@ bool Worker::MateLimitReached(int score) const {
     return limits.mate > 0 && score > MateThreshold && (MateScore - score) / 2 <= limits.mate;
 }
 
-int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first, PVLine& linePV) {
-    PVLine childPV;
-    Move quiets[MaxMoves];
-    int quietCount = 0;
-    linePV.length = 0;
-    childPV.length = 0;
-    stack[1].positionKey = pos.key;
-    nmpMinPly = 0;
-    nmpColor = -1;
-    const CheckInfo ci = pos.CheckFacts();
-    UndoInfo undo;
-    int bestScore = NoScore;
-    m = 0;
-    stack[-1].staticEval = stack[0].staticEval = NoScore;
-    stack[1].staticEval = pos.checkers ? NoScore : Evaluate();
-    stack[1].doubleExtensions = stack[2].doubleExtensions = 0;
-    bool firstNoisy = !IsQuiet(rootMoves[first].move);
-
-    for (int i = first; i < rootMoves.Count(); i++) {
-        const int n = i - first;  // moves searched before this one
-        Move move = rootMoves[i].move;
-        int p = pos.board[FromSquare(move)], t = ToSquare(move);
-        if (listener && (options.minTimeToShowMoveStats < 0 ||
-                         ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats))) {
-            listener->OnCurrentMove(iterationDepth, move, n + 1);
-            iterationShown = false;
-        }
-        bool givesCheck = pos.GivesCheck(move, ci);
-        int newDepth = depth + CheckExtension(move, ci, givesCheck) - 1;
-        searchPly = 0;
-        const int64_t nodesBefore = Nodes();
-        MakeMove(move, undo, givesCheck);
-        stack[1].currentMove = move;
-        stack[1].moveNumber = n + 1;
-        stack[1].contRow = &history.contHistory[p + 6][t];
-
-        int score;
-        if (n == 0) {
-            score = -AlphaBeta<PV>(-beta, -alpha, newDepth, 2, childPV);
-        } else {
-            bool doFull = true;
-            if (depth >= 3 && n > 2 && IsQuiet(move)) {
-                // The root counts as an improving PV node, never a cut node.
-                int r = QuietReduction(true, depth, n + 1, true, firstNoisy, false, p, move);
-                if (r > 0) {
-                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, std::max(newDepth - r, 1), 2,
-                                              childPV, {.cutNode = true});
-                    doFull = score > alpha;
-                }
-            }
-            if (doFull) {
-                score =
-                    -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, 2, childPV, {.cutNode = true});
-                if (score > alpha) {
-                    score = -AlphaBeta<PV>(-beta, -alpha, newDepth, 2, childPV);
-                }
-            }
-        }
-        UnmakeMove(move, undo);
-        rootMoves[i].nodes += Nodes() - nodesBefore;
-        if (Stopped()) break;
-        if (n == 0 || score > alpha) {
-            linePV.length = 1;
-            linePV.moves[1] = move;
-        }
-        if (score > bestScore) {
-            bestScore = score;
-            if (score > alpha) {
-                m = move;
-                AppendPV(move, linePV, childPV);
-                // Only the best line's search finds new best moves; later lines just report.
-                if (first == 0)
-                    NewBestLine(rootMoves[i], score, score >= beta ? InfoLower : InfoExact, linePV);
-                if (score >= beta) break;
-                alpha = score;
-            }
-        }
-        if (IsQuiet(move) && move != m) quiets[++quietCount] = move;
-    }
-    if (Stopped()) return 0;
-    if (m != 0 && IsQuiet(m))
-        history.UpdateQuietStats(pos, stack, m, 0, depth, 1, quietCount, quiets, bestScore - beta);
-    return bestScore;
-}
-
 // One line's search at the iteration depth (line 0 the best; oneLine: it is the only one), its
 // window widened until score falls inside, with its line in pv; false when the search was
 // stopped.
@@ -836,10 +802,10 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score, PVLine& pv) {
             if (ShowsNow(score)) ShowLine({iterationDepth, score, InfoUpper, pv}, 0);
             pendingUpper = false;
         }
-        Move m = 0;
-        score = RootSearch(alpha, beta, depth, m, line, pv);
+        score = AlphaBeta<Root>(alpha, beta, depth, 1, pv, {.line = line});
         if (Stopped()) return false;
-        if (m != 0) rootMoves.Order(m, line, rootMoves.Count() - 1);
+        // A move that beat alpha leads the line, and the root moves after the lines before it.
+        if (score > alpha) rootMoves.Order(pv.moves[1], line, rootMoves.Count() - 1);
         // Bounds are shown only when one line is searched; an upper bound just before its
         // re-search.
         if (score <= alpha) {

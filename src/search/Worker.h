@@ -116,14 +116,15 @@ void AppendPV(Move move, PVLine& dst, const PVLine& src);
 std::vector<Move> LegalPrefix(const Position& pos, const PVLine& pv);
 
 // Kinds of alpha-beta and quiescence nodes: on the principal variation (an open window whose
-// line is kept) or off it (a null window, no line).
-enum NodeType { PV, NonPV };
+// line is kept) or off it (a null window, no line); the root is a PV node with rules of its own.
+enum NodeType { PV, NonPV, Root };
 
 // What an alpha-beta node is asked besides its window and depth.
 struct NodeFlags {
     bool noNull = false;   // no null move (after a null move, in a verification or singular search)
     Move excluded = 0;     // the move left out (a singular search), 0 = none
     bool cutNode = false;  // expected to fail high
+    int line = 0;          // the root: its moves from this one on are searched (the line's)
 };
 
 // A searcher. The statistics, stack and caches last for a game; the rest is set for each search.
@@ -191,14 +192,6 @@ class Worker {
     // A helper's iterative deepening: no reports, no time management, until stopped or done.
     void SearchAsHelper();
 
-    // Principal-variation alpha-beta search of the position at ply (the root is ply 1).
-    template <NodeType Type>
-    int AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pv, NodeFlags flags = {});
-
-    // Quiescence search: captures, early quiet checks and check evasions; qdepth 0, -1, ...
-    template <NodeType Type>
-    int Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pv);
-
     // Whether the search has been told to stop; not during the first iteration, which always
     // finishes (a few dozen nodes) so that even a search stopped at once plays a searched move.
     bool Stopped() const { return !firstIteration && signals.stop.load(std::memory_order_relaxed); }
@@ -260,6 +253,17 @@ class Worker {
     bool VerifyingNullMove() const { return nmpMinPly != 0 || nmpColor != -1; }
 
   private:
+    friend struct WorkerNodeAccess;  // the tests of the node searches
+
+    // Principal-variation alpha-beta search of the position at ply (the root is ply 1, searched
+    // with Type Root: its moves in the root moves' order, never cut off or pruned).
+    template <NodeType Type>
+    int AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pv, NodeFlags flags = {});
+
+    // Quiescence search: captures, early quiet checks and check evasions; qdepth 0, -1, ...
+    template <NodeType Type>
+    int Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pv);
+
     // A line of a report: the depth it was searched to, its score and bound, its moves.
     struct ReportLine {
         int depth = 0;
@@ -295,7 +299,6 @@ class Worker {
                const SearchLimits& searchLimits, const SearchOptions& searchOptions, bool asHelper);
     template <class Accept>
     int FilterRootMoves(Accept accept);
-    int RootSearch(int alpha, int beta, int depth, Move& m, int first, PVLine& pv);
     void Run(SearchListener* reportTo);
     void IterativeDeepening();
     bool AspirationSearch(int line, bool oneLine, int& score, PVLine& pv);
