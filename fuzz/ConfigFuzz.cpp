@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             settings = before;  // too large for a fuzz run: the engine does not get this line
             continue;
         }
-        const std::string engineMessage = engine.Configure(line);
+        const std::string engineMessage = engine.Configure(line).fault;
         FUZZ_CHECK(engineMessage == message);
         FUZZ_CHECK(Changes(engine.settings, settings) == 0);
     }

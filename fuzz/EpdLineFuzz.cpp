@@ -16,7 +16,7 @@
 #include "tools/Perft.h"
 #include "ui/BoardView.h"
 #include "ui/Console.h"
-#include "ui/UciOutput.h"
+#include "ui/SearchSession.h"
 #include "util/Text.h"
 
 namespace {

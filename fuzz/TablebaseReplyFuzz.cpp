@@ -1,8 +1,9 @@
 // Fuzz target: the online tablebase's reply body, read and then used at the root of a search.
-// The answer read must have one of its forms (none; a draw with its "@"-separated moves; a win or
-// a loss with "mate N" or "mate -N"). Used at the root of a small endgame: a win or loss answered
-// without a search plays a legal root move, a draw keeps only root moves (at least one) in their
-// order and the search over them plays one of them, and no answer leaves the root moves alone.
+// The answer read must have one of its forms (none; a draw with its moves; a win or a loss with
+// its move and a distance to mate). Used at the root of a small endgame: a win or loss
+// answered without a search plays a legal root move, a draw keeps only root moves (at least one)
+// in their order and the search over them plays one of them, and no answer leaves the root moves
+// alone.
 
 #include <algorithm>
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "engine/OnlineTablebase.h"
+#include "engine/RootTablebase.h"
 
 namespace {
 
@@ -48,16 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return p;
     }();
 
+    using Kind = TablebaseAnswer::Kind;
     const TablebaseAnswer answer = ParseTablebaseReply(InputText(data, size));
-    const bool draw = answer.scoreText == "cp 0";
-    if (answer.scoreText.empty()) {
-        FUZZ_CHECK(answer.moveText.empty());
-    } else if (draw) {
-        FUZZ_CHECK(StartsWith(answer.moveText, "@") && answer.moveText.back() == '@');
-        FUZZ_CHECK(!answer.loss);
-    } else {
-        FUZZ_CHECK(StartsWith(answer.scoreText, answer.loss ? "mate -" : "mate "));
-    }
+    const bool draw = answer.kind == Kind::Draw;
+    if (answer.kind != Kind::Win && answer.kind != Kind::Loss) FUZZ_CHECK(answer.move.empty());
+    if (!draw) FUZZ_CHECK(answer.drawingMoves.empty());
+    if (draw) FUZZ_CHECK(!answer.lost);
+    if (answer.kind == Kind::Loss) FUZZ_CHECK(answer.lost);
+    if (answer.kind == Kind::Win) FUZZ_CHECK(!answer.lost);
 
     signals.stop = false;
     SearchLimits limits = FixedTimeLimits(60000);
@@ -70,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
 
     CountingListener listener;
-    const bool answered = ApplyTablebaseAnswer(*worker, answer, listener);
+    const bool answered = worker->FollowTables(VerdictOfAnswer(answer, before), listener);
     if (answered) {
-        FUZZ_CHECK(!draw && !answer.scoreText.empty());
+        FUZZ_CHECK(answer.kind == Kind::Win || answer.kind == Kind::Loss);
         FUZZ_CHECK(isRootMove(worker->BestMove()));
         FUZZ_CHECK(listener.infos.size() == 1 && listener.infos[0].pv.size() == 1 &&
                    listener.infos[0].pv[0] == worker->BestMove());

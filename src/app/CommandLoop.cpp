@@ -15,6 +15,7 @@
 #include "ui/ConsoleSearchOutput.h"
 #include "ui/Input.h"
 #include "ui/MoveList.h"
+#include "ui/SearchSession.h"
 #include "ui/Table.h"
 #include "ui/UciOutput.h"
 #include "util/Platform.h"
@@ -95,7 +96,7 @@ void Complain(const std::string& text) {
     if (IsConsole)
         WriteTextLine(text);
     else
-        WriteRawLine("info string " + text);
+        WriteInfoString(text);
 }
 
 // The board command (board, b, view).
@@ -154,7 +155,7 @@ void CommandLoop::SetOption(std::string rest) {
     // setoption name <words> [value <words>]: a name may have spaces, and so may a value.
     const std::vector<std::string> words = SplitTokens(rest, ' ');
     if (words.empty() || ToLower(words[0]) != "name") {
-        WriteRawLine("info string setoption needs \"name <option> [value <value>]\"");
+        WriteInfoString("setoption needs \"name <option> [value <value>]\"");
         return;
     }
     std::string name, value;
@@ -167,8 +168,8 @@ void CommandLoop::SetOption(std::string rest) {
         std::string& part = inValue ? value : name;
         part += (part.empty() ? "" : " ") + words[i];
     }
-    const std::string message = ::SetOption(engine, name, value);
-    if (!message.empty()) WriteRawLine(message);
+    const std::string note = ::SetOption(engine, name, value);
+    if (!note.empty()) WriteInfoString(note);
 }
 
 void CommandLoop::SetUpPosition(std::string rest) {
@@ -186,13 +187,12 @@ void CommandLoop::SetUpPosition(std::string rest) {
             rest = rest.substr(at + 1);
         }
     } else {
-        WriteRawLine(
-            "info string position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"");
+        WriteInfoString("position needs \"startpos\" or \"fen <FEN>\", then \"moves ...\"");
         return;
     }
     // A refused FEN keeps the game as it was, and the moves that follow it are not played.
     if (Trim(fen).empty()) {
-        WriteRawLine("info string position fen needs a FEN; the position stays as it was");
+        WriteInfoString("position fen needs a FEN; the position stays as it was");
         return;
     }
     if (!SetPositionReported(engine, fen)) return;
@@ -201,8 +201,7 @@ void CommandLoop::SetUpPosition(std::string rest) {
     for (size_t i = 1; i < words.size(); i++) {
         const std::string& move = words[i];
         if (!engine.PlayMove(move)) {
-            WriteRawLine("info string illegal or unknown move " + move +
-                         "; the moves after it are ignored");
+            WriteInfoString("illegal or unknown move " + move + "; the moves after it are ignored");
             break;
         }
     }
@@ -216,8 +215,8 @@ void CommandLoop::Go(const std::string& rest) {
         ParseGoCommand(rest, engine.GetPosition(), engine.settings, &passedOver);
     if (!passedOver.empty())
         Complain("go: passed over '" + passedOver + "' (help go for the options)");
-    UciOutput uci(engine);
-    ConsoleSearchOutput console(engine, false);
+    UciOutput uci(engine.settings);
+    ConsoleSearchOutput console(engine.GetPosition(), false);
     SearchWithInput(engine, limits, ForPerson() ? static_cast<SearchListener&>(console) : uci);
 }
 
@@ -225,16 +224,16 @@ void CommandLoop::ThinkAndPlay(const std::string& rest) {
     Settings& settings = engine.settings;
     if (!rest.empty()) {
         const int seconds = ParseInt(rest, -1);
-        if (seconds < 0 || seconds > 3600)
-            return Complain("m[ove] takes the thinking time in whole seconds, 0..3600, not '" +
+        const SettingDef& def = *FindIniKey("DEFAULT_MOVE_TIME");
+        if (seconds < def.min || seconds > def.max)
+            return Complain("m[ove] takes the thinking time in whole seconds, " +
+                            std::to_string(def.min) + ".." + std::to_string(def.max) + ", not '" +
                             rest + "'");
         settings.defaultMoveTime = seconds;
     }
-    UciOutput uci(engine);
-    ConsoleSearchOutput console(engine, true);
-    SearchWithInput(engine,
-                    FixedTimeLimits(int(std::clamp<int64_t>(
-                        int64_t(settings.defaultMoveTime) * 1000, -2147483647, 2147483647))),
+    UciOutput uci(engine.settings);
+    ConsoleSearchOutput console(engine.GetPosition(), true);
+    SearchWithInput(engine, FixedTimeLimits(settings.defaultMoveTime * 1000),
                     ForPerson() ? static_cast<SearchListener&>(console) : uci);
     engine.PlayMove(MoveToText(engine.MainWorker().BestMove()));
     ShowBoard(engine);

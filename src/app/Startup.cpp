@@ -20,6 +20,7 @@
 #include "tools/Perft.h"
 #include "ui/BoardView.h"
 #include "ui/Console.h"
+#include "ui/SearchSession.h"
 #include "ui/UciOutput.h"
 #include "util/Platform.h"
 #include "util/Text.h"
@@ -105,8 +106,9 @@ void ReadConfiguration(Engine& engine) {
     if (!file) return;
     std::string line;
     while (std::getline(file, line)) {
-        const std::string message = engine.Configure(line);
-        if (!message.empty()) WriteRawLine(message);
+        const ConfigurationNotes notes = engine.Configure(line);
+        if (!notes.fault.empty()) WriteRawLine(notes.fault);
+        if (!notes.note.empty()) WriteInfoString(notes.note);
     }
 }
 
@@ -145,7 +147,7 @@ int StartUp(int argc, const char* const* argv) {
     switch (mode) {
         case StartMode::Bench: {
             // bench [hash MB] [threads]
-            const int64_t limits[2][2] = {{1, 65536}, {1, MaxThreads}};
+            const SettingRange limits[2] = {OptionRange("Hash"), OptionRange("Threads")};
             const char* const names[2] = {"the hash size (MB)", "the number of threads"};
             int64_t values[2] = {engine.settings.hashSizeMb, engine.settings.threads};
             if (argc > 4) {
@@ -155,10 +157,10 @@ int StartUp(int argc, const char* const* argv) {
             }
             for (int i = 0; i + 2 < argc; i++) {
                 values[i] = ParseInteger(argv[i + 2], 0);
-                if (values[i] < limits[i][0] || values[i] > limits[i][1]) {
+                if (values[i] < limits[i].min || values[i] > limits[i].max) {
                     return ArgumentError(std::string("bench: ") + names[i] + " must be " +
-                                         std::to_string(limits[i][0]) + ".." +
-                                         std::to_string(limits[i][1]) + ", not \"" + argv[i + 2] +
+                                         std::to_string(limits[i].min) + ".." +
+                                         std::to_string(limits[i].max) + ", not \"" + argv[i + 2] +
                                          "\"");
                 }
             }
@@ -182,7 +184,7 @@ int StartUp(int argc, const char* const* argv) {
             NewGameReported(engine);
             std::string fen = argc > 3 ? JoinArguments(argc, argv, 3) : std::string(StartFen);
             if (!SetCommandLineFen(engine, fen)) return 2;
-            UciOutput output(engine);
+            UciOutput output(engine.settings);
             engine.Search(FixedTimeLimits(int(seconds * 1000)), output);
             break;
         }

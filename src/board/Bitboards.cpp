@@ -2,6 +2,8 @@
 
 #include "board/Bitboards.h"
 
+#include <algorithm>
+
 #include "util/Resources.h"
 
 Bitboard RookPseudoAttacks[64];
@@ -99,7 +101,7 @@ void InitBitboards() {
 
     // King zone: the 3x3 block around the square clamped to files b..g, ranks 2..7.
     for (Square s = 0; s < 64; s++) {
-        int f = Max(1, Min(6, s & 7)), r = Max(1, Min(6, s >> 3));
+        int f = std::max(1, std::min(6, s & 7)), r = std::max(1, std::min(6, s >> 3));
         Square c = r * 8 + f;
         KingZone[s] = SquareBB(c) | KingAttacks[c];
     }
@@ -109,7 +111,7 @@ void InitBitboards() {
             int fd = FileOf(a) - FileOf(b), rd = RankOf(a) - RankOf(b);
             fd = fd < 0 ? -fd : fd;
             rd = rd < 0 ? -rd : rd;
-            Distance[a][b] = uint8_t(Max(fd, rd));
+            Distance[a][b] = uint8_t(std::max(fd, rd));
             FileDistance[a][b] = uint8_t(fd);
         }
 

@@ -20,6 +20,12 @@ constexpr Move MakeMoveCode(Square from, Square to, int flags = 0) {
     return from | (to << 6) | flags;
 }
 
+// The 16 bits a move is kept in (the hash table's entries, game files); a move has no others.
+constexpr uint16_t MoveBits(Move m) { return uint16_t(m & 0xFFFF); }
+
+// The move without its capture flag: from, to and promotion type.
+constexpr Move WithoutCaptureFlag(Move m) { return m & 0x7FFF; }
+
 // One move list entry: the move and its ordering score.
 struct MoveEntry {
     Move move;

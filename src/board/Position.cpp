@@ -246,7 +246,7 @@ std::string Position::Fen() const {
     }
     if (fen.back() == ' ') fen.push_back('-');
     fen += p.epSquare == NoSquare ? " -" : std::string(" ") + SquareName[p.epSquare];
-    fen += " " + std::to_string(p.rule50) + " " + std::to_string(Max(1, p.gamePly / 2));
+    fen += " " + std::to_string(p.rule50) + " " + std::to_string(std::max(1, p.gamePly / 2));
     return fen;
 }
 

@@ -77,9 +77,6 @@ inline constexpr const char* SquareName[64] = {
 };
 // clang-format on
 
-constexpr int Max(int a, int b) { return a > b ? a : b; }
-constexpr int Min(int a, int b) { return a < b ? a : b; }
-
 // "kqrbnp PNBRQK", indexed by piece code + 6.
 inline constexpr char PieceChars[] = "kqrbnp PNBRQK";
 

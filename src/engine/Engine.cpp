@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/OnlineTablebase.h"
 #include "moves/MoveGen.h"
 #include "moves/Notation.h"
+#include "search/PlayingLevel.h"
 #include "search/Tablebases.h"
 #include "search/WinRateModel.h"
 #include "util/Text.h"
@@ -30,69 +30,18 @@ Engine::Engine() {
     SetThreads(1);
 }
 
-Engine::~Engine() { JoinHelpers(); }
-
 void Engine::SetThreads(int count) {
-    count = std::clamp(count, 1, MaxThreads);
-    JoinHelpers();
-    workers.resize(size_t(count));
-    for (auto& w : workers) {
-        if (!w) w = std::make_unique<Worker>(tt, signals);
-        w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
-    }
-    for (auto& w : workers) w->SetTeam(count > 1 ? &workers : nullptr);
+    threads.Resize(count);
+    ResizeCaches();
     ApplyNetwork();
-    settings.threads = count;
-    poolClosing = false;
-    for (size_t i = 1; i < workers.size(); i++)
-        helpers.emplace_back([this, i, n = searchNumber] { HelperLoop(i, n); });
-}
-
-void Engine::JoinHelpers() {
-    {
-        std::lock_guard lock(poolMutex);
-        poolClosing = true;
-    }
-    poolWake.notify_all();
-    for (std::thread& t : helpers) t.join();
-    helpers.clear();
-}
-
-void Engine::HelperLoop(size_t index, uint64_t seen) {
-    for (;;) {
-        {
-            std::unique_lock lock(poolMutex);
-            poolWake.wait(lock, [&] { return poolClosing || searchNumber != seen; });
-            if (poolClosing) return;
-            seen = searchNumber;
-        }
-        workers[index]->SearchAsHelper();
-        std::lock_guard lock(poolMutex);
-        if (--helpersRunning == 0) poolDone.notify_all();
-    }
-}
-
-void Engine::StartHelpers() {
-    if (helpers.empty()) return;
-    for (size_t i = 1; i < workers.size(); i++) workers[i]->PrepareHelper(*workers[0]);
-    {
-        std::lock_guard lock(poolMutex);
-        helpersRunning = int(helpers.size());
-        searchNumber++;
-    }
-    poolWake.notify_all();
-}
-
-void Engine::WaitForHelpers() {
-    std::unique_lock lock(poolMutex);
-    poolDone.wait(lock, [&] { return helpersRunning == 0; });
+    settings.threads = threads.Size();
 }
 
 std::string Engine::NewGame() {
     SetPosition(StartFen);
     std::string message = ResizeHash(settings.hashSizeMb);
     tt.ResetAge();
-    for (auto& w : workers) w->Clear();
+    for (const auto& w : threads.Workers()) w->Clear();
     record.clear();
     return message;
 }
@@ -131,7 +80,7 @@ std::string Engine::ResizeHash(int megabytes) {
     const bool granted = tt.Resize(megabytes, Threads());
     settings.hashSizeMb = tt.SizeMb();
     if (granted) return "";
-    return "info string cannot allocate " + std::to_string(megabytes) + " MB for the hash table" +
+    return "cannot allocate " + std::to_string(megabytes) + " MB for the hash table" +
            (hadTable ? "; keeping the previous table" : "");
 }
 
@@ -139,31 +88,19 @@ void Engine::EnsureHash() {
     if (tt.SizeMb() == 0) ResizeHash(settings.hashSizeMb);
 }
 
-std::string Engine::Configure(const std::string& line) {
+ConfigurationNotes Engine::Configure(const std::string& line) {
     const Settings before = settings;
-    std::string message = ApplyConfigurationLine(settings, line);
-    if (settings.hashSizeMb != before.hashSizeMb) {
-        std::string hashMessage = ResizeHash(settings.hashSizeMb);
-        if (!hashMessage.empty()) message += (message.empty() ? "" : "\n") + hashMessage;
-    }
-    if (settings.pawnHashEntries != before.pawnHashEntries ||
-        settings.materialHashEntries != before.materialHashEntries)
-        for (auto& w : workers)
-            w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
-    if (settings.threads != before.threads) SetThreads(settings.threads);
-    if (settings.evalFile != before.evalFile) {
-        const std::string path = settings.evalFile;
-        settings.evalFile = before.evalFile;
-        const std::string netMessage = SetEvalFile(path);
-        if (!netMessage.empty()) message += (message.empty() ? "" : "\n") + netMessage;
-    }
-    if (settings.useNnue != before.useNnue) ApplyNetwork();
-    if (settings.chess960 != before.chess960) SetChess960(settings.chess960);
-    if (settings.syzygyPath != before.syzygyPath) {
-        const std::string tablesMessage = SetSyzygyPath(settings.syzygyPath);
-        if (!tablesMessage.empty()) message += (message.empty() ? "" : "\n") + tablesMessage;
-    }
-    return message;
+    const SettingDef* def = nullptr;
+    ConfigurationNotes notes;
+    notes.fault = ApplyConfigurationLine(settings, line, &def);
+    if (def && def->onChange && Differs(*def, before, settings))
+        notes.note = def->onChange(*this, before);
+    return notes;
+}
+
+void Engine::ResizeCaches() {
+    for (const auto& w : threads.Workers())
+        w->ResizeCaches(settings.pawnHashEntries, settings.materialHashEntries);
 }
 
 std::string Engine::SetSyzygyPath(const std::string& path) {
@@ -183,12 +120,11 @@ std::string Engine::SetEvalFile(const std::string& path) {
     auto net = std::make_shared<NetWeights>();
     const std::string message = LoadNetworkFile(*net, text);
     if (!message.empty())
-        return "info string EvalFile refused: " + message + "; the net of " + settings.evalFile +
-               " stays";
+        return "EvalFile refused: " + message + "; the net of " + settings.evalFile + " stays";
     network = std::move(net);
     settings.evalFile = text;
     ApplyNetwork();
-    return "info string EvalFile " + text + ": net with " + std::to_string(network->hidden) +
+    return "EvalFile " + text + ": net with " + std::to_string(network->hidden) +
            " hidden units, " + NetArchitectureText(network->architecture) + " read";
 }
 
@@ -204,7 +140,7 @@ void Engine::SetChess960(bool on) {
 
 void Engine::ApplyNetwork() {
     if (settings.useNnue && !network) network = EmbeddedNetwork();
-    for (auto& w : workers) w->UseNetwork(settings.useNnue ? network : nullptr);
+    for (const auto& w : threads.Workers()) w->UseNetwork(settings.useNnue ? network : nullptr);
 }
 
 bool Engine::UsesLocalTablebases() const {
@@ -212,23 +148,15 @@ bool Engine::UsesLocalTablebases() const {
            SyzygyLargest() > 0;
 }
 
-void Engine::Arm(const SearchLimits& limits) {
-    std::lock_guard lock(holdMutex);
-    signals.stop.store(false, std::memory_order_relaxed);
-    signals.pondering.store(limits.ponder, std::memory_order_relaxed);
-    armed = true;
-}
-
 void Engine::Search(const SearchLimits& givenLimits, SearchListener& listener) {
     // A limited strength spends at most its level's nodes, besides every limit given.
     SearchLimits limits = givenLimits;
     if (settings.limitStrength)
         limits.nodeLimit = std::min(limits.nodeLimit.value_or(INT64_MAX), LevelNodes(settings.elo));
-    if (!armed) Arm(limits);
-    armed = false;
+    threads.BeginSearch(limits);
     EnsureHash();
     tt.NewSearch();
-    Worker& w = *workers[0];
+    Worker& w = threads.Main();
     // Repetitions reach back into the game, as far as its last capture or pawn move.
     std::vector<uint64_t> history;
     const size_t reach = std::min(record.size(), size_t(position.rule50));
@@ -248,56 +176,37 @@ void Engine::Search(const SearchLimits& givenLimits, SearchListener& listener) {
     }
     w.Prepare(position, history, limits, options);
     if (w.RootMoveList().Count() == 0) {
+        // The game's result: mated, or a draw.
         SearchInfo info;
-        info.scoreOnly = true;
-        info.mate = position.checkers != 0;
-        info.material = MaterialCount(position);
+        info.depth = 0;
+        info.score = position.checkers != 0 ? -MateScore : 0;
         listener.OnInfo(info);
-        Hold(limits);
+        threads.Hold(limits);
         listener.OnBestMove(0, 0);
         return;
     }
-    // The local tables rank the root here, on the thread that runs the search (their root probe
-    // is not thread-safe); the online service answers only for roots they do not hold.
-    if (w.RankRootMovesByTables(HasRepeated(history, position.key)) ||
-        !ProbeTablebaseAtRoot(w, settings, onlineBackOff, listener)) {
+    // The tables judge the root here, on the thread that runs the search (the local tables' root
+    // probe is not thread-safe).
+    const RootTableVerdict verdict =
+        rootTables.Judge(w, settings, options.tbPieces, HasRepeated(history, position.key));
+    if (!w.FollowTables(verdict, listener)) {
         // The helpers search the same root moves as the main worker, which alone reports and
         // keeps the clock; when it is done they are stopped.
-        StartHelpers();
+        threads.StartHelpers();
         w.Search(listener);
-        Hold(limits);
-        Stop();
-        WaitForHelpers();
+        threads.Hold(limits);
+        threads.Stop();
+        threads.WaitForHelpers();
         w.ReportFinal();
     } else {
-        Hold(limits);
+        threads.Hold(limits);
     }
     listener.OnBestMove(w.BestMove(), PonderMove(w.BestMove()));
 }
 
-void Engine::Stop() {
-    std::lock_guard lock(holdMutex);
-    signals.stop.store(true, std::memory_order_relaxed);
-    released.notify_all();
-}
-
-void Engine::PonderHit() {
-    std::lock_guard lock(holdMutex);
-    signals.pondering.store(false, std::memory_order_relaxed);
-    released.notify_all();
-}
-
-void Engine::Hold(const SearchLimits& limits) {
-    std::unique_lock lock(holdMutex);
-    released.wait(lock, [&] {
-        return signals.stop.load(std::memory_order_relaxed) ||
-               !(limits.infinite || signals.pondering.load(std::memory_order_relaxed));
-    });
-}
-
 Move Engine::PonderMove(Move best) {
     if (best == 0) return 0;
-    const Worker& w = *workers[0];
+    const Worker& w = threads.Main();
     const PVLine& pv = w.RootPV();
     if (pv.length >= 2 && pv.moves[1] == best) {
         const std::vector<Move> line = LegalPrefix(position, pv);
@@ -312,6 +221,6 @@ Move Engine::PonderMove(Move best) {
     MoveList list;
     const int n = GenerateLegal(after, 0, list);
     for (int i = 0; i < n; i++)
-        if ((list[i].move & 0xFFFF) == entry.move) return list[i].move;
+        if (MoveBits(list[i].move) == entry.move) return list[i].move;
     return 0;
 }

@@ -1,18 +1,15 @@
 #pragma once
-// The engine: the game (position and moves played), the transposition table, the searcher
+// The engine: the game (position and moves played), the transposition table, the search threads
 // and the settings.
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "engine/OnlineTablebase.h"
+#include "engine/RootTablebase.h"
 #include "engine/Settings.h"
-#include "search/Worker.h"
+#include "search/ThreadPool.h"
 #include "util/Random.h"
 
 // A move played in the game, with the undo record current when it was made.
@@ -21,15 +18,18 @@ struct GameRecordEntry {
     UndoInfo undo;
 };
 
-// Most search threads.
-constexpr int MaxThreads = 1024;
+// What a line of the configuration file brought: the fault of the line itself (a key without a
+// value) and a note on what its change did (the tables found, a net refused); "" for none.
+struct ConfigurationNotes {
+    std::string fault;
+    std::string note;
+};
 
 class Engine {
   public:
     Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-    ~Engine();
 
     Settings settings;
 
@@ -40,7 +40,7 @@ class Engine {
     const std::vector<GameRecordEntry>& Record() const { return record; }
 
     // Start position, empty transposition table at the set size, cleared statistics, empty
-    // record. Returns the hash table's message when its memory was not there, else "".
+    // record. Returns a note when the hash table's memory was not there, else "".
     std::string NewGame();
 
     // Sets the position from FEN and empties the record. Text that is empty after trimming changes
@@ -55,23 +55,26 @@ class Engine {
     bool TakeBack();
 
     // Makes the transposition table megabytes large (settings follow the size in force). Returns
-    // the message when the memory was not there, else "".
+    // a note when the memory was not there, else "".
     std::string ResizeHash(int megabytes);
 
     // The table at the set size, if there is none yet.
     void EnsureHash();
 
-    // Applies one line of the configuration file, resizing the tables it names (and loading the
-    // tablebases of a new SYZYGY_PATH); returns its message.
-    std::string Configure(const std::string& line);
+    // Applies one line of the configuration file, doing what a change of its setting does
+    // (resizing the tables, loading the tablebases of a new SYZYGY_PATH, ...).
+    ConfigurationNotes Configure(const std::string& line);
+
+    // Sizes every worker's pawn and material caches as the settings say.
+    void ResizeCaches();
 
     // Sets the folders of the local tablebases ("" or "<empty>": none) and loads their tables in
-    // place of any loaded before; returns the "info string" line on what was found ("" for none).
+    // place of any loaded before; returns a note on what was found ("" for none).
     // Only while no search runs.
     std::string SetSyzygyPath(const std::string& path);
 
     // Reads the net of a file ("" or "<embedded>": the net inside the executable), which the
-    // network evaluation uses from now on. Returns the "info string" line on the net read or why
+    // network evaluation uses from now on. Returns a note on the net read or why
     // the file was refused (then the previous net stays). Only while no search runs.
     std::string SetEvalFile(const std::string& path);
 
@@ -89,20 +92,20 @@ class Engine {
     int HashFullPermill() const { return tt.FillPermill(); }
 
     // Static evaluation of the game position.
-    int StaticEval() { return workers[0]->Evaluate(position); }
+    int StaticEval() { return threads.Main().Evaluate(position); }
 
     // Searches with this many threads from now on (1..MaxThreads; settings follow).
     void SetThreads(int count);
 
     // Search threads in use.
-    int Threads() const { return int(workers.size()); }
+    int Threads() const { return threads.Size(); }
 
     // Empties the transposition table (the search threads share the work).
     void ClearHash() { tt.Clear(Threads()); }
 
     // Clears the stop and sets the ponder state for a search with these limits, so that Stop and
     // PonderHit sent from here on count for it (Search does this itself when it was not done).
-    void Arm(const SearchLimits& limits);
+    void Arm(const SearchLimits& limits) { threads.Arm(limits); }
 
     // Searches the game position with these limits, reporting to listener, which hears the best
     // move last. Ranks the root moves by the local tablebases first, or, where they do not hold
@@ -111,39 +114,26 @@ class Engine {
     void Search(const SearchLimits& limits, SearchListener& listener);
 
     // Stops the search in progress; safe from any thread.
-    void Stop();
+    void Stop() { threads.Stop(); }
 
     // The opponent played the expected move: a pondering search goes on under its clock. Safe from
     // any thread.
-    void PonderHit();
+    void PonderHit() { threads.PonderHit(); }
 
     // The main searcher, for the results of the last search.
-    Worker& MainWorker() { return *workers[0]; }
-    const Worker& MainWorker() const { return *workers[0]; }
+    Worker& MainWorker() { return threads.Main(); }
+    const Worker& MainWorker() const { return threads.Main(); }
 
     // Starts the random choices of the playing level from this seed (a seed from the system is
     // drawn at start-up).
     void SeedLevel(uint64_t seed) { levelRandom = Random(seed); }
 
     // Nodes of the last search, all threads together.
-    int64_t SearchNodes() const { return workers[0]->TeamNodes(); }
+    int64_t SearchNodes() const { return threads.Main().TeamNodes(); }
 
   private:
-    // Waits while the search must hold its best move.
-    void Hold(const SearchLimits& limits);
-
     // The reply to best expected after it: from the principal variation, else from the table.
     Move PonderMove(Move best);
-
-    // Starts the helpers' searches of the main worker's prepared root, and waits for them to end.
-    void StartHelpers();
-    void WaitForHelpers();
-
-    // A helper thread: waits for a search after the one numbered seen, runs it, waits for the next.
-    void HelperLoop(size_t index, uint64_t seen);
-
-    // Ends and joins the helper threads.
-    void JoinHelpers();
 
     // Hands the net to every worker when UseNNUE is on (reading the embedded one if none is
     // read yet), else none.
@@ -151,21 +141,9 @@ class Engine {
 
     Position position;
     std::vector<GameRecordEntry> record;
-    TablebaseBackOff onlineBackOff;  // pauses of the online tablebase after failed requests
+    RootTablebase rootTables;  // the tablebase step at the root, with the online back-off
     TranspositionTable tt;
-    SearchSignals signals;
-    std::mutex holdMutex;
-    std::condition_variable released;
-    bool armed = false;
-    Random levelRandom;  // the random sequence of the playing level's choices
-    std::vector<std::unique_ptr<Worker>> workers;  // the main worker first
-    std::shared_ptr<const NetWeights> network;     // the net of EvalFile; nullptr until needed
-
-    // The helper threads, one per worker after the first, and their hand-over.
-    std::vector<std::thread> helpers;
-    std::mutex poolMutex;
-    std::condition_variable poolWake, poolDone;
-    uint64_t searchNumber = 0;  // counts the searches handed to the helpers
-    int helpersRunning = 0;
-    bool poolClosing = false;
+    ThreadPool threads{tt};  // after the table they share
+    Random levelRandom;      // the random sequence of the playing level's choices
+    std::shared_ptr<const NetWeights> network;  // the net of EvalFile; nullptr until needed
 };

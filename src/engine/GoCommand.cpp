@@ -11,9 +11,6 @@
 
 namespace {
 
-// The budget of a search without a time of its own: never reached.
-constexpr int DefaultTime = 500000000;
-
 constexpr const char* Keywords[] = {"wtime",     "btime",    "winc",   "binc",
                                     "movestogo", "movetime", "depth",  "nodes",
                                     "mate",      "infinite", "ponder", "searchmoves"};
@@ -47,7 +44,7 @@ SearchLimits ParseGoCommand(const std::string& words, const Position& pos, const
     auto passOver = [passedOver](const std::string& word) {
         if (passedOver) *passedOver += (passedOver->empty() ? "" : " ") + word;
     };
-    SearchLimits limits = FixedTimeLimits(DefaultTime);
+    SearchLimits limits;
     const std::vector<std::string> tokens = SplitTokens(words, ' ');
 
     int64_t time[2] = {0, 0}, inc[2] = {0, 0}, movesToGo = 0, moveTime = 0;
@@ -92,16 +89,16 @@ SearchLimits ParseGoCommand(const std::string& words, const Position& pos, const
 
     const int us = pos.sideToMove;
     if (moveTimeGiven) {
-        limits.clockTime = limits.softTime = limits.hardTime = int(std::max<int64_t>(moveTime, 0));
+        const int ms = int(std::max<int64_t>(moveTime, 0));
+        limits.clockTime = ms;
+        limits.time = TimeBudget{ms, ms};
     } else if (clockGiven && !limits.infinite) {
         limits.clockTime = int(time[us]);
         AllocateTimeBudget(limits, int(time[us]), int(inc[us]), int(movesToGo), pos.gamePly,
                            settings.moveOverhead);
     }
     // A budget below the move overhead: play after the first iteration.
-    if ((moveTimeGiven || (clockGiven && !limits.infinite)) &&
-        limits.hardTime < settings.moveOverhead)
-        limits.softTime = limits.hardTime = 0;
+    if (limits.time && limits.time->hard < settings.moveOverhead) limits.time = TimeBudget{0, 0};
     // "go" alone searches until told to stop.
     if (tokens.empty()) limits.infinite = true;
     return limits;

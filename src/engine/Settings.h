@@ -1,46 +1,99 @@
 #pragma once
-// The engine's settings with their defaults, and the lines of the configuration file.
+// The engine's settings, and the one table that gives each its UCI option, its Norvex.ini key,
+// kind, range, default and what a change does; the lines of the configuration file.
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
-#include "eval/Material.h"
-#include "eval/Network.h"
-#include "eval/Pawns.h"
-#include "search/PlayingLevel.h"
+class Engine;
 
-// Settings; built-in defaults, then Norvex.ini, then UCI options.
+// Settings: the table's defaults, then Norvex.ini, then UCI options.
 struct Settings {
-    int hashSizeMb = 128;                      // HASH_SIZE, megabytes (power of two, 1..65536)
-    int syzygyMinTimeLeft = 10;                // SYZYGY_MIN_TIME_LEFT, seconds
-    bool onlineSyzygy = false;                 // ONLINE_SYZYGY: ask the online tablebase (opt-in)
-    int moveOverhead = 1;                      // MOVE_OVERHEAD, milliseconds
-    int pawnHashEntries = DefaultPawnEntries;  // PAWN_HASH_SIZE, entries
-    int materialHashEntries = DefaultMaterialEntries;  // MATERIAL_HASH_SIZE, entries
-    int defaultMoveTime = 5;                           // DEFAULT_MOVE_TIME, seconds
-    std::string syzygyUrl = "https://tablebase.lichess.ovh/standard?fen=";  // SYZYGY_URL
-    int minTimeToShowStats = 500;       // MIN_TIME_TO_SHOW_STATS, milliseconds
-    int minTimeToShowMoveStats = 5000;  // MIN_TIME_TO_SHOW_MOVE_STATS, milliseconds
-    int testsuiteIterations = 3;        // TESTSUITE_ITERATIONS
-    int multiPV = 1;                    // MultiPV option: principal variations shown
-    bool ponder = false;                // Ponder option: the GUI may send go ponder
-    int threads = 1;                    // THREADS, search threads
-    std::string syzygyPath;  // SYZYGY_PATH: table folders, ':' (Windows: ';') between; "" = none
-    int syzygyProbeDepth =
-        1;  // SYZYGY_PROBE_DEPTH: least remaining depth of a search probe, 1..100
-    int syzygyProbeLimit = 7;      // SYZYGY_PROBE_LIMIT: most pieces of a probed position, 0..7
-    bool syzygy50MoveRule = true;  // SYZYGY_50_MOVE_RULE: cursed wins and blessed losses are draws
-    std::string evalFile =
-        EmbeddedNetName;         // EVAL_FILE: the net file, "<embedded>" = the built-in net
-    bool useNnue = true;         // USE_NNUE: evaluate with the net; false = the hand-written terms
-    bool chess960 = false;       // UCI_CHESS960: castling written king takes own rook, X-FEN KQkq
-    bool limitStrength = false;  // UCI_LIMIT_STRENGTH: play at the level of elo
-    int elo = MinLevelElo;       // UCI_ELO: the playing level, MinLevelElo..MaxLevelElo
-    bool showWdl = false;        // UCI_SHOW_WDL: info lines give win/draw/loss chances
+    Settings();  // the defaults of the table
+
+    int hashSizeMb;              // megabytes, a power of two
+    int syzygyMinTimeLeft;       // seconds budgeted before the online tablebase is asked
+    bool onlineSyzygy;           // ask the online tablebase (opt-in)
+    int moveOverhead;            // milliseconds lost per move
+    int pawnHashEntries;         // entries, a power of two
+    int materialHashEntries;     // entries, a power of two
+    int defaultMoveTime;         // seconds of the console's move command
+    std::string syzygyUrl;       // the online tablebase's address, the FEN follows
+    int minTimeToShowStats;      // milliseconds before info lines are shown (the console's)
+    int minTimeToShowMoveStats;  // milliseconds before current-move lines are shown
+    int testsuiteIterations;     // searches per test-suite position
+    int multiPV;                 // principal variations shown
+    bool ponder;                 // the GUI may send go ponder
+    int threads;                 // search threads
+    std::string syzygyPath;      // table folders, ':' (Windows: ';') between; "" = none
+    int syzygyProbeDepth;        // least remaining depth of a search's table probe
+    int syzygyProbeLimit;        // most pieces of a probed position
+    bool syzygy50MoveRule;       // cursed wins and blessed losses count as draws
+    std::string evalFile;        // the net file, "<embedded>" = the built-in net
+    bool useNnue;                // evaluate with the net; false = the hand-written terms
+    bool chess960;               // castling written king takes own rook, X-FEN KQkq
+    bool limitStrength;          // play at the level of elo
+    int elo;                     // the playing level
+    bool showWdl;                // info lines give win/draw/loss chances
 };
+
+// What a setting holds: a whole number in a range, true or false, an action without a value, or
+// a text.
+enum class SettingKind { Spin, Check, Button, Text };
+
+// How a number given to a setting is kept: as it is, as the largest power of two not above it,
+// or as that power of two times 1024 (a cache's entries given in thousands).
+enum class NumberForm { AsGiven, PowerOfTwo, PowerOfTwoKilo };
+
+// How Norvex.ini's text for a setting is kept: a path as written ("" or "<empty>": none; an empty
+// value is no fault), a file as written (an empty value leaves it), or a lower-cased address.
+enum class TextForm { Path, File, Address };
+
+// One setting. A number or flag setting names its field; a text setting its text field.
+struct SettingDef {
+    const char* uciName;  // the UCI option, nullptr when it has none
+    const char* iniKey;   // the Norvex.ini key, nullptr when it has none
+    SettingKind kind;
+    int64_t min = 0, max = 0;      // a spin's range, in the units given
+    int64_t defaultValue = 0;      // a spin's (as kept) or a check's (1 = true) default
+    const char* defaultText = "";  // a text's default
+    int Settings::*number = nullptr;
+    bool Settings::*flag = nullptr;
+    std::string Settings::*text = nullptr;
+    NumberForm numberForm = NumberForm::AsGiven;
+    TextForm textForm = TextForm::Path;
+    // What a change does besides setting the field (a button: its action), once the field holds
+    // the new value (before: the settings until then); returns a note for the user, or "".
+    std::string (*onChange)(Engine& engine, const Settings& before) = nullptr;
+};
+
+// Every setting, in the order the UCI options are listed.
+std::span<const SettingDef> AllSettings();
+
+// The setting of a UCI option (any case) or of a Norvex.ini key (any case); nullptr for none.
+const SettingDef* FindOption(std::string_view uciName);
+const SettingDef* FindIniKey(std::string_view key);
+
+// The range of a spin setting's UCI option (the hash size, the threads and the like read
+// elsewhere take the same).
+struct SettingRange {
+    int64_t min, max;
+};
+SettingRange OptionRange(std::string_view uciName);
 
 // Largest power of two not above value (value >= 1).
 int FloorPowerOfTwo(int value);
 
-// Applies one "KEY=value" line of the configuration file; a value out of range is ignored.
-// Returns the message for a line without a value, else "".
-std::string ApplyConfigurationLine(Settings& settings, const std::string& line);
+// A number given to the setting, as the setting keeps it.
+int StoredNumber(const SettingDef& def, int64_t given);
+
+// Whether the setting's value differs between a and b (a button's never does).
+bool Differs(const SettingDef& def, const Settings& a, const Settings& b);
+
+// Applies one "KEY=value" line of the configuration file to the settings alone; a value out of
+// range is ignored. Returns the fault of a line without a value, else ""; named receives the
+// setting of the line's key (nullptr for a comment or an unknown key) when it is given.
+std::string ApplyConfigurationLine(Settings& settings, const std::string& line,
+                                   const SettingDef** named = nullptr);

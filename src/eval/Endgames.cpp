@@ -3,6 +3,8 @@
 
 #include "eval/Endgames.h"
 
+#include <algorithm>
+
 #include "board/PieceSquare.h"
 #include "eval/Kpk.h"
 
@@ -69,7 +71,7 @@ int MateTheKingValue(const Position& p, int egImbalance) {
     Bitboard army = p.byColour[strong] & ~SquareBB(p.kingSquare[strong]);
     if (!(army & ~p.pieces[Bishop]) && (!(army & DarkSquares) || !(army & LightSquares))) return 0;
     int v = KnownWin + Material(p, strong, egImbalance) + PushToEdgeValue(p, strong);
-    return ForMover(p, strong, Min(v, MaxSpecialValue));
+    return ForMover(p, strong, std::min(v, MaxSpecialValue));
 }
 
 // QueenVsRook: a win in general, but one that takes technique.
@@ -85,8 +87,8 @@ int BishopKnightValue(const Position& p) {
     Square king = p.kingSquare[weak];
     Bitboard zone = KingZone[king];
     bool dark = (p.pieces[Bishop] & DarkSquares) != 0;
-    int c = dark ? Min(Distance[king][A1], Distance[king][H8])
-                 : Min(Distance[king][H1], Distance[king][A8]);
+    int c = dark ? std::min(Distance[king][A1], Distance[king][H8])
+                 : std::min(Distance[king][H1], Distance[king][A8]);
     int k = KingDistance(p);
     int b = PopCount(BishopAttacks(king, p.occupied) & zone);
     int n = PopCount(KnightAttacks[king] & zone);

@@ -3,6 +3,7 @@
 
 #include "eval/Evaluate.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "eval/Endgames.h"
@@ -467,7 +468,7 @@ int EndgameScaleFactor(const Position& p, int eg, int scaleWhite, int scaleBlack
             sf = 22 + 3 * PopCount(p.byColour[strong]);
     } else
         sf = 36 + 7 * PopCount(p.pieces[Pawn] & p.byColour[strong]);
-    return Min(sf, 64);
+    return std::min(sf, 64);
 }
 
 void InitEvaluation() {

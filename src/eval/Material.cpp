@@ -2,6 +2,8 @@
 
 #include "eval/Material.h"
 
+#include <algorithm>
+
 #include "eval/Endgames.h"
 
 namespace {
@@ -43,8 +45,8 @@ void ComputeMaterialEntry(const Position& p, MaterialHashEntry& e) {
     e.scale[Black] = uint8_t(PawnlessScale(pb, mb, mw));
 
     // Imbalance.
-    int v = nw * KnightAdjust[Min(pw, 8)] - nb * KnightAdjust[Min(pb, 8)] +
-            rw * RookAdjust[Min(pw, 8)] - rb * RookAdjust[Min(pb, 8)];
+    int v = nw * KnightAdjust[std::min(pw, 8)] - nb * KnightAdjust[std::min(pb, 8)] +
+            rw * RookAdjust[std::min(pw, 8)] - rb * RookAdjust[std::min(pb, 8)];
     int mg = v, eg = v;
     if (bw > 1) {
         mg += 48, eg += 83;
@@ -61,7 +63,7 @@ void ComputeMaterialEntry(const Position& p, MaterialHashEntry& e) {
     e.mg = int16_t(mg);
     e.eg = int16_t(eg);
 
-    e.phase = uint8_t(Min(32, nw + nb + bw + bb + 3 * (rw + rb) + 6 * (qw + qb)));
+    e.phase = uint8_t(std::min(32, nw + nb + bw + bb + 3 * (rw + rb) + 6 * (qw + qb)));
 
     // Special endgames; a later rule overwrites the code an earlier one set.
     using namespace EndgameCode;

@@ -2,6 +2,8 @@
 
 #include "eval/Pawns.h"
 
+#include <algorithm>
+
 int32_t ConnectedMg[9][2][2][3];
 int32_t ConnectedEg[9][2][2][3];
 
@@ -112,10 +114,10 @@ int ShelterAt(const Position& p, int c, Square k) {
     Bitboard ownAll = p.pieces[Pawn] & p.byColour[c];
     Bitboard own = ownAll & considered;
     Bitboard enemy = p.pieces[Pawn] & p.byColour[them] & considered;
-    int centre = Max(1, Min(6, (k & 7)));
+    int centre = std::max(1, std::min(6, (k & 7)));
     int sum = 0;
     for (int f = centre - 1; f <= centre + 1; f++) {
-        int d = Min(f, 7 - f);
+        int d = std::min(f, 7 - f);
         Bitboard o = own & FileMask[f];
         if (!o)
             sum += OwnShelter[d][1];
@@ -133,7 +135,7 @@ int ShelterAt(const Position& p, int c, Square k) {
                 sum += FreeStorm[d][r];
         }
     }
-    return Max(0, Min(224, sum));
+    return std::max(0, std::min(224, sum));
 }
 
 // Passed-pawn terms of one passed pawn of Us on s, added to mg/eg from Us's view.
@@ -148,9 +150,9 @@ void ScorePassedPawn(const Position& p, Square s, Bitboard ownAttacks, Bitboard 
 
     Square block = s + PawnPush[Us];
     Square ownKing = p.kingSquare[Us], theirKing = p.kingSquare[Them];
-    eg += Min(Distance[block][theirKing], 5) * EnemyKingFactor[r] -
-          Min(Distance[block][ownKing], 5) * OwnKingFactor[r];
-    if (r < 7) eg -= Min(Distance[block + PawnPush[Us]][ownKing], 5) * OwnKingSecond[r];
+    eg += std::min<int>(Distance[block][theirKing], 5) * EnemyKingFactor[r] -
+          std::min<int>(Distance[block][ownKing], 5) * OwnKingFactor[r];
+    if (r < 7) eg -= std::min<int>(Distance[block + PawnPush[Us]][ownKing], 5) * OwnKingSecond[r];
 
     if (!(p.occupied & SquareBB(block))) {
         Bitboard toQueen = FileAhead(Us, s);
@@ -211,9 +213,9 @@ int KingShelter(const Position& p, PawnHashEntry& entry, int colour) {
 
     int v = ShelterAt(p, colour, king), best = v;
     if (p.castling & KingSideCastling[colour])
-        best = Min(best, ShelterAt(p, colour, colour == White ? G1 : G8));
+        best = std::min(best, ShelterAt(p, colour, colour == White ? G1 : G8));
     if (p.castling & QueenSideCastling[colour])
-        best = Min(best, ShelterAt(p, colour, colour == White ? C1 : C8));
+        best = std::min(best, ShelterAt(p, colour, colour == White ? C1 : C8));
     int result = (v + best) / 2;
     if (keyMatches) {
         entry.shelter[colour] = uint8_t(result);

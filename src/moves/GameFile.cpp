@@ -29,7 +29,7 @@ void AppendGameBytes(const RecordedGame& game, std::string& out) {
     const size_t count = std::min<size_t>(game.plies.size(), 65535);
     PutU16(out, uint16_t(count));
     for (size_t i = 0; i < count; i++) {
-        PutU16(out, uint16_t(game.plies[i].move & 0xFFFF));
+        PutU16(out, MoveBits(game.plies[i].move));
         PutU16(out, uint16_t(int16_t(std::clamp(game.plies[i].score, -32767, 32767))));
     }
 }
@@ -77,6 +77,6 @@ Move FindLegalMove(const Position& pos, Move move) {
     MoveList list;
     const int n = GenerateLegal(pos, 0, list);
     for (int i = 0; i < n; i++)
-        if ((list[i].move & 0xFFFF) == (move & 0xFFFF) && move != 0) return list[i].move;
+        if (MoveBits(list[i].move) == MoveBits(move) && move != 0) return list[i].move;
     return 0;
 }

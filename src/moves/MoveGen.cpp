@@ -353,7 +353,7 @@ int GenerateLegal(const Position& p, int start, MoveEntry* list) {
 bool IsPseudoLegal(const Position& p, Move move) {
     const int us = p.sideToMove, them = us ^ 1;
     const Square from = FromSquare(move), to = ToSquare(move);
-    if (from == to || (move & ~0xFFFF)) return false;
+    if (from == to || move != MoveBits(move)) return false;
     const int piece = p.board[from], type = TypeOf(piece);
     const bool capture = IsCapture(move);
 

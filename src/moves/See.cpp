@@ -2,6 +2,8 @@
 
 #include "moves/See.h"
 
+#include <algorithm>
+
 int See(const Position& p, Move move) {
     const Square from = FromSquare(move), to = ToSquare(move);
     const int moverType = TypeOf(p.board[from]);
@@ -42,7 +44,7 @@ int See(const Position& p, Move move) {
 
     // A king may not capture into a square the other side still attacks.
     if (attackerType == King && (attackers & p.byColour[side])) n--;
-    for (int k = n; k >= 1; k--) gain[k - 1] = Min(gain[k - 1], -gain[k]);
+    for (int k = n; k >= 1; k--) gain[k - 1] = std::min(gain[k - 1], -gain[k]);
     return gain[0];
 }
 

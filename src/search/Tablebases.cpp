@@ -160,7 +160,7 @@ std::string LoadSyzygy(const std::string& path) {
     largest = 0;
     if (path.empty()) return "";
     if (!SyzygyBuiltIn())
-        return "info string this build has no Syzygy support (Fathom left out); going on without "
+        return "this build has no Syzygy support (Fathom left out); going on without "
                "local tablebases";
     // Fathom gets the folders without empty ones: Debian's build reads past the end of a path
     // that ends in a separator.
@@ -172,12 +172,12 @@ std::string LoadSyzygy(const std::string& path) {
     const std::string unreadable = JoinFolders(files.unreadable, ", ");
     if (largest == 0 || files.wdl.empty()) {
         largest = 0;
-        return "info string no Syzygy tables found in \"" + path + "\"" +
+        return "no Syzygy tables found in \"" + path + "\"" +
                (unreadable.empty() ? "" : " (cannot read " + unreadable + ")") +
                "; going on without local tablebases";
     }
     loadedPath = path;
-    return "info string Syzygy tablebases: " + std::to_string(files.wdl.size()) +
+    return "Syzygy tablebases: " + std::to_string(files.wdl.size()) +
            (files.wdl.size() == 1 ? " table" : " tables") + " found (" +
            std::to_string(files.wdl.size()) + " WDL, " + std::to_string(files.dtz.size()) +
            " DTZ files), up to " + std::to_string(largest) + " pieces" +

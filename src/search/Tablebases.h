@@ -24,9 +24,8 @@ constexpr int TbWin = 2;
 bool SyzygyBuiltIn();
 
 // Loads the tables in the folders of path (separated by ':', ';' on Windows) in place of the
-// tables loaded before; an empty path switches them off. Returns one
-// "info string" line with the number of tables found, or saying that none could be read (the
-// engine goes on without); "" for an empty path.
+// tables loaded before; an empty path switches them off. Returns a note with the number of tables
+// found, or saying that none could be read (the engine goes on without); "" for an empty path.
 std::string LoadSyzygy(const std::string& path);
 
 // The path of the tables in use ("" when none) and the most pieces they cover (0 when none).
@@ -40,7 +39,7 @@ bool ProbeWdl(const Position& pos, int& wdl);
 // A root move as the tables rank it: higher ranks keep better results (a win that the
 // fifty-move counter leaves time for ranks above a slower one, and so on down to losses).
 struct TableRootMove {
-    Move move;  // from, to and promotion type, as Move & 0x7FFF holds them
+    Move move;  // from, to and promotion type, as WithoutCaptureFlag gives them
     int rank;
     int wdl;  // TbLoss .. TbWin, the result the move keeps
 };

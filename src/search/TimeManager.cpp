@@ -17,8 +17,7 @@ constexpr int OrdinaryScoreBound = 3000;
 
 SearchLimits FixedTimeLimits(int ms) {
     SearchLimits limits;
-    limits.depthLimit = MaxSearchDepth;
-    limits.softTime = limits.hardTime = ms;
+    limits.time = TimeBudget{ms, ms};
     limits.clockTime = ms;
     return limits;
 }
@@ -43,14 +42,13 @@ void AllocateTimeBudget(SearchLimits& limits, int time, int inc, int movesToGo, 
     }
     const double cap = std::max(0.8 * time - ov, 0.0);
     const double soft = std::min(ratio * double(g), cap);
-    limits.softTime = int(std::nearbyint(soft));
-    limits.hardTime = int(std::nearbyint(std::max(std::min(factor * soft, cap), soft)));
+    limits.time = TimeBudget{int(std::nearbyint(soft)),
+                             int(std::nearbyint(std::max(std::min(factor * soft, cap), soft)))};
 }
 
 void TimeManager::Start(const SearchLimits& limits) {
-    softTime = limits.softTime;
-    hardTime = limits.hardTime;
-    scaledSoftTime = softTime;
+    budget = limits.time;
+    scaledSoftTime = budget ? budget->soft : 0;
     ponder = limits.ponder;
     budgetStartMs = 0;
     lastBestMove = 0;
@@ -73,8 +71,10 @@ bool TimeManager::OnIterationDone(const IterationResult& result) {
         scale *= std::clamp(1.0 + 0.008 * (lastScore - result.score), 0.85, 1.6);
     lastBestMove = result.bestMove;
     lastScore = result.score;
+    if (!budget) return false;
     // A fixed time per move (both budgets alike) is used whole.
-    scaledSoftTime = softTime >= hardTime ? hardTime : std::min(softTime * scale, double(hardTime));
+    const TimeBudget& b = *budget;
+    scaledSoftTime = b.soft >= b.hard ? b.hard : std::min(b.soft * scale, double(b.hard));
     return !ponder && double(BudgetMs()) >= scaledSoftTime;
 }
 
@@ -83,5 +83,5 @@ bool TimeManager::ShouldStop(bool pondering) {
         ponder = false;
         budgetStartMs = int64_t(ElapsedMs());
     }
-    return !ponder && (hardTime < 0 || BudgetMs() >= uint64_t(hardTime));
+    return !ponder && budget && (budget->hard < 0 || BudgetMs() >= uint64_t(budget->hard));
 }

@@ -9,22 +9,27 @@
 #include "board/Move.h"
 #include "util/Clock.h"
 
-// Limits of one search (times in milliseconds).
-struct SearchLimits {
-    int32_t softTime =
-        0;  // no new iteration starts past this budget, scaled by how settled the search is
-    int32_t hardTime = 0;  // the poll stops the search when reached (at once if negative)
-    // Nodes of the whole search (all threads); none: the search never stops at a node count.
-    std::optional<int64_t> nodeLimit;
-    int32_t depthLimit = 0;  // last iteration to start, 1..127
-    int32_t clockTime = 0;   // mover's clock or move time; recorded only
-    int32_t mate = 0;        // stop at a mate in this many moves or fewer; 0 = no such limit
-    bool infinite = false;   // hold the best move until told to stop (go infinite, a bare go)
-    bool ponder = false;     // pondering: the time budget starts with the ponder hit
-    std::vector<Move> searchMoves;  // the root moves to search; empty = all
+constexpr int MaxSearchDepth = 127;
+
+// The time budgets of a search (milliseconds).
+struct TimeBudget {
+    int32_t soft = 0;  // no new iteration starts past this budget, scaled by how settled it is
+    int32_t hard = 0;  // the poll stops the search when reached (at once if negative)
+    bool operator==(const TimeBudget&) const = default;
 };
 
-constexpr int MaxSearchDepth = 127;
+// Limits of one search; a limit not given is none (a search without any runs until stopped).
+struct SearchLimits {
+    std::optional<TimeBudget> time;  // none: the search never stops on the clock
+    // Nodes of the whole search (all threads); none: the search never stops at a node count.
+    std::optional<int64_t> nodeLimit;
+    int32_t depthLimit = MaxSearchDepth;  // last iteration to start, 1..127
+    std::optional<int32_t> clockTime;     // mover's clock or move time; recorded only
+    int32_t mate = 0;       // stop at a mate in this many moves or fewer; 0 = no such limit
+    bool infinite = false;  // hold the best move until told to stop (go infinite, a bare go)
+    bool ponder = false;    // pondering: the time budget starts with the ponder hit
+    std::vector<Move> searchMoves;  // the root moves to search; empty = all
+};
 
 // Whether a search with these limits stops after this many nodes: only at a node limit it was
 // given.
@@ -34,8 +39,8 @@ bool NodeLimitReached(const SearchLimits& limits, int64_t nodes);
 // node limit.
 SearchLimits FixedTimeLimits(int ms);
 
-// Sets the soft and hard budgets from the mover's clock, increment and moves to go (0 = the rest
-// of the game), at the given game ply and with moveOverhead milliseconds lost per move.
+// Sets the time budgets from the mover's clock, increment and moves to go (0 = the rest of the
+// game), at the given game ply and with moveOverhead milliseconds lost per move.
 void AllocateTimeBudget(SearchLimits& limits, int time, int inc, int movesToGo, int gamePly,
                         int moveOverhead);
 
@@ -50,19 +55,18 @@ struct IterationResult {
 
 // The time policy of one search: the hard budget ends the search wherever it is; past the soft
 // budget, scaled after each iteration by how settled the search is, no new iteration starts. It
-// keeps the search's clock; the budgets come from the limits.
+// keeps the search's clock; the budgets come from the limits (none: the clock stops nothing).
 class TimeManager {
   public:
     // A new search with the budgets and the ponder flag of limits; the clock starts.
     void Start(const SearchLimits& limits);
 
     // Sets both budgets to ms (0 plays at once: a root with one move left).
-    void SetBudgets(int32_t ms) { softTime = hardTime = ms; }
+    void SetBudgets(int32_t ms) { budget = TimeBudget{ms, ms}; }
 
     // A helper's copy of the main search's budgets.
     void FollowBudgets(const TimeManager& main) {
-        softTime = main.softTime;
-        hardTime = main.hardTime;
+        budget = main.budget;
         ponder = main.ponder;
     }
 
@@ -84,19 +88,17 @@ class TimeManager {
     // Milliseconds of the budget used: since the start, or since the ponder hit; 0 while pondering.
     uint64_t BudgetMs() const { return ponder ? 0 : ElapsedMs() - uint64_t(budgetStartMs); }
 
-    // The two budgets (milliseconds), and the soft one as scaled by the last iteration.
-    int32_t SoftTime() const { return softTime; }
-    int32_t HardTime() const { return hardTime; }
+    // The budgets (none: no time limit), and the soft one as scaled by the last iteration.
+    const std::optional<TimeBudget>& Budget() const { return budget; }
     double ScaledSoftTime() const { return scaledSoftTime; }
 
   private:
     Stopwatch clock;
-    int32_t softTime = 0;       // no new iteration past this, scaled
-    int32_t hardTime = 0;       // the search stops here; negative: at once
-    double scaledSoftTime = 0;  // the soft budget as the last iteration scaled it
-    bool ponder = false;        // the budget waits for the ponder hit
-    int64_t budgetStartMs = 0;  // when the budget started (the ponder hit), since the start
-    Move lastBestMove = 0;      // the best move of the last iteration
-    int stability = 0;          // iterations in a row that kept it
-    int lastScore = 0;          // its score
+    std::optional<TimeBudget> budget;  // none: the clock stops nothing
+    double scaledSoftTime = 0;         // the soft budget as the last iteration scaled it
+    bool ponder = false;               // the budget waits for the ponder hit
+    int64_t budgetStartMs = 0;         // when the budget started (the ponder hit), since the start
+    Move lastBestMove = 0;             // the best move of the last iteration
+    int stability = 0;                 // iterations in a row that kept it
+    int lastScore = 0;                 // its score
 };

@@ -29,15 +29,6 @@ namespace {
 // Nodes at this ply or deeper are not searched; they return the static evaluation.
 constexpr int PlyLimit = 126;
 
-// Centipawns shown for a position the tablebases call won.
-constexpr int TbWinCp = 20000;
-
-// Shown centipawns follow the scaled score one for one up to the knee, then one for every
-// KneeSlope: the largest evaluations (known wins with little material left, up to 74327 when
-// scaled) show below 13000, far below the table wins from 19872 up.
-constexpr int KneeCp = 4000;
-constexpr int KneeSlope = 8;
-
 // Integer division x / d (x >= 0, d > 0) rounded to the nearest integer, halves to the even
 // neighbour.
 int RoundDiv(int x, int d) {
@@ -45,8 +36,6 @@ int RoundDiv(int x, int d) {
     if (2 * r > d || (2 * r == d && (q & 1))) q++;
     return q;
 }
-
-int Abs(int x) { return x < 0 ? -x : x; }
 
 // Key under which a search that leaves out the excluded move stores its result.
 uint64_t ExcludedKey(uint64_t key, Move excluded) {
@@ -133,7 +122,7 @@ bool Worker::IsDrawn(int ply, bool inCheck) {
     if (p.IsDeadDraw()) return true;
     if (p.rule50 >= 100 && (!inCheck || HasLegalMove(p))) return true;
     // The search path back to the last capture, pawn move or null move, continued into the game.
-    int reach = ply - Min(p.rule50, p.pliesFromNull);
+    int reach = ply - std::min(p.rule50, p.pliesFromNull);
     for (int i = ply - 2; i >= reach; i -= 2) {
         if (i >= 1) {
             if (stack[i].positionKey == p.key) return true;
@@ -157,7 +146,7 @@ bool Worker::IsAdvancedPawnMove(Move m) const {
 // After a quiet move by piece has been made: whether the piece, not a pawn or king, left a square
 // where it stood to lose material (moving it back would lose the exchange).
 bool Worker::EscapedCapture(int piece, Move m) const {
-    const int type = Abs(piece);
+    const int type = std::abs(piece);
     return type != Pawn && type != King && See(pos, MakeMoveCode(ToSquare(m), FromSquare(m))) < 0;
 }
 
@@ -228,7 +217,7 @@ void InitSearchTables() {
                     Reductions[improving][d][m] = 0;
                     continue;
                 }
-                int c = ReductionLog[Min(d, 63)] * ReductionLog[Min(m, 63)];
+                int c = ReductionLog[std::min(d, 63)] * ReductionLog[std::min(m, 63)];
                 int b = improving == 0 && c > 950 ? 1 : 0;
                 Reductions[improving][d][m] =
                     RoundDiv(c + Param::LmrBase + Param::LmrDivisor * b, Param::LmrDivisor);
@@ -245,49 +234,62 @@ void AppendPV(Move move, PVLine& dst, const PVLine& src) {
 
 template <NodeType Type>
 int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, NodeFlags flags) {
-    constexpr bool pvNode = Type == PV;
+    constexpr bool rootNode = Type == Root;
+    constexpr bool pvNode = Type != NonPV;
     const bool noNull = flags.noNull, cutNode = flags.cutNode;
     const Move excluded = flags.excluded;
 
     // Step: quiescence at the horizon
-    if (depth < 1) return Quiescence<Type>(alpha, beta, 0, ply, pvOut);
-    assert(ply >= 1 && ply <= PlyLimit && depth < 128);
+    if constexpr (!rootNode)
+        if (depth < 1) return Quiescence<Type>(alpha, beta, 0, ply, pvOut);
+    assert(ply >= 1 && ply <= PlyLimit && depth < 128 && (!rootNode || (ply == 1 && depth >= 1)));
 
     SearchStackEntry& ss = stack[ply];
     const int us = pos.sideToMove;
-
-    // Step: node bookkeeping and the input poll
+    const bool inCheck = pos.checkers != 0;
     pvOut.length = 0;
-    CountNode();
-    pollCountdown--;
-    ss.currentMove = 0;
-    ss.contRow = history.EmptyRow();
-    ss.moveNumber = 0;
-    ss.positionKey = pos.key;
-    stack[ply + 1].doubleExtensions = ss.doubleExtensions;
-    history.killers[ply + 2][0] = history.killers[ply + 2][1] = 0;
-    if (pollCountdown <= 0) {
-        pollCountdown = pollInterval;
-        Poll();
+
+    if constexpr (rootNode) {
+        // Step: the root, which is never cut off, pruned or polled: the null-move verification
+        // ends, and the static evaluation is the plain one.
+        ss.positionKey = pos.key;
+        nmpMinPly = 0;
+        nmpColor = -1;
+        stack[-1].staticEval = stack[0].staticEval = NoScore;
+        ss.staticEval = inCheck ? NoScore : Evaluate();
+        ss.doubleExtensions = stack[ply + 1].doubleExtensions = 0;
+    } else {
+        // Step: node bookkeeping and the input poll
+        CountNode();
+        pollCountdown--;
+        ss.currentMove = 0;
+        ss.contRow = history.EmptyRow();
+        ss.moveNumber = 0;
+        ss.positionKey = pos.key;
+        stack[ply + 1].doubleExtensions = ss.doubleExtensions;
+        history.killers[ply + 2][0] = history.killers[ply + 2][1] = 0;
+        if (pollCountdown <= 0) {
+            pollCountdown = pollInterval;
+            Poll();
+        }
+
+        // Step: stop, ply limit and draws
+        if (Stopped()) return 0;
+        if (ply >= PlyLimit) return inCheck ? 0 : Evaluate();
+        if (IsDrawn(ply, inCheck)) return 0;
+
+        // Step: mate-distance pruning; no line from here ends earlier than being mated now or
+        // later than mating on the next move.
+        alpha = std::max(ply - MateScore, alpha);
+        beta = std::min(MateScore - ply - 1, beta);
+        if (alpha >= beta) return alpha;
     }
 
-    // Step: stop, ply limit and draws
-    const bool inCheck = pos.checkers != 0;
-    if (Stopped()) return 0;
-    if (ply >= PlyLimit) return inCheck ? 0 : Evaluate();
-    if (IsDrawn(ply, inCheck)) return 0;
-
-    // Step: mate-distance pruning; no line from here ends earlier than being mated now or
-    // later than mating on the next move.
-    alpha = Max(ply - MateScore, alpha);
-    beta = Min(MateScore - ply - 1, beta);
-    if (alpha >= beta) return alpha;
-
-    // Step: transposition table
+    // Step: transposition table (not at the root, whose moves come in the root moves' order)
     const uint64_t ttKey = ExcludedKey(pos.key, excluded);
-    TTProbe tt = ReadTT(table, ttKey, ply);
+    TTProbe tt = rootNode ? TTProbe{} : ReadTT(table, ttKey, ply);
     Move ttMove = tt.move;  // cleared when the pickers find it unusable here
-    const Move prev = stack[ply - 1].currentMove;
+    const Move prev = rootNode ? 0 : stack[ply - 1].currentMove;
 
     // Step: hash cut-off, with the statistics the hash move would have earned
     if (!pvNode && TTCutsOff(tt, depth, alpha, beta)) {
@@ -310,8 +312,9 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     // A win or loss is a bound (a mate may come sooner); a bound that decides the node ends it,
     // else a PV node keeps it as a floor or a ceiling for its search.
     int tbFloor = -InfiniteScore, tbCeiling = InfiniteScore;
-    if (pos.rule50 == 0 && options.tbPieces > 0 && excluded == 0 && depth >= options.tbProbeDepth &&
-        pos.castling == 0 && PopCount(pos.occupied) <= options.tbPieces) {
+    if (!rootNode && pos.rule50 == 0 && options.tbPieces > 0 && excluded == 0 &&
+        depth >= options.tbProbeDepth && pos.castling == 0 &&
+        PopCount(pos.occupied) <= options.tbPieces) {
         int wdl;
         if (ProbeWdl(pos, wdl)) {
             Count(tbHits);
@@ -323,13 +326,13 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                               : wdl <= -decisive ? BoundUpper
                                                  : BoundExact;
             if (bound == BoundExact || (bound == BoundLower ? value >= beta : value <= alpha)) {
-                table.Store(ttKey, ScoreToTT(value, ply), Min(depth + 6, MaxSearchDepth), bound, 0,
-                            NoScore);
+                table.Store(ttKey, ScoreToTT(value, ply), std::min(depth + 6, MaxSearchDepth),
+                            bound, 0, NoScore);
                 return value;
             }
             if (pvNode && bound == BoundLower) {
                 tbFloor = value;
-                alpha = Max(alpha, value);
+                alpha = std::max(alpha, value);
             } else if (pvNode) {
                 tbCeiling = value;
             }
@@ -342,7 +345,9 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     childPV.length = 0;
     int rawEval = NoScore, staticEval = NoScore, eval = NoScore;
     bool improving = false;
-    if (inCheck) {
+    if (rootNode) {
+        improving = true;  // the root counts as improving
+    } else if (inCheck) {
         ss.staticEval = NoScore;
         ss.evalKey = pos.key;
     } else {
@@ -353,7 +358,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                     stack[ply - 2].staticEval == NoScore;
     }
 
-    const bool mayPrune = !inCheck && !noNull && pos.nonPawnMaterial[us] > 0;
+    const bool mayPrune = !rootNode && !inCheck && !noNull && pos.nonPawnMaterial[us] > 0;
     if (mayPrune) {
         // Step: razoring
         if (depth < 3 && eval <= alpha - Param::RazorMargin)
@@ -363,15 +368,15 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         // Step: reverse futility pruning
         if (!pvNode && depth < Param::RfpDepth &&
             eval - ReverseFutilityMargin[improving][depth] >= beta)
-            return Param::RfpBlend && Abs(eval) < TbWinThreshold ? (eval + beta) / 2 : eval;
+            return Param::RfpBlend && std::abs(eval) < TbWinThreshold ? (eval + beta) / 2 : eval;
 
         // Step: null move, verified at high depth
         if (!pvNode && excluded == 0 && eval >= beta && eval >= staticEval &&
             staticEval >= beta - Param::NmpMarginPerDepth * depth + Param::NmpMarginBase &&
             (ply >= nmpMinPly || nmpColor != us)) {
             int r = (Param::NmpDepthMul * depth + Param::NmpBase) / 246 +
-                    Min((eval - beta) / Param::NmpEvalDiv, 3) +
-                    Min(2, (eval - beta) / Param::NmpEvalDiv2);
+                    std::min((eval - beta) / Param::NmpEvalDiv, 3) +
+                    std::min(2, (eval - beta) / Param::NmpEvalDiv2);
             int nullDepth = depth - r;
             MakeNullMove(
                 undo);  // the node's move fields are still clear: the child sees a null move
@@ -402,8 +407,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     if (mayPrune) {
         // Step: ProbCut
         int rbeta = beta - Param::ProbCutImproving * improving + Param::ProbCutMargin;
-        if (!pvNode && depth >= 7 && Abs(beta) < MateThreshold) {
-            rbeta = Min(rbeta, MateScore);
+        if (!pvNode && depth >= 7 && std::abs(beta) < MateThreshold) {
+            rbeta = std::min(rbeta, MateScore);
             // The picker clears its copy of the hash move when it is no good capture here; the
             // node's own hash move stays for the move loop.
             MovePicker picker(pos, history, stack, ply);
@@ -456,21 +461,37 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     Move best = 0;
     int moveCount = 0, quietCount = 0, bestScore = NoScore;
     Move quiets[MaxMoves + 1];  // [1..quietCount]
-    const bool singularCandidate = depth >= 10 && ttMove != 0 && Abs(tt.score) < MateThreshold &&
-                                   excluded == 0 && (tt.bound & BoundLower) &&
-                                   tt.depth >= depth - 3;
+    const bool singularCandidate = depth >= 10 && ttMove != 0 &&
+                                   std::abs(tt.score) < MateThreshold && excluded == 0 &&
+                                   (tt.bound & BoundLower) && tt.depth >= depth - 3;
     Move killer1 = history.killers[ply][0], killer2 = history.killers[ply][1];
     Move counter =
         prev != 0 ? history.counterMoves[pos.board[ToSquare(prev)] + 6][ToSquare(prev)] : 0;
-    const bool ttNoisy = ttMove != 0 && !IsQuiet(ttMove);
+    // At the root the first move searched stands where the hash move would (its lines are the
+    // root moves from flags.line on, the best first).
+    const bool ttNoisy =
+        rootNode ? !IsQuiet(rootMoves[flags.line].move) : ttMove != 0 && !IsQuiet(ttMove);
     const bool ttPvExact = tt.bound == BoundExact || pvNode;
     bool singularQuiet = false, skipQuiets = false, lmpFlag = false;
 
     MovePicker picker(pos, history, stack, ply);
+    int rootIndex = flags.line - 1;  // the root move searched
+    const auto nextMove = [&]() -> Move {
+        if constexpr (rootNode)
+            return ++rootIndex < rootMoves.Count() ? rootMoves[rootIndex].move : 0;
+        else
+            return picker.Next(ttMove, killer1, killer2, counter, depth, skipQuiets);
+    };
     Move m;
-    while ((m = picker.Next(ttMove, killer1, killer2, counter, depth, skipQuiets)) != 0) {
-        if (m == excluded || !pos.IsLegal(m, ci.pinned)) continue;
+    while ((m = nextMove()) != 0) {
+        if (!rootNode && (m == excluded || !pos.IsLegal(m, ci.pinned))) continue;
         moveCount++;
+        if (rootNode && listener &&
+            (options.minTimeToShowMoveStats < 0 ||
+             ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats))) {
+            listener->OnCurrentMove(iterationDepth, m, moveCount);
+            iterationShown = false;
+        }
         const bool givesCheck = pos.GivesCheck(m, ci);
         const bool quiet = IsQuiet(m);
         const int piece = pos.board[FromSquare(m)];
@@ -479,14 +500,14 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         int newDepth = depth - 1;
 
         // Step: shallow pruning by move count, history, futility and exchange value
-        if (bestScore > -MateThreshold && pos.nonPawnMaterial[us] > 0) {
+        if (!rootNode && bestScore > -MateThreshold && pos.nonPawnMaterial[us] > 0) {
             lmpFlag = depth < 18 && moveCount >= MoveCountLimit[improving][depth];
             if (quiet && !givesCheck) {
                 if (lmpFlag) {
                     skipQuiets = true;
                     continue;
                 }
-                int lmrDepth = Max(newDepth - Reductions[improving][depth][moveCount], 0);
+                int lmrDepth = std::max(newDepth - Reductions[improving][depth][moveCount], 0);
                 if (lmrDepth < Param::HistPruneDepth &&
                     history.QuietScore(stack, ply, piece, to) < -Param::HistPrunePerDepth * depth)
                     continue;
@@ -522,35 +543,43 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         stack[ply + 1].doubleExtensions = ss.doubleExtensions + (ext >= 2);
 
         // Step: make the move and search it, reduced where it is late and unpromising
+        if (rootNode) searchPly = 0;
+        const int64_t nodesBefore = rootNode ? Nodes() : 0;
         MakeMove(m, undo, givesCheck);
         ss.currentMove = m;
-        ss.contRow = &history.contHistory[pos.board[to] + 6][to];
+        // The root's row is the moving piece's, a promotion's too.
+        ss.contRow = &history.contHistory[(rootNode ? piece : pos.board[to]) + 6][to];
         ss.moveNumber = moveCount;
         int score = NoScore;
         if (pvNode && moveCount == 1) {
             score = -AlphaBeta<PV>(-beta, -alpha, newDepth, ply + 1, childPV);
         } else {
             bool doFull = true;
-            if (depth >= 3 && moveCount > 1 && (quiet || lmpFlag)) {
+            // At the root the first three moves, and every noisy one, go unreduced.
+            const bool late =
+                rootNode ? moveCount > 3 && quiet : moveCount > 1 && (quiet || lmpFlag);
+            if (depth >= 3 && late) {
                 int r;
                 if (!quiet) {
                     r = givesCheck ? 0 : 1;
                 } else {
                     r = QuietReduction(improving, depth, moveCount, ttPvExact, ttNoisy, cutNode,
                                        piece, m);
-                    if (singularQuiet) r -= 1;
-                    if (stack[ply - 1].moveNumber > 15) r -= 1;
-                    int s = history.QuietScore(stack, ply, piece, to) - Param::LmrHistoryOffset;
-                    r -= std::clamp(s / Param::LmrHistoryDiv, -2, 2);
+                    if (!rootNode) {
+                        if (singularQuiet) r -= 1;
+                        if (stack[ply - 1].moveNumber > 15) r -= 1;
+                        int s = history.QuietScore(stack, ply, piece, to) - Param::LmrHistoryOffset;
+                        r -= std::clamp(s / Param::LmrHistoryDiv, -2, 2);
+                    }
                 }
                 if (r > 0) {
-                    const int reducedDepth = Max(newDepth - r, 1);
+                    const int reducedDepth = std::max(newDepth - r, 1);
                     score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, reducedDepth, ply + 1, childPV,
                                               {.cutNode = true});
                     doFull = score > alpha;
                     // A reduced search that beat alpha by a wide margin earns a ply more on
                     // the re-search; one that barely beat the best so far, a ply less.
-                    if (doFull && reducedDepth < newDepth)
+                    if (!rootNode && doFull && reducedDepth < newDepth)
                         newDepth += (score > bestScore + Param::DeeperMargin + 2 * newDepth) -
                                     (score < bestScore + Param::ShallowerMargin);
                 }
@@ -558,19 +587,29 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
             if (doFull) {
                 score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, ply + 1, childPV,
                                           {.cutNode = !cutNode});
-                if (pvNode && score > alpha && score < beta)
+                // The root searches a move that beat alpha in full, even beyond beta.
+                if (pvNode && score > alpha && (rootNode || score < beta))
                     score = -AlphaBeta<PV>(-beta, -alpha, newDepth, ply + 1, childPV);
             }
         }
         UnmakeMove(m, undo);
+        if (rootNode) rootMoves[rootIndex].nodes += Nodes() - nodesBefore;
         if (Stopped()) break;
 
-        // Step: new best move
+        // Step: new best move (the root's line is its first move's until one beats alpha)
+        if (rootNode && (moveCount == 1 || score > alpha)) {
+            pvOut.length = 1;
+            pvOut.moves[1] = m;
+        }
         if (score > bestScore) {
             bestScore = score;
             if (score > alpha) {
                 best = m;
                 if (pvNode) AppendPV(m, pvOut, childPV);
+                // Only the best line's search finds new best moves; later lines just report.
+                if (rootNode && flags.line == 0)
+                    NewBestLine(rootMoves[rootIndex], score, score >= beta ? InfoLower : InfoExact,
+                                pvOut);
                 if (!pvNode || score >= beta) break;
                 alpha = score;
             }
@@ -595,12 +634,12 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     }
     // The tables' verdict bounds what the search found below it.
     bestScore = std::clamp(bestScore, tbFloor, tbCeiling);
-    if (excluded == 0) {
+    if (!rootNode && excluded == 0) {
         int bound = bestScore >= beta ? BoundLower : pvNode && best != 0 ? BoundExact : BoundUpper;
         table.Store(ttKey, ScoreToTT(bestScore, ply), depth, bound, best, rawEval);
         // A quiet or no best move teaches the correction tables how far the evaluation missed,
         // where the bound says which way.
-        if (!inCheck && (best == 0 || IsQuiet(best)) && Abs(bestScore) < TbWinThreshold &&
+        if (!inCheck && (best == 0 || IsQuiet(best)) && std::abs(bestScore) < TbWinThreshold &&
             !(bound == BoundLower && bestScore <= staticEval) &&
             !(bound == BoundUpper && bestScore >= staticEval))
             correction.Update(pos, depth, bestScore - staticEval);
@@ -643,7 +682,7 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
         staticEval = CorrectedEval(rawEval);
         // A stored mate or table win is no standing pat on a PV node: the line to it is searched,
         // so that the line shown reaches the mate.
-        bestScore = pvNode && Abs(tt.score) >= TbWinThreshold && tt.score != NoScore
+        bestScore = pvNode && std::abs(tt.score) >= TbWinThreshold && tt.score != NoScore
                         ? staticEval
                         : EvalWithTTBound(staticEval, tt);
         if (bestScore > alpha) {
@@ -672,11 +711,11 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
             int fv = futilityBase + DeltaValue[pos.board[ToSquare(m)] + 6];
             if (pos.board[ToSquare(m)] == 0 && IsCapture(m)) fv += 2 * DeltaValue[Pawn + 6];
             if (fv <= alpha) {
-                bestScore = Max(bestScore, fv);
+                bestScore = std::max(bestScore, fv);
                 continue;
             }
             if (futilityBase <= alpha && See(pos, m) <= 0) {
-                bestScore = Max(bestScore, futilityBase);
+                bestScore = std::max(bestScore, futilityBase);
                 continue;
             }
         }
@@ -710,6 +749,7 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
     return bestScore;
 }
 
+template int Worker::AlphaBeta<Root>(int, int, int, int, PVLine&, NodeFlags);
 template int Worker::AlphaBeta<PV>(int, int, int, int, PVLine&, NodeFlags);
 template int Worker::AlphaBeta<NonPV>(int, int, int, int, PVLine&, NodeFlags);
 template int Worker::Quiescence<PV>(int, int, int, int, PVLine&);
@@ -743,135 +783,40 @@ bool Worker::MateLimitReached(int score) const {
     return limits.mate > 0 && score > MateThreshold && (MateScore - score) / 2 <= limits.mate;
 }
 
-int Worker::RootSearch(int alpha, int beta, int depth, Move& m, int first) {
-    PVLine childPV;
-    Move quiets[MaxMoves];
-    int quietCount = 0;
-    rootPV.length = 0;
-    childPV.length = 0;
-    stack[1].positionKey = pos.key;
-    nmpMinPly = 0;
-    nmpColor = -1;
-    const CheckInfo ci = pos.CheckFacts();
-    UndoInfo undo;
-    int bestScore = NoScore;
-    m = 0;
-    stack[-1].staticEval = stack[0].staticEval = NoScore;
-    stack[1].staticEval = pos.checkers ? NoScore : Evaluate();
-    stack[1].doubleExtensions = stack[2].doubleExtensions = 0;
-    bool firstNoisy = !IsQuiet(rootMoves[first].move);
-
-    for (int i = first; i < rootMoves.Count(); i++) {
-        const int n = i - first;  // moves searched before this one
-        Move move = rootMoves[i].move;
-        int p = pos.board[FromSquare(move)], t = ToSquare(move);
-        if (listener && (options.minTimeToShowMoveStats < 0 ||
-                         ElapsedMs() >= uint64_t(options.minTimeToShowMoveStats))) {
-            listener->OnCurrentMove(iterationDepth, move, n + 1);
-            shownBlock.clear();
-        }
-        bool givesCheck = pos.GivesCheck(move, ci);
-        int newDepth = depth + CheckExtension(move, ci, givesCheck) - 1;
-        searchPly = 0;
-        const int64_t nodesBefore = Nodes();
-        MakeMove(move, undo, givesCheck);
-        stack[1].currentMove = move;
-        stack[1].moveNumber = n + 1;
-        stack[1].contRow = &history.contHistory[p + 6][t];
-
-        int score;
-        if (n == 0) {
-            score = -AlphaBeta<PV>(-beta, -alpha, newDepth, 2, childPV);
-        } else {
-            bool doFull = true;
-            if (depth >= 3 && n > 2 && IsQuiet(move)) {
-                // The root counts as an improving PV node, never a cut node.
-                int r = QuietReduction(true, depth, n + 1, true, firstNoisy, false, p, move);
-                if (r > 0) {
-                    score = -AlphaBeta<NonPV>(-alpha - 1, -alpha, Max(newDepth - r, 1), 2, childPV,
-                                              {.cutNode = true});
-                    doFull = score > alpha;
-                }
-            }
-            if (doFull) {
-                score =
-                    -AlphaBeta<NonPV>(-alpha - 1, -alpha, newDepth, 2, childPV, {.cutNode = true});
-                if (score > alpha) {
-                    score = -AlphaBeta<PV>(-beta, -alpha, newDepth, 2, childPV);
-                }
-            }
-        }
-        UnmakeMove(move, undo);
-        rootMoves[i].nodes += Nodes() - nodesBefore;
-        if (Stopped()) break;
-        if (n == 0 || score > alpha) {
-            // Only the first line's search decides the best move; later lines just report.
-            if (first == 0) {
-                iterationScore = score;
-                bestMove = move;
-            }
-            rootPV.length = 1;
-            rootPV.moves[1] = move;
-        }
-        if (score > bestScore) {
-            bestScore = score;
-            if (score > alpha) {
-                m = move;
-                AppendPV(move, rootPV, childPV);
-                if (first == 0)
-                    newBest = {iterationDepth, score, score >= beta ? InfoLower : InfoExact,
-                               rootPV};
-                if (score >= beta) break;
-                alpha = score;
-            }
-        }
-        if (IsQuiet(move) && move != m) quiets[++quietCount] = move;
-    }
-    if (Stopped()) return 0;
-    if (m != 0 && IsQuiet(m))
-        history.UpdateQuietStats(pos, stack, m, 0, depth, 1, quietCount, quiets, bestScore - beta);
-    return bestScore;
-}
-
 // One line's search at the iteration depth (line 0 the best; oneLine: it is the only one), its
-// window widened until score falls inside; false when the search was stopped.
-bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
+// window widened until score falls inside, with its line in pv; false when the search was
+// stopped.
+bool Worker::AspirationSearch(int line, bool oneLine, int& score, PVLine& pv) {
     // The window: open at the first iterations, else around the line's score of the last one.
     int alpha = -InfiniteScore, beta = InfiniteScore, delta = 10;
     if (iterationDepth >= 4 && score != NoScore) {
         delta = Param::AspirationDelta;
-        alpha = Max(score - delta, -InfiniteScore);
-        beta = Min(score + delta, InfiniteScore);
+        alpha = std::max(score - delta, -InfiniteScore);
+        beta = std::min(score + delta, InfiniteScore);
     }
     int failHighs = 0;
     bool pendingUpper = false;
     for (;;) {
-        const int depth = Max(iterationDepth - failHighs, 1);
+        const int depth = std::max(iterationDepth - failHighs, 1);
         if (pendingUpper) {
-            if (ShowsNow(score)) ShowLine({iterationDepth, score, InfoUpper, rootPV}, 0);
+            if (ShowsNow(score)) ShowLine({iterationDepth, score, InfoUpper, pv}, 0);
             pendingUpper = false;
         }
-        Move m = 0;
-        score = RootSearch(alpha, beta, depth, m, line);
+        score = AlphaBeta<Root>(alpha, beta, depth, 1, pv, {.line = line});
         if (Stopped()) return false;
-        if (m != 0) {
-            rootMoves.Order(m, line, rootMoves.Count() - 1);
-            if (oneLine) {
-                bestMove = m;
-                iterationScore = score;
-            }
-        }
+        // A move that beat alpha leads the line, and the root moves after the lines before it.
+        if (score > alpha) rootMoves.Order(pv.moves[1], line, rootMoves.Count() - 1);
         // Bounds are shown only when one line is searched; an upper bound just before its
         // re-search.
         if (score <= alpha) {
             failHighs = 0;
             pendingUpper = oneLine;
             beta = (alpha + beta) / 2;
-            alpha = Max(score - delta, -InfiniteScore);
+            alpha = std::max(score - delta, -InfiniteScore);
         } else if (score >= beta) {
             failHighs++;
-            if (oneLine && ShowsNow(score)) ShowLine({iterationDepth, score, InfoLower, rootPV}, 0);
-            beta = Min(score + delta, InfiniteScore);
+            if (oneLine && ShowsNow(score)) ShowLine({iterationDepth, score, InfoLower, pv}, 0);
+            beta = std::min(score + delta, InfiniteScore);
         } else {
             return true;
         }
@@ -881,6 +826,30 @@ bool Worker::AspirationSearch(int line, bool oneLine, int& score) {
 
 // Whether a short mate ends the search: a mate in two or one, or being mated in one (as the info
 // line counts moves). Analysis goes on.
+// The best line's newest best move of the iteration under way, with its line: the only root move
+// that holds a line of this iteration.
+void Worker::NewBestLine(RootMove& best, int score, int bound, const PVLine& pv) {
+    for (RootMove& r : rootMoves) r.score = NoScore;
+    best.depth = iterationDepth;
+    best.score = score;
+    best.bound = bound;
+    best.pv = pv;
+}
+
+// A whole iteration: its lines (scores and lines by rank, the root moves ranked alike) become the
+// root moves' last whole lines, and no root move holds a line of an unfinished iteration.
+void Worker::CompleteIteration(int lines, const std::vector<int>& scores,
+                               const std::vector<PVLine>& pvs) {
+    for (int i = 0; i < rootMoves.Count(); i++) {
+        RootMove& r = rootMoves[i];
+        r.score = NoScore;
+        r.previousRank = i < lines ? i : -1;
+        r.previousScore = i < lines ? scores[size_t(i)] : NoScore;
+        if (i < lines) r.previousPv = pvs[size_t(i)];
+    }
+    completedDepth = iterationDepth;
+}
+
 bool Worker::ShortMateFound(int score) const {
     const bool mateInTwoOrOne = score >= MateScore - 5 && score <= MateScore - 2;
     const bool matedInOne = score <= 3 - MateScore;
@@ -889,23 +858,17 @@ bool Worker::ShortMateFound(int score) const {
 
 // Iterative deepening over the root moves with one aspiration search per line and depth.
 void Worker::IterativeDeepening() {
-    bestMove = 0;
-    iterationScore = NoScore;
-    iterationDepth = 0;
+    iterationDepth = completedDepth = 0;
     // A limited strength with noise ranks at least LevelLines moves to choose from, but shows
     // only those asked for; without noise it plays the best line, and searches as the full
     // strength does.
-    const int shownLines = Min(options.multiPV, rootMoves.Count());
+    const int shownLines = std::min(options.multiPV, rootMoves.Count());
     const int lines = options.levelElo > 0 && LevelNoise(options.levelElo) > 0
-                          ? Min(Max(options.multiPV, LevelLines), rootMoves.Count())
+                          ? std::min(std::max(options.multiPV, LevelLines), rootMoves.Count())
                           : shownLines;
     const bool oneLine = lines == 1;
     std::vector<int> scores(size_t(lines), NoScore);  // each line's score at the last iteration
     std::vector<PVLine> pvs(static_cast<size_t>(lines));
-    lineScores.clear();
-    linePVs.clear();
-    completedDepth = 0;
-    newBest.pv.length = 0;
     while (iterationDepth < limits.depthLimit) {
         iterationDepth++;
         firstIteration = iterationDepth == 1;
@@ -915,8 +878,7 @@ void Worker::IterativeDeepening() {
         for (int line = 0; line < lines; line++) {
             if (!oneLine && Stopped()) return;
             // Only whole iterations are reported.
-            if (!AspirationSearch(line, oneLine, scores[size_t(line)])) return;
-            pvs[size_t(line)] = rootPV;
+            if (!AspirationSearch(line, oneLine, scores[size_t(line)], pvs[size_t(line)])) return;
         }
 
         // The lines ranked by score; the root moves follow, so the next iteration starts with the
@@ -927,13 +889,7 @@ void Worker::IterativeDeepening() {
                 std::swap(pvs[size_t(j)], pvs[size_t(j - 1)]);
                 std::swap(rootMoves[j], rootMoves[j - 1]);
             }
-        bestMove = rootMoves[0].move;
-        iterationScore = scores[0];
-        rootPV = pvs[0];
-        lineScores = scores;
-        linePVs = pvs;
-        completedDepth = iterationDepth;
-        newBest.pv.length = 0;
+        CompleteIteration(lines, scores, pvs);
         // All lines shown or none, one line without a rank; a limited strength shows only the
         // lines asked for.
         bool show = false;
@@ -941,10 +897,12 @@ void Worker::IterativeDeepening() {
         for (int line = 0; show && line < shownLines; line++)
             ShowLine({iterationDepth, scores[size_t(line)], InfoExact, pvs[size_t(line)]},
                      shownLines == 1 ? 0 : line + 1);
+        if (show) iterationShown = true;
 
         // Helpers search until the main worker stops them.
         if (!helper) {
-            IterationResult result{iterationDepth, bestMove, scores[0], rootMoves[0].nodes, 0};
+            IterationResult result{iterationDepth, rootMoves[0].move, scores[0], rootMoves[0].nodes,
+                                   0};
             for (const RootMove& r : rootMoves) result.nodes += r.nodes;
             if (timeManager.OnIterationDone(result)) return;
         }
@@ -953,19 +911,13 @@ void Worker::IterativeDeepening() {
     }
 }
 
-int ScoreToCentipawns(const Position& pos, int score) {
-    // Table wins and losses: 20000 centipawns less one per ply to the table position.
-    if (score >= TbWinThreshold) return TbWinCp - (TbWinScore - score);
-    if (score <= -TbWinThreshold) return -TbWinCp + (TbWinScore + score);
-    double f = (pos.nonPawnMaterial[White] + pos.nonPawnMaterial[Black]) / 3820.0 + 0.5;
-    double x = score / f;
-    x = score > 0 ? x * 1.15 : x / 1.25;
-    if (std::abs(x) > KneeCp) x = std::copysign(KneeCp + (std::abs(x) - KneeCp) / KneeSlope, x);
-    return int(std::nearbyint(x));
+ScoreContext ScoreContextOf(const Position& root, ScoreScale scale) {
+    ScoreContext context;
+    context.material = MaterialCount(root);
+    context.nonPawnMaterial = root.nonPawnMaterial[White] + root.nonPawnMaterial[Black];
+    context.scale = scale;
+    return context;
 }
-
-// Internal score as centipawns; 0 when the online tablebase called the root a draw.
-int Worker::ScoreToCp(int score) const { return tablebaseDraw ? 0 : ScoreToCentipawns(pos, score); }
 
 std::vector<Move> LegalPrefix(const Position& root, const PVLine& pv) {
     Position p = root;
@@ -975,7 +927,7 @@ std::vector<Move> LegalPrefix(const Position& root, const PVLine& pv) {
         int n = GenerateLegal(p, 0, list);
         Move found = 0;
         for (int k = 0; k < n && !found; k++)
-            if ((list[k].move & 0xFFFF) == (pv.moves[i] & 0xFFFF)) found = list[k].move;
+            if (MoveBits(list[k].move) == MoveBits(pv.moves[i])) found = list[k].move;
         if (!found) break;
         moves.push_back(found);
         UndoInfo undo;
@@ -995,62 +947,64 @@ bool Worker::ShowsNow(int score) const {
 // One info line to the listener; rank among several lines, 0 when one line is searched.
 void Worker::ShowLine(const ReportLine& line, int rank) {
     if (!listener) return;
-    // A best line starts a new block of lines shown.
-    if (rank <= 1) shownBlock.clear();
-    shownBlock.push_back(line);
+    iterationShown = false;
     shownNodes = Nodes();
-    // The record of the line shown, and the solved check, follow the best line only.
-    if (rank <= 1 && line.bound == InfoExact) {
-        lastPrintedDepth = line.depth;
-        lastPrintedMove = line.pv.length > 0 ? line.pv.moves[1] : 0;
-    }
-    if (rank <= 1 && line.bound != InfoLower &&
-        listener->SolutionShown(lastPrintedDepth, lastPrintedMove))
-        Stop();
-    const int score = line.score;
     SearchInfo info;
     info.depth = line.depth;
     info.selDepth = selDepth;
     info.multiPV = rank;
-    info.mate = score > MateThreshold || score < -MateThreshold;
-    // With the root in the local tablebases, their verdict stands for scores that are neither
-    // mates nor table results.
-    const bool tableVerdict = rootTableScore != NoScore && Abs(score) < TbWinThreshold;
-    const int shown = tableVerdict ? rootTableScore : score;
-    info.value = score < -MateThreshold  ? -((score + MateScore) / 2)
-                 : score > MateThreshold ? (MateScore - score) / 2
-                                         : ScoreToCp(shown);
-    info.tableScore = !info.mate && (tablebaseDraw || tableVerdict || Abs(score) >= TbWinThreshold);
+    info.score = line.score;
     info.bound = line.bound;
     info.timeMs = ElapsedMs();
     info.nodes = TeamNodes();
     info.hashfull = table.FillPermill();
     info.tbHits = TeamTbHits();
     info.pv = LegalPrefix(pos, line.pv);
-    info.material = MaterialCount(pos);
-    info.scale = caches.network.Active() ? ScoreScale::Network : ScoreScale::HandWritten;
     listener->OnInfo(info);
+    // The solved check follows the best line only, and not its lower bounds.
+    if (rank <= 1 && line.bound != InfoLower && listener->SolutionShown()) Stop();
 }
 
-// The lines of the result: those of the deepest whole iteration; a new best move of the
-// unfinished iteration leads them, in place of its own older line or else of the last one.
-std::vector<Worker::ReportLine> Worker::FinalLines() const {
-    std::vector<ReportLine> lines;
-    const size_t shown = std::min(linePVs.size(), size_t(Min(options.multiPV, rootMoves.Count())));
-    for (size_t i = 0; i < shown; i++)
-        lines.push_back({completedDepth, lineScores[i], InfoExact, linePVs[i]});
-    const Move best = newBest.pv.length > 0 ? newBest.pv.moves[1] : 0;
-    if (best == 0 || (!lines.empty() && lines[0].pv.length > 0 && lines[0].pv.moves[1] == best))
-        return lines;
-    auto same = std::find_if(lines.begin(), lines.end(), [&](const ReportLine& l) {
-        return l.pv.length > 0 && l.pv.moves[1] == best;
-    });
-    if (same != lines.end())
-        lines.erase(same);
-    else if (!lines.empty())
-        lines.pop_back();
-    lines.insert(lines.begin(), newBest);
-    return lines;
+// Puts the result first among the root moves, each line on its move: the last whole iteration's
+// lines, as many as are shown; the unfinished iteration's new best move leads them, in place of
+// its own older line or else of the last one. Returns how many lines.
+int Worker::SettleResult() {
+    const int shown = std::min(options.multiPV, rootMoves.Count());
+    std::vector<RootMove*> lines(size_t(shown), nullptr);
+    RootMove* newBest = nullptr;
+    for (RootMove& r : rootMoves) {
+        if (r.previousRank >= 0 && r.previousRank < shown) lines[size_t(r.previousRank)] = &r;
+        if (r.score != NoScore) newBest = &r;
+    }
+    std::erase(lines, nullptr);
+    for (RootMove* r : lines) {
+        if (r == newBest) continue;
+        r->depth = completedDepth;
+        r->score = r->previousScore;
+        r->bound = InfoExact;
+        r->pv = r->previousPv;
+    }
+    if (newBest && !lines.empty() && lines[0] == newBest) {
+        // The same move as the whole iteration's best: its whole line stands.
+        newBest->depth = completedDepth;
+        newBest->score = newBest->previousScore;
+        newBest->bound = InfoExact;
+        newBest->pv = newBest->previousPv;
+    } else if (newBest) {
+        auto same = std::find(lines.begin(), lines.end(), newBest);
+        if (same != lines.end())
+            lines.erase(same);
+        else if (!lines.empty())
+            lines.pop_back();
+        lines.insert(lines.begin(), newBest);
+    }
+    // The lines' moves lead, in their order; the other root moves follow.
+    std::vector<Move> order;
+    for (const RootMove* r : lines) order.push_back(r->move);
+    for (auto m = order.rbegin(); m != order.rend(); ++m)
+        rootMoves.Order(*m, 0, rootMoves.Count() - 1);
+    for (int i = int(order.size()); i < rootMoves.Count(); i++) rootMoves[i].score = NoScore;
+    return int(order.size());
 }
 
 void Worker::Reset(const Position& root, const std::vector<uint64_t>& keys,
@@ -1063,17 +1017,10 @@ void Worker::Reset(const Position& root, const std::vector<uint64_t>& keys,
     nodes = 0;
     helper = asHelper;
     selDepth = 0;
-    // A new search starts its own record of printed lines.
-    lastPrintedDepth = lastPrintedMove = 0;
-    shownBlock.clear();
-    completedDepth = 0;
-    linePVs.clear();
-    lineScores.clear();
-    newBest.pv.length = 0;
-    iterationDepth = 0;
+    iterationDepth = completedDepth = 0;
+    resultLines = 0;
+    iterationShown = false;
     tbHits = 0;
-    bestMove = 0;
-    rootPV.length = 0;
     gameKeys = keys;
     stack[1].positionKey = pos.key;
     stack[-1].staticEval = stack[0].staticEval = NoScore;
@@ -1088,8 +1035,8 @@ void Worker::Prepare(const Position& root, const std::vector<uint64_t>& gameHist
     // nodes can take tens of milliseconds, too long for short time budgets.
     if (pollInterval == 0 || pollInterval > 1024) pollInterval = 1024;
     pollCountdown = pollInterval;
-    tablebaseDraw = false;
-    rootTableScore = NoScore;
+    context = ScoreContextOf(
+        pos, caches.network.Active() ? ScoreScale::Network : ScoreScale::HandWritten);
     rootMoves.Generate(pos);
     if (rootMoves.Count() == 1) timeManager.SetBudgets(0);  // the only legal move: played at once
     // The moves of searchmoves are searched to the limits given, even one alone: it is asked for
@@ -1103,8 +1050,7 @@ void Worker::PrepareHelper(const Worker& main) {
     timeManager.FollowBudgets(main.timeManager);
     pollInterval = pollCountdown = 1024;
     rootMoves = main.rootMoves;
-    tablebaseDraw = main.tablebaseDraw;
-    rootTableScore = main.rootTableScore;
+    context = main.context;
 }
 
 void Worker::SearchAsHelper() {
@@ -1122,97 +1068,100 @@ int Worker::FilterRootMoves(Accept accept) {
     return kept;
 }
 
-bool Worker::RankRootMovesByTables(bool hasRepeated) {
-    if (rootMoves.Count() == 0 || options.tbPieces <= 0 || pos.castling != 0 ||
-        PopCount(pos.occupied) > options.tbPieces)
-        return false;
-    std::vector<TableRootMove> ranked;
-    if (!RankRootMoves(pos, hasRepeated, options.tb50MoveRule, ranked)) return false;
-    auto entry = [&](Move m) {
-        return std::find_if(ranked.begin(), ranked.end(),
-                            [&](const TableRootMove& r) { return r.move == (m & 0x7FFF); });
+bool Worker::FollowTables(const RootTableVerdict& verdict, SearchListener& searchListener) {
+    if (!verdict.note.empty()) searchListener.OnMessage(verdict.note);
+    const auto kept = [&](Move m) {
+        return std::find(verdict.moves.begin(), verdict.moves.end(), m) != verdict.moves.end();
     };
-    // The best rank; a root move the tables do not list leaves the root unranked.
-    int bestRank = 0;
-    for (int i = 0; i < rootMoves.Count(); i++) {
-        auto found = entry(rootMoves[i].move);
-        if (found == ranked.end()) return false;
-        if (i == 0 || found->rank > bestRank) bestRank = found->rank;
+    context.tables = verdict.kind;
+    switch (verdict.kind) {
+        case RootTableVerdict::Kind::None:
+            break;
+        case RootTableVerdict::Kind::Ranked:
+            FilterRootMoves(kept);
+            for (RootMove& r : rootMoves) r.tbRank = verdict.rank;
+            Count(tbHits);
+            context.tableScore = verdict.score;
+            break;
+        case RootTableVerdict::Kind::Drawn:
+            timeManager.SetBudgets(verdict.budgetMs);
+            FilterRootMoves(kept);
+            break;
+        case RootTableVerdict::Kind::Answered: {
+            // The move is the result, its line the move alone.
+            rootMoves.Keep(kept);
+            RootMove& answer = rootMoves[0];
+            answer.depth = 1;
+            answer.pv.length = 1;
+            answer.pv.moves[1] = answer.move;
+            context.mateMoves = verdict.mateMoves;
+            searchListener.OnScoring(context);
+            SearchInfo info;
+            info.depth = info.selDepth = 1;
+            info.timeMs = ElapsedMs();
+            info.nodes = 1;
+            info.pv = {answer.move};
+            searchListener.OnInfo(info);
+            return true;
+        }
     }
-    // The root's verdict: that of the last root move of the best rank.
-    int wdl = TbDraw;
-    for (const RootMove& r : rootMoves)
-        if (entry(r.move)->rank == bestRank) wdl = entry(r.move)->wdl;
-    FilterRootMoves([&](Move m) { return entry(m)->rank == bestRank; });
-    Count(tbHits);
-    rootTableScore = wdl == TbWin ? TbWinScore - 1 : wdl == TbLoss ? 1 - TbWinScore : wdl;
-    return true;
+    return false;
 }
 
-bool Worker::SearchOnlyDrawingMoves(const std::vector<Move>& moves, int budgetMs) {
-    auto drawing = [&](Move m) { return std::find(moves.begin(), moves.end(), m) != moves.end(); };
-    auto isDrawing = [&](const RootMove& r) { return drawing(r.move); };
-    if (std::none_of(rootMoves.begin(), rootMoves.end(), isDrawing)) return false;
-    tablebaseDraw = true;
-    timeManager.SetBudgets(budgetMs);
-    FilterRootMoves(drawing);
-    return true;
-}
+void Worker::Search(SearchListener& searchListener) { Run(&searchListener); }
 
-void Worker::PlayAnswer(Move move) {
-    bestMove = move;
-    rootPV.length = 1;
-    rootPV.moves[1] = move;
-}
+void Worker::Search() { Run(nullptr); }
 
-void Worker::Search(SearchListener& searchListener) {
-    listener = &searchListener;
+void Worker::Run(SearchListener* reportTo) {
+    listener = reportTo;
+    if (listener) listener->OnScoring(context);
     IterativeDeepening();
     firstIteration = false;
-    if (options.levelElo > 0 && lineScores.size() > 1) PlayLevelLine();
-    // The result is the line the final report leads with.
-    const std::vector<ReportLine> lines = FinalLines();
-    if (!lines.empty() && lines[0].pv.length > 0) {
-        bestMove = lines[0].pv.moves[1];
-        rootPV = lines[0].pv;
-        iterationScore = lines[0].score;
-    }
-    if (bestMove == 0) bestMove = rootMoves[0].move;
+    int ranked = 0;
+    for (const RootMove& r : rootMoves) ranked += r.previousRank >= 0;
+    if (options.levelElo > 0 && ranked > 1) PlayLevelLine();
+    resultLines = SettleResult();
 }
 
 // A limited strength plays the line its level chooses among those of the last whole iteration.
 void Worker::PlayLevelLine() {
     Random random(options.levelSeed);
+    // The lines by rank.
+    std::vector<RootMove*> lines;
+    for (RootMove& r : rootMoves)
+        if (r.previousRank >= 0) lines.push_back(&r);
+    std::sort(lines.begin(), lines.end(), [](const RootMove* a, const RootMove* b) {
+        return a->previousRank < b->previousRank;
+    });
     // The levels' noise is in the hand-written evaluation's units: the net's scores, flatter for
     // the same chances, are weighed on that scale.
-    std::vector<int> weighed = lineScores;
+    std::vector<int> weighed;
+    for (const RootMove* r : lines) weighed.push_back(r->previousScore);
     if (caches.network.Active()) {
         const double factor = HandWrittenPerNetCp(MaterialCount(pos));
         for (int& score : weighed)
-            if (Abs(score) < TbWinThreshold)
+            if (std::abs(score) < TbWinThreshold)
                 score = int(std::clamp(std::lround(score * factor), long(1 - TbWinThreshold),
                                        long(TbWinThreshold - 1)));
     }
-    const size_t line = size_t(ChooseLevelLine(weighed, options.levelElo, random));
+    const int line = ChooseLevelLine(weighed, options.levelElo, random);
     // The chosen line leads the lines reported; a best move of an unfinished iteration is not
     // played.
-    std::rotate(linePVs.begin(), linePVs.begin() + long(line), linePVs.begin() + long(line) + 1);
-    std::rotate(lineScores.begin(), lineScores.begin() + long(line),
-                lineScores.begin() + long(line) + 1);
-    newBest.pv.length = 0;
+    for (RootMove* r : lines) {
+        if (r->previousRank < line) r->previousRank++;
+        r->score = NoScore;
+    }
+    lines[size_t(line)]->previousRank = 0;
+    for (RootMove& r : rootMoves) r.score = NoScore;
+    if (line != 0) iterationShown = false;
 }
 
 void Worker::ReportFinal() {
     if (!listener) return;
-    const std::vector<ReportLine> lines = FinalLines();
-    auto sameLine = [](const ReportLine& a, const ReportLine& b) {
-        return a.depth == b.depth && a.score == b.score && a.bound == b.bound &&
-               a.pv.length == b.pv.length &&
-               std::equal(a.pv.moves + 1, a.pv.moves + 1 + a.pv.length, b.pv.moves + 1);
-    };
-    if (Nodes() != shownNodes ||
-        !std::equal(lines.begin(), lines.end(), shownBlock.begin(), shownBlock.end(), sameLine))
-        for (size_t i = 0; i < lines.size(); i++)
-            ShowLine(lines[i], lines.size() > 1 ? int(i) + 1 : 0);
+    if (!iterationShown || Nodes() != shownNodes)
+        for (int i = 0; i < resultLines; i++) {
+            const RootMove& r = rootMoves[i];
+            ShowLine({r.depth, r.score, r.bound, r.pv}, resultLines > 1 ? i + 1 : 0);
+        }
     listener = nullptr;
 }

@@ -18,41 +18,43 @@
 #include "search/WinRateModel.h"
 #include "util/Clock.h"
 
-// A principal variation: moves[1..length], at most 127 moves.
-struct PVLine {
-    static constexpr int Capacity = 127;
-    int32_t length;
-    Move moves[Capacity + 1];  // [0] unused
-};
-
-// Bounds of the score of an info line.
-constexpr int InfoExact = 0;
-constexpr int InfoLower = 1;
-constexpr int InfoUpper = 2;
-
 // One report on the search's progress.
 struct SearchInfo {
-    int depth = 0;
+    int depth = 0;  // 0: the root has no legal move, score is the game's result (mated, or a draw)
     int selDepth = 0;
-    int multiPV = 0;    // rank of the line among several (1..), 0 when one line is searched
-    bool mate = false;  // value counts moves to mate (negative: being mated), else centipawns
-    int value = 0;
-    int bound = InfoExact;   // InfoExact, InfoLower or InfoUpper
-    bool scoreOnly = false;  // only depth and score are known (a root without legal moves)
+    int multiPV = 0;        // rank of the line among several (1..), 0 when one line is searched
+    int score = 0;          // internal units, from the side to move's view
+    int bound = InfoExact;  // InfoExact, InfoLower or InfoUpper
     uint64_t timeMs = 0;
     int64_t nodes = 0;
     int hashfull = -1;     // permill; -1 = not reported
     int64_t tbHits = 0;    // positions found in the local tablebases
     std::vector<Move> pv;  // the legal moves of the principal variation
-    int material = -1;     // MaterialCount of the root, for the win/draw/loss model; -1 = unknown
-    ScoreScale scale = ScoreScale::Network;  // the evaluation behind the score, for the same model
-    bool tableScore = false;                 // value is a tablebase verdict, not a search score
 };
+
+// What the scores of a search need, besides themselves, to be shown: the root's material and the
+// evaluation behind them (for the win/draw/loss model and the centipawns), and what the
+// tablebases said of the root (their verdict then stands for the search's scores).
+struct ScoreContext {
+    int material = -1;        // MaterialCount of the root; -1 = unknown
+    int nonPawnMaterial = 0;  // of both sides at the root
+    ScoreScale scale = ScoreScale::Network;
+    RootTableVerdict::Kind tables = RootTableVerdict::Kind::None;
+    int tableScore = 0;  // Ranked: the tables' score of the root, internal units
+    int mateMoves = 0;   // Answered: the online tablebase's distance to mate
+};
+
+// The context of the scores of a search of root whose evaluation has this scale.
+ScoreContext ScoreContextOf(const Position& root, ScoreScale scale);
 
 // What a search tells the outside, and how the outside can stop it.
 class SearchListener {
   public:
     virtual ~SearchListener() = default;
+
+    // Before the first info line of a search that has root moves: what its scores need to be
+    // shown.
+    virtual void OnScoring(const ScoreContext& context) { (void)context; }
 
     // An info line.
     virtual void OnInfo(const SearchInfo& info) = 0;
@@ -70,12 +72,9 @@ class SearchListener {
     // finished after the minimum time to show them (a person at the console).
     virtual bool ReportsEveryDepth() const { return false; }
 
-    // After each line shown (not after lower bounds), with the depth and first move of the last
-    // line shown in full; true stops the search (a test suite that has seen its solution).
-    virtual bool SolutionShown(int depth, Move move) {
-        (void)depth, (void)move;
-        return false;
-    }
+    // After each best line shown (not after lower bounds, nor the lines ranked after the best);
+    // true stops the search (a test suite that has seen its solution).
+    virtual bool SolutionShown() { return false; }
 };
 
 // How the search reports: the output thresholds (milliseconds; negative = always) and the number
@@ -117,20 +116,16 @@ void AppendPV(Move move, PVLine& dst, const PVLine& src);
 std::vector<Move> LegalPrefix(const Position& pos, const PVLine& pv);
 
 // Kinds of alpha-beta and quiescence nodes: on the principal variation (an open window whose
-// line is kept) or off it (a null window, no line).
-enum NodeType { PV, NonPV };
+// line is kept) or off it (a null window, no line); the root is a PV node with rules of its own.
+enum NodeType { PV, NonPV, Root };
 
 // What an alpha-beta node is asked besides its window and depth.
 struct NodeFlags {
     bool noNull = false;   // no null move (after a null move, in a verification or singular search)
     Move excluded = 0;     // the move left out (a singular search), 0 = none
     bool cutNode = false;  // expected to fail high
+    int line = 0;          // the root: its moves from this one on are searched (the line's)
 };
-
-// Internal score as centipawns for the info lines, scaled by the material of pos, rising ever more
-// slowly beyond 4000 so that no evaluation (a known win either) reaches 13000: table wins and
-// losses show as 20000 less one per ply to the table position.
-int ScoreToCentipawns(const Position& pos, int score);
 
 // A searcher. The statistics, stack and caches last for a game; the rest is set for each search.
 class Worker {
@@ -173,40 +168,29 @@ class Worker {
     // limit, and in the main worker's reports. Null: this worker alone.
     void SetTeam(const std::vector<std::unique_ptr<Worker>>* workers) { team = workers; }
 
-    // After Prepare, from one thread only: when the local tablebases hold the root, keeps only the
-    // root moves they rank best (a won root is converted, a drawn one not lost) and returns true.
-    // hasRepeated: a position of the game has occurred twice since the last capture or pawn move.
-    bool RankRootMovesByTables(bool hasRepeated);
-
-    // After Prepare: the online tablebase called the root a draw with these moves. Keeps the root
-    // moves among them (in their order) for a search of budgetMs whose scores show as a draw, and
-    // returns true; false, and nothing changes, when none of them is a root move.
-    bool SearchOnlyDrawingMoves(const std::vector<Move>& moves, int budgetMs);
-
-    // After Prepare: the result is this root move without a search (the online tablebase's answer).
-    void PlayAnswer(Move move);
+    // After Prepare: follows the tablebases' verdict on the root (its note to the listener), and
+    // returns true when it answered the root without a search (its line reported to listener,
+    // BestMove set). Otherwise the root moves are those the verdict keeps, for the budget and with
+    // the scores it gives.
+    bool FollowTables(const RootTableVerdict& verdict, SearchListener& listener);
 
     // Restarts the search's clock (after work before the search that should not count).
     void RestartClock() { timeManager.RestartClock(); }
 
-    // Iterative deepening over the root moves, reporting to listener; BestMove() holds the result.
+    // Iterative deepening over the root moves, reporting to listener. The result then leads the
+    // root moves, each line of it on its move: the deepest whole iteration's lines, led by a new
+    // best move the unfinished iteration found (with its own line and bound).
     void Search(SearchListener& listener);
 
-    // The result to the listener of the last Search, unless its last info lines showed it
-    // already: the deepest whole iteration's lines, led by a new best move the unfinished
-    // iteration found (with its own line and bound).
+    // The same without any report (self-play, which reads the result alone).
+    void Search();
+
+    // The result's lines to the listener of the last Search, unless its last info lines showed
+    // them already.
     void ReportFinal();
 
     // A helper's iterative deepening: no reports, no time management, until stopped or done.
     void SearchAsHelper();
-
-    // Principal-variation alpha-beta search of the position at ply (the root is ply 1).
-    template <NodeType Type>
-    int AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pv, NodeFlags flags = {});
-
-    // Quiescence search: captures, early quiet checks and check evasions; qdepth 0, -1, ...
-    template <NodeType Type>
-    int Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pv);
 
     // Whether the search has been told to stop; not during the first iteration, which always
     // finishes (a few dozen nodes) so that even a search stopped at once plays a searched move.
@@ -231,18 +215,15 @@ class Worker {
     // The root moves in use, in the order of the last search.
     const RootMoves& RootMoveList() const { return rootMoves; }
 
-    // The best root move (0 = none), the root principal variation, the iteration depth reached
-    // and its latest score; after Search, the result ReportFinal shows.
-    Move BestMove() const { return bestMove; }
-    const PVLine& RootPV() const { return rootPV; }
+    // After Search: the best root move (0 = none), its principal variation and score, and the
+    // iteration depth reached. (The first root move's line, which the result puts first.)
+    Move BestMove() const { return rootMoves.Count() > 0 ? rootMoves[0].move : 0; }
+    const PVLine& RootPV() const { return rootMoves[0].pv; }
+    int Score() const { return rootMoves.Count() > 0 ? rootMoves[0].score : NoScore; }
     int Depth() const { return iterationDepth; }
-    int Score() const { return iterationScore; }
 
-    // The online tablebase called the root a draw: scores show as cp 0.
-    bool TablebaseDraw() const { return tablebaseDraw; }
-
-    // The local tablebases' score of the root; NoScore when they did not rank it.
-    int RootTableScore() const { return rootTableScore; }
+    // What the scores of the search need to be shown (the tablebases' verdict among it).
+    const ScoreContext& Scoring() const { return context; }
 
     // The time policy of the search in progress or the last one.
     const TimeManager& Time() const { return timeManager; }
@@ -272,6 +253,17 @@ class Worker {
     bool VerifyingNullMove() const { return nmpMinPly != 0 || nmpColor != -1; }
 
   private:
+    friend struct WorkerNodeAccess;  // the tests of the node searches
+
+    // Principal-variation alpha-beta search of the position at ply (the root is ply 1, searched
+    // with Type Root: its moves in the root moves' order, never cut off or pruned).
+    template <NodeType Type>
+    int AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pv, NodeFlags flags = {});
+
+    // Quiescence search: captures, early quiet checks and check evasions; qdepth 0, -1, ...
+    template <NodeType Type>
+    int Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pv);
+
     // A line of a report: the depth it was searched to, its score and bound, its moves.
     struct ReportLine {
         int depth = 0;
@@ -307,15 +299,17 @@ class Worker {
                const SearchLimits& searchLimits, const SearchOptions& searchOptions, bool asHelper);
     template <class Accept>
     int FilterRootMoves(Accept accept);
-    int RootSearch(int alpha, int beta, int depth, Move& m, int first);
+    void Run(SearchListener* reportTo);
     void IterativeDeepening();
-    bool AspirationSearch(int line, bool oneLine, int& score);
+    bool AspirationSearch(int line, bool oneLine, int& score, PVLine& pv);
+    void NewBestLine(RootMove& best, int score, int bound, const PVLine& pv);
+    void CompleteIteration(int lines, const std::vector<int>& scores,
+                           const std::vector<PVLine>& pvs);
     bool ShortMateFound(int score) const;
     bool MateLimitReached(int score) const;
-    int ScoreToCp(int score) const;
     bool ShowsNow(int score) const;
     void ShowLine(const ReportLine& line, int rank);
-    std::vector<ReportLine> FinalLines() const;
+    int SettleResult();
     void PlayLevelLine();
 
     // The position searched (at the root between searches).
@@ -334,41 +328,24 @@ class Worker {
     // The legal root moves in use, in search order.
     RootMoves rootMoves;
 
-    // The result: the best root move (0 = none), the root principal variation, the iteration in
-    // progress and its latest score.
-    Move bestMove = 0;
-    PVLine rootPV{};
+    // The iteration in progress and the last whole one (0 before the first).
     int32_t iterationDepth = 0;
-    bool firstIteration = false;  // the iterative deepening is at depth 1: stops wait
-    int32_t iterationScore = NoScore;
-
-    // Each line's score and moves at the last whole iteration, best first, and its depth.
-    std::vector<int> lineScores;
-    std::vector<PVLine> linePVs;
     int32_t completedDepth = 0;
+    bool firstIteration = false;  // the iterative deepening is at depth 1: stops wait
 
-    // The best line's last root move of the unfinished iteration that raised alpha, with its
-    // line and bound (a lower bound when it failed high); an empty line when none did.
-    ReportLine newBest{};
+    // The lines of the result after Search: the first this many root moves.
+    int32_t resultLines = 0;
 
-    // The online tablebase called the root a draw: scores print as cp 0.
-    bool tablebaseDraw = false;
-
-    // The local tablebases' score of the root (NoScore when they did not rank it): info lines show
-    // it in place of search scores that are neither mates nor table wins.
-    int32_t rootTableScore = NoScore;
+    // What the scores need to be shown: the root's material, the evaluation, the tables' verdict.
+    ScoreContext context;
 
     // Positions of the search found in the local tablebases (written by this worker's thread only).
     std::atomic<int64_t> tbHits{0};
 
-    // The depth and first move of the last best line shown with an exact score.
-    int32_t lastPrintedDepth = 0;
-    int32_t lastPrintedMove = 0;
-
-    // The last block of info lines shown (a best line and the lines ranked after it; a current
-    // move line empties it) and this worker's nodes then: the final report leaves out the lines
-    // the listener has just seen, when this worker has searched nothing since.
-    std::vector<ReportLine> shownBlock;
+    // Whether the listener's last lines were a whole iteration's, and this worker's nodes then: the
+    // final report leaves out the lines the listener has just seen, when nothing was searched
+    // since.
+    bool iterationShown = false;
     int64_t shownNodes = 0;
 
     // Null-move verification in progress: the first ply where null moves are allowed again

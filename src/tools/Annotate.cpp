@@ -21,45 +21,51 @@
 
 namespace {
 
-// Searches for nodes or depth get this time budget (milliseconds): they end by their own limit.
-constexpr int UnlimitedTime = 1 << 30;
+// A line a search reported, with its score as it is shown.
+struct ResultLine {
+    SearchInfo info;
+    ShownScore shown;
+};
 
 // The last lines a search reported, best first: its result.
 class ResultListener : public SearchListener {
   public:
+    void OnScoring(const ScoreContext& scoring) override { context = scoring; }
     void OnInfo(const SearchInfo& info) override {
         if (info.multiPV <= 1) lines.clear();
-        lines.push_back(info);
+        lines.push_back({info, ShowScore(info, context)});
     }
     void OnCurrentMove(int, Move, int) override {}
     void OnBestMove(Move, Move) override {}
     void OnMessage(const std::string&) override {}
     bool ReportsEveryDepth() const override { return true; }
 
-    std::vector<SearchInfo> lines;
+    std::vector<ResultLine> lines;
+
+  private:
+    ScoreContext context;
 };
 
 // What the engine makes of a position of the game.
 struct Evaluation {
     bool known = false;
     bool terminal = false;          // no legal moves: checkmate or stalemate
-    std::vector<SearchInfo> lines;  // the search's lines, best first (none when terminal)
-    SearchInfo best;                // the best line (a terminal position: score only)
+    std::vector<ResultLine> lines;  // the search's lines, best first (none when terminal)
+    ResultLine best;                // the best line (a terminal position: score only)
     double expected = 500;          // expected score of the side to move, per mille
 };
 
 // Expected score of the side to move (win + draw / 2, per mille) by a line's score.
-double ExpectedScore(const SearchInfo& info) {
-    const WinDrawLoss wdl = InfoWinDrawLoss(info);
-    return wdl.win + wdl.draw / 2.0;
+double ExpectedScore(const ResultLine& line) {
+    return line.shown.wdl.win + line.shown.wdl.draw / 2.0;
 }
 
 // An evaluation as lichess and ChessBase read it in "[%eval ...]": pawns from White's view with two
 // decimals ("0.35", "-1.20"), or a mate from White's view ("#3", "#-2").
-std::string EvalCommandValue(const SearchInfo& info, int sideToMove) {
+std::string EvalCommandValue(const ResultLine& line, int sideToMove) {
     const int sign = sideToMove == White ? 1 : -1;
-    if (info.mate) return "#" + std::to_string(sign * info.value);
-    const int cp = sign * ShownCentipawns(info);
+    if (line.shown.mate) return "#" + std::to_string(sign * line.shown.value);
+    const int cp = sign * line.shown.value;
     const int magnitude = std::abs(cp);
     const std::string cents = std::to_string(magnitude % 100);
     return (cp < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." +
@@ -68,9 +74,8 @@ std::string EvalCommandValue(const SearchInfo& info, int sideToMove) {
 
 // An evaluation in the words of a comment: "+0.35", "-1.20", "#3", "mate" or "stalemate".
 std::string EvaluationWords(const Evaluation& eval, int sideToMove) {
-    if (eval.terminal) return eval.best.mate ? "mate" : "stalemate";
-    const SearchInfo& info = eval.best;
-    return WhiteScoreText(info.mate ? info.value : ShownCentipawns(info), info.mate, sideToMove);
+    if (eval.terminal) return eval.best.shown.mate ? "mate" : "stalemate";
+    return WhiteScoreText(eval.best.shown.value, eval.best.shown.mate, sideToMove);
 }
 
 PgnItem Comment(const std::string& text) {
@@ -98,7 +103,8 @@ std::string WithoutEvalCommands(std::string text) {
 
 // A line of the search as a variation from pos: its first plies, the first move followed by the
 // line's evaluation.
-PgnItem BetterLine(const Position& pos, const SearchInfo& info) {
+PgnItem BetterLine(const Position& pos, const ResultLine& result) {
+    const SearchInfo& info = result.info;
     PgnItem item;
     item.kind = PgnItemKind::Variation;
     item.variation.resize(1);
@@ -110,7 +116,8 @@ PgnItem BetterLine(const Position& pos, const SearchInfo& info) {
         move.move = info.pv[k];
         move.san = MoveSan(p, move.move);
         if (k == 0)
-            move.after.push_back(Comment("[%eval " + EvalCommandValue(info, pos.sideToMove) + "]"));
+            move.after.push_back(
+                Comment("[%eval " + EvalCommandValue(result, pos.sideToMove) + "]"));
         line.moves.push_back(std::move(move));
         UndoInfo undo;
         p.MakeMove(info.pv[k], undo);
@@ -122,7 +129,7 @@ PgnItem BetterLine(const Position& pos, const SearchInfo& info) {
 // the evaluations of the positions before and after it.
 double MoveLoss(Engine& engine, Move played, const Evaluation& before, const Evaluation& after,
                 const SearchLimits& limits) {
-    if (!before.best.pv.empty() && before.best.pv[0] == played) return 0;
+    if (!before.best.info.pv.empty() && before.best.info.pv[0] == played) return 0;
     // The mover's expected score after the move, by the search of the position it leads to.
     const double afterMove = 1000 - after.expected;
     if (before.expected - afterMove < InaccuracyLoss * 10 || after.terminal)
@@ -314,10 +321,12 @@ std::string ParseAnnotateArguments(const std::vector<std::string>& args,
             if (!ReadNumber(word, value, 1, MaxSearchDepth, n, error)) return error;
             s.depth = int(n);
         } else if (word == "threads") {
-            if (!ReadNumber(word, value, 1, MaxThreads, n, error)) return error;
+            const SettingRange range = OptionRange("Threads");
+            if (!ReadNumber(word, value, range.min, range.max, n, error)) return error;
             s.threads = int(n);
         } else if (word == "hash") {
-            if (!ReadNumber(word, value, 1, 65536, n, error)) return error;
+            const SettingRange range = OptionRange("Hash");
+            if (!ReadNumber(word, value, range.min, range.max, n, error)) return error;
             s.hashMb = int(n);
         } else if (word == "from") {
             if (!ReadNumber(word, value, 1, 100000, n, error)) return error;
@@ -436,8 +445,10 @@ std::vector<SideSummary> Annotator::Annotate(PgnGame& game, const std::function<
 
     // Step: the searches, from the last position back to the first, each with the game before it
     // (repetitions) and the hash table of the later positions' searches. A move judged there too.
-    SearchLimits limits = FixedTimeLimits(
-        settings.nodes > 0 || settings.depth > 0 ? UnlimitedTime : int(settings.moveTimeMs));
+    // Searches for nodes or depth have no time limit: they end by their own.
+    SearchLimits limits = settings.nodes > 0 || settings.depth > 0
+                              ? SearchLimits{}
+                              : FixedTimeLimits(int(settings.moveTimeMs));
     if (settings.nodes > 0) limits.nodeLimit = settings.nodes;
     if (settings.depth > 0) limits.depthLimit = settings.depth;
     engine.settings.multiPV = settings.multiPV;
@@ -455,9 +466,8 @@ std::vector<SideSummary> Annotator::Annotate(PgnGame& game, const std::function<
             MoveList list;
             if (GenerateLegal(pos, 0, list) == 0) {
                 eval.known = eval.terminal = true;
-                eval.best.scoreOnly = true;
-                eval.best.mate = pos.checkers != 0;
-                eval.expected = eval.best.mate ? 0 : 500;
+                eval.best.shown.mate = pos.checkers != 0;
+                eval.expected = eval.best.shown.mate ? 0 : 500;
             } else {
                 ResultListener listener;
                 engine.Search(limits, listener);
@@ -511,11 +521,12 @@ std::vector<SideSummary> Annotator::Annotate(PgnGame& game, const std::function<
                 const char* verdict = nag == 4 ? "Blunder" : nag == 2 ? "Mistake" : "Inaccuracy";
                 // The better moves: the search's lines other than the move played.
                 std::vector<std::string> better;
-                for (const SearchInfo& line : before.lines) {
-                    if (line.pv.empty() || line.pv[0] == move.move ||
+                for (const ResultLine& line : before.lines) {
+                    const std::vector<Move>& pv = line.info.pv;
+                    if (pv.empty() || pv[0] == move.move ||
                         int(variations.size()) >= settings.multiPV)
                         continue;
-                    better.push_back(MoveSan(pos, line.pv[0]));
+                    better.push_back(MoveSan(pos, pv[0]));
                     variations.push_back(BetterLine(pos, line));
                 }
                 std::string best;

@@ -7,15 +7,9 @@
 #include "ui/Console.h"
 #include "ui/ConsoleSearchOutput.h"
 #include "ui/Format.h"
+#include "ui/SearchSession.h"
 #include "ui/Table.h"
 #include "ui/UciOutput.h"
-
-namespace {
-
-// The searches run to their depth; the time limit is never reached.
-constexpr int BenchTimeLimit = 500000000;
-
-}  // namespace
 
 // clang-format off
 const BenchPosition BenchPositions[4] = {
@@ -36,18 +30,18 @@ void RunBenchmark(Engine& engine, bool forPerson, std::span<const BenchPosition>
     for (size_t i = 0; i < count; i++) {
         NewGameReported(engine);
         SetPositionReported(engine, positions[i].fen);
-        SearchLimits limits = FixedTimeLimits(BenchTimeLimit);
+        SearchLimits limits;  // the searches run to their depth, without a time limit
         limits.depthLimit = positions[i].depth;
         if (forPerson) {
             // The FEN on a line of its own: beside the words it would not fit in 80 columns.
             WriteTextLine("Position " + std::to_string(i + 1) + " of " + std::to_string(count) +
                           ", to depth " + std::to_string(positions[i].depth) + ":");
             WriteTextLine(positions[i].fen);
-            ConsoleSearchOutput output(engine, false);
+            ConsoleSearchOutput output(engine.GetPosition(), false);
             SearchWithInput(engine, limits, output);
             WriteTextLine("");
         } else {
-            UciOutput output(engine, false);  // the depths after the minimum time only
+            UciOutput output(engine.settings, false);  // the depths after the minimum time only
             SearchWithInput(engine, limits, output);
         }
         const Worker& worker = engine.MainWorker();

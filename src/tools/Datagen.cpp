@@ -29,15 +29,6 @@ extern const char* const BuildCommit;
 
 namespace {
 
-// A search that shows nothing: the generator reads the worker's own result.
-class SilentListener : public SearchListener {
-  public:
-    void OnInfo(const SearchInfo&) override {}
-    void OnCurrentMove(int, Move, int) override {}
-    void OnBestMove(Move, Move) override {}
-    void OnMessage(const std::string&) override {}
-};
-
 // The run's output file, shared by the threads: whole games are appended under a lock.
 struct SharedOutput {
     std::mutex mutex;
@@ -149,11 +140,9 @@ class GameThread {
         worker.Clear();
         std::vector<uint64_t> keys;  // the game's positions before the current one
         int winPlies = 0, winSign = 0, drawPlies = 0;
-        SearchLimits limits = FixedTimeLimits(1 << 30);
+        SearchLimits limits;  // no time limit: the searches end at their nodes
         limits.nodeLimit = run.settings.nodes;
         SearchOptions options;
-        options.minTimeToShowStats = 1 << 30;
-        options.minTimeToShowMoveStats = 1 << 30;
         if (run.tables) options.tbPieces = SyzygyLargest();
         for (int ply = 0;; ply++) {
             if (run.Stopping()) return true;
@@ -163,7 +152,7 @@ class GameThread {
             const size_t reach = std::min(keys.size(), size_t(pos.rule50));
             const std::vector<uint64_t> history(keys.end() - std::ptrdiff_t(reach), keys.end());
             worker.Prepare(pos, history, limits, options);
-            worker.Search(listener);
+            worker.Search();  // the generator reads the worker's own result
             const Move move = worker.BestMove();
             // The search's own score, from White's point of view.
             const int whiteScore = pos.sideToMove == White ? worker.Score() : -worker.Score();
@@ -244,7 +233,6 @@ class GameThread {
     TranspositionTable table;
     SearchSignals signals;
     Worker worker;
-    SilentListener listener;
 };
 
 // The book's positions with a legal move: the first four fields of each EPD line, with the two
@@ -417,8 +405,8 @@ DatagenReport RunDatagen(const DatagenSettings& settings, const std::atomic<bool
         return report;
     }
     if (!settings.syzygyPath.empty()) {
-        const std::string message = LoadSyzygy(settings.syzygyPath);
-        if (!message.empty()) WriteRawLine(message);
+        const std::string note = LoadSyzygy(settings.syzygyPath);
+        if (!note.empty()) WriteInfoString(note);
         run.tables = SyzygyLargest() > 0;
     }
     if (!settings.netPath.empty()) {

@@ -14,6 +14,7 @@
 #include "ui/Format.h"
 #include "ui/Input.h"
 #include "ui/Prompts.h"
+#include "ui/SearchSession.h"
 #include "ui/Table.h"
 #include "ui/UciOutput.h"
 #include "util/Text.h"
@@ -60,15 +61,27 @@ int AskSeconds() {
 // solution has been shown for enough consecutive iterations.
 class SuiteOutput : public UciOutput {
   public:
-    SuiteOutput(Engine& searchingEngine, SolutionCheck& solutionCheck)
-        : UciOutput(searchingEngine, false), check(solutionCheck) {}
+    SuiteOutput(const Settings& settings, SolutionCheck& solutionCheck)
+        : UciOutput(settings, false),
+          check(solutionCheck),
+          iterations(settings.testsuiteIterations) {}
 
-    bool SolutionShown(int depth, Move move) override {
-        return check.Shown(depth, move, engine.settings.testsuiteIterations);
+    // The best line shown last with an exact score is the one judged.
+    void OnInfo(const SearchInfo& info) override {
+        if (info.multiPV <= 1 && info.bound == InfoExact) {
+            lastDepth = info.depth;
+            lastMove = info.pv.empty() ? 0 : info.pv[0];
+        }
+        UciOutput::OnInfo(info);
     }
+
+    bool SolutionShown() override { return check.Shown(lastDepth, lastMove, iterations); }
 
   private:
     SolutionCheck& check;
+    int iterations;  // consecutive iterations that show the solution
+    int lastDepth = 0;
+    Move lastMove = 0;
 };
 
 }  // namespace
@@ -161,7 +174,7 @@ void RunTestSuite(Engine& engine) {
             WriteBox("No valid solutions, position skipped", false);
             continue;
         }
-        SuiteOutput output(engine, check);
+        SuiteOutput output(engine.settings, check);
         SearchWithInput(engine, FixedTimeLimits(seconds * 1000), output);
         const bool isSolved = check.SolvedIterations() >= 1;
         const uint64_t ms = engine.MainWorker().ElapsedMs();

@@ -100,6 +100,8 @@ void WriteRawLine(std::string_view text) { WriteBytes(ToUtf8(text) + "\n"); }
 
 void WriteTextLine(std::string_view text) { WriteBytes(ToUtf8(text) + "\r\n"); }
 
+void WriteInfoString(std::string_view text) { WriteRawLine("info string " + std::string(text)); }
+
 void SetTextColour(int index) {
     if (index < 0 || index > 9 || capture || !Platform::OutputShowsColours()) return;
     if (index == 5) {

@@ -39,6 +39,9 @@ void WriteRawLine(std::string_view text);
 // Writes text, carriage return and line feed.
 void WriteTextLine(std::string_view text);
 
+// Writes a note for the GUI (or the person at the console) as one UCI "info string" line.
+void WriteInfoString(std::string_view text);
+
 // Sets the console colour (0..9); nothing when standard output is not a terminal.
 void SetTextColour(int index);
 

@@ -10,7 +10,7 @@
 #include "moves/Notation.h"
 #include "ui/Console.h"
 #include "ui/Format.h"
-#include "ui/UciOutput.h"
+#include "ui/ShownScore.h"
 #include "util/Platform.h"
 
 namespace {
@@ -86,7 +86,8 @@ std::vector<std::string> WrapWords(const std::string& text, size_t width, size_t
 }
 
 void ConsoleSearchOutput::OnInfo(const SearchInfo& info) {
-    if (info.scoreOnly) return WriteTextLine(info.mate ? "Checkmate." : "Stalemate.");
+    if (info.depth == 0)
+        return WriteTextLine(ShowScore(info, context).mate ? "Checkmate." : "Stalemate.");
     const bool best = info.multiPV <= 1;
     if (info.bound != InfoExact) {
         // Kept: a search stopped before the new best move's line was whole ends on this one.
@@ -107,30 +108,30 @@ void ConsoleSearchOutput::ShowLine(const SearchInfo& info, bool marked) {
                       "   line (scores from White's view)");
         headerShown = true;
     }
-    const int side = engine.GetPosition().sideToMove;
+    const int side = rootPosition.sideToMove;
     // A lower bound for the side to move is one from below for White, from above for Black.
     const std::string bound = !marked ? "" : side == White ? ">=" : "<=";
     const std::string depth =
         std::to_string(info.depth) +
         (info.selDepth > info.depth ? "/" + std::to_string(info.selDepth) : "");
-    std::string text =
-        PadText(depth, -5) + "  " +
-        PadText(
-            bound + WhiteScoreText(info.mate ? info.value : ShownCentipawns(info), info.mate, side),
-            -8) +
-        "  " + PadText(FormatElapsed(info.timeMs), -9) + "  " +
-        PadText(FormatCount(uint64_t(info.nodes)), -6) + "   ";
+    const ShownScore shown = ShowScore(info, context);
+    std::string text = PadText(depth, -5) + "  " +
+                       PadText(bound + WhiteScoreText(shown.value, shown.mate, side), -8) + "  " +
+                       PadText(FormatElapsed(info.timeMs), -9) + "  " +
+                       PadText(FormatCount(uint64_t(info.nodes)), -6) + "   ";
     if (info.multiPV > 0) text += std::to_string(info.multiPV) + ") ";
-    text += LineSan(engine.GetPosition(), info.pv);
+    text += LineSan(rootPosition, info.pv);
     for (const std::string& line : WrapWords(text, LineWidth(), MovesColumn)) WriteTextLine(line);
 }
+
+void ConsoleSearchOutput::OnScoring(const ScoreContext& scoring) { context = scoring; }
 
 void ConsoleSearchOutput::OnCurrentMove(int, Move, int) {}
 
 void ConsoleSearchOutput::OnBestMove(Move move, Move) {
     if (move == 0) return WriteTextLine("No legal move.");
     if (move != shownMove && lowerBound && lowerBound->pv[0] == move) ShowLine(*lowerBound, true);
-    const std::string san = MoveSan(engine.GetPosition(), move);
+    const std::string san = MoveSan(rootPosition, move);
     WriteTextLine(plays ? "Norvex plays " + san : "Best move: " + san);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
+#include "search/Worker.h"
 
 // SAN of a legal move of pos, for example "Nf3" or "exd8=Q+".
 std::string MoveSan(const Position& pos, Move move);
@@ -27,9 +27,11 @@ std::vector<std::string> WrapWords(const std::string& text, size_t width, size_t
 // after its fail high) gets its bound line first, the score marked ">=" or "<=" from White's view.
 class ConsoleSearchOutput : public SearchListener {
   public:
-    ConsoleSearchOutput(const Engine& searchingEngine, bool movePlayed)
-        : engine(searchingEngine), plays(movePlayed) {}
+    // root: the position searched.
+    ConsoleSearchOutput(const Position& root, bool movePlayed)
+        : rootPosition(root), plays(movePlayed) {}
 
+    void OnScoring(const ScoreContext& scoring) override;
     void OnInfo(const SearchInfo& info) override;
     void OnCurrentMove(int depth, Move move, int number) override;
     void OnBestMove(Move move, Move ponder) override;
@@ -39,7 +41,8 @@ class ConsoleSearchOutput : public SearchListener {
     // Writes the line of info (after the header, the first time); marked: its score is a bound.
     void ShowLine(const SearchInfo& info, bool marked);
 
-    const Engine& engine;
+    Position rootPosition;
+    ScoreContext context;  // of the search under way
     bool plays;
     bool headerShown = false;
     Move shownMove = 0;                    // the first move of the last best line shown

@@ -106,9 +106,9 @@ class InputReader {
                     partial.push_back(c);
                 } else if (!cutting) {
                     cutting = true;
-                    WriteRawLine("info string input line longer than " +
-                                 std::to_string(MaxInputLineBytes >> 20) +
-                                 " MiB: the rest of it is ignored");
+                    WriteInfoString("input line longer than " +
+                                    std::to_string(MaxInputLineBytes >> 20) +
+                                    " MiB: the rest of it is ignored");
                 }
             }
         }

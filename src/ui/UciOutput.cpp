@@ -1,63 +1,20 @@
-// UCI info and bestmove lines, and the input poll during a search.
+// UCI info and bestmove lines.
 
 #include "ui/UciOutput.h"
 
 #include <algorithm>
 
-#include "search/WinRateModel.h"
 #include "ui/Console.h"
-#include "ui/Input.h"
 #include "util/Text.h"
 
-bool SetPositionReported(Engine& engine, std::string_view fen) {
-    std::string error;
-    if (engine.SetPosition(fen, &error)) return true;
-    if (error.empty()) return false;
-    // The refused text is named as such; the position kept is the one before.
-    const std::string refused = "FEN refused (" + error + "): " + Trim(fen);
-    if (IsConsole)
-        WriteTextLine(refused + ". The position stays as it was.");
-    else
-        WriteRawLine("info string " + refused + "; the position stays as it was");
-    return false;
-}
-
-void NewGameReported(Engine& engine) {
-    const std::string message = engine.NewGame();
-    if (!message.empty()) WriteRawLine(message);
-}
-
-namespace {
-
-// " wdl W D L" for the score of an info line.
-std::string WdlText(const SearchInfo& info) {
-    const WinDrawLoss wdl = InfoWinDrawLoss(info);
-    return " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " " +
-           std::to_string(wdl.loss);
-}
-
-}  // namespace
-
-WinDrawLoss InfoWinDrawLoss(const SearchInfo& info) {
-    if (info.mate) return MateWinDrawLoss(info.value);
-    if (info.scoreOnly || info.tableScore)
-        return info.value >= TableScoreCp    ? WinDrawLoss{1000, 0, 0}
-               : info.value <= -TableScoreCp ? WinDrawLoss{0, 0, 1000}
-                                             : WinDrawLoss{};
-    return ScoreWinDrawLoss(info.value, info.material, info.scale);
-}
-
-int ShownCentipawns(const SearchInfo& info) {
-    return info.material < 0 || info.tableScore
-               ? info.value
-               : NormalisedCp(info.value, info.material, info.scale);
-}
-
-std::string FormatInfo(const SearchInfo& info, bool showWdl) {
-    std::string score = info.mate ? "mate " + std::to_string(info.value)
-                                  : "cp " + std::to_string(ShownCentipawns(info));
-    const std::string wdl = showWdl ? WdlText(info) : "";
-    if (info.scoreOnly) return "info depth " + std::to_string(info.depth) + " score " + score + wdl;
+std::string FormatInfo(const SearchInfo& info, const ScoreContext& context, bool showWdl) {
+    const ShownScore shown = ShowScore(info, context);
+    const std::string score = (shown.mate ? "mate " : "cp ") + std::to_string(shown.value);
+    const std::string wdl = showWdl ? " wdl " + std::to_string(shown.wdl.win) + " " +
+                                          std::to_string(shown.wdl.draw) + " " +
+                                          std::to_string(shown.wdl.loss)
+                                    : "";
+    if (info.depth == 0) return "info depth 0 score " + score + wdl;
     const std::string bound = (info.bound == InfoLower   ? " lowerbound"
                                : info.bound == InfoUpper ? " upperbound"
                                                          : "") +
@@ -76,8 +33,10 @@ std::string FormatInfo(const SearchInfo& info, bool showWdl) {
     return text;
 }
 
+void UciOutput::OnScoring(const ScoreContext& scoring) { context = scoring; }
+
 void UciOutput::OnInfo(const SearchInfo& info) {
-    WriteRawLine(FormatInfo(info, engine.settings.showWdl));
+    WriteRawLine(FormatInfo(info, context, showsWdl));
 }
 
 void UciOutput::OnCurrentMove(int depth, Move move, int number) {
@@ -90,25 +49,4 @@ void UciOutput::OnBestMove(Move move, Move ponder) {
     WriteRawLine("bestmove " + MoveToText(move) + (ponder ? " ponder " + MoveToText(ponder) : ""));
 }
 
-void UciOutput::OnMessage(const std::string& text) { WriteRawLine("info string " + text); }
-
-void SearchWithInput(Engine& engine, const SearchLimits& limits, SearchListener& listener) {
-    const bool waitsForStop = limits.infinite || limits.ponder;
-    // Armed before the hook goes in: a stop (or the end of the input) that was waiting behind the
-    // go line, or comes before the search runs, must end this search, not be cleared by its start.
-    engine.Arm(limits);
-    SetInputHook([&engine, waitsForStop](const std::string& line) {
-        const std::string word = ToLower(line);
-        if (line.empty()) {  // the end of the input: nobody can send stop any more
-            if (waitsForStop) engine.Stop();
-            return true;
-        }
-        if (word == "stop") return engine.Stop(), true;
-        if (word == "ponderhit") return engine.PonderHit(), true;
-        if (word == "isready") return WriteRawLine("readyok"), true;
-        if (word == "quit" || word == "q") engine.Stop();
-        return false;
-    });
-    engine.Search(limits, listener);
-    SetInputHook(nullptr);
-}
+void UciOutput::OnMessage(const std::string& text) { WriteInfoString(text); }

@@ -212,11 +212,16 @@ TEST(EngineBinary, ReadsNorvexIniFromTheWorkingDirectory) {
     TempFolder dir;
     ASSERT_FALSE(dir.path.empty());
     dir.Write("Norvex.ini",
-              "# test settings\nHASH_SIZE=100\nmove_overhead = \nSYZYGY_MIN_TIME_LEFT=77\n");
+              "# test settings\nHASH_SIZE=100\nmove_overhead = \nSYZYGY_MIN_TIME_LEFT=77\n"
+              "EVAL_FILE=missing.nnue\n");
     std::string out = RunEngine({}, "uci\nquit\n", nullptr, dir.path);
     auto lines = SplitLines(out);
-    ASSERT_FALSE(lines.empty());
+    ASSERT_GE(lines.size(), 2u);
+    // A line's own fault as it is, a note on what a setting's change did as an info string.
     EXPECT_EQ(lines[0], "Illegal ini null value for setting MOVE_OVERHEAD");
+    EXPECT_EQ(
+        lines[1],
+        "info string EvalFile refused: cannot open missing.nnue; the net of <embedded> stays");
     EXPECT_NE(out.find("option name Hash type spin default 64 min 1 max 65536\n"),
               std::string::npos);
     EXPECT_NE(out.find("option name SyzygyMinTimeLeft type spin default 77 min 1 max 3600\n"),
@@ -519,36 +524,39 @@ struct GoCase {
     bool infinite, ponder;
     int depth;
     std::optional<int64_t> nodes;
-    int soft, hard, clock;
+    std::optional<TimeBudget> time;
+    std::optional<int> clock;
     int mate;
 };
 
 TEST(Commands, GoLimitsCombineInAnyOrder) {
-    const int D = 500000000;
-    const std::optional<int64_t> N;  // no node limit
+    const std::optional<int64_t> N;     // no node limit
+    const std::optional<TimeBudget> T;  // no time limit
+    const std::optional<int> C;         // no clock
     const GoCase cases[] = {
-        {"", true, false, 127, N, D, D, D, 0},
-        {"infinite", true, false, 127, N, D, D, D, 0},
-        {"depth 200", false, false, 127, N, D, D, D, 0},
-        {"depth 0", false, false, 1, N, D, D, D, 0},  // still searched: one iteration
-        {"depth -3", false, false, 1, N, D, D, D, 0},
-        {"depth x", false, false, 127, N, D, D, D, 0},  // no number: the word is passed over
-        {"nodes 0", false, false, 127, N, D, D, D, 0},  // 0 means none, as GUIs send it
-        {"nodes 100000", false, false, 127, 100000, D, D, D, 0},
-        {"nodes 99999999999999999999", false, false, 127, INT64_MAX, D, D, D, 0},
-        {"depth 5 wtime 1000", false, false, 5, N, 16, 67, 1000, 0},
-        {"wtime 1000 depth 5", false, false, 5, N, 16, 67, 1000, 0},
-        {"movetime 500", false, false, 127, N, 500, 500, 500, 0},
-        {"movetime 1500 depth 2", false, false, 2, N, 1500, 1500, 1500, 0},
-        {"movetime -5", false, false, 127, N, 0, 0, 0, 0},
-        {"wtime 60000 btime 30000 winc 0 binc 0", false, false, 127, N, 1016, 4232, 60000, 0},
-        {"wtime 1000 depth 5 ponder searchmoves e2e4 e7e5", false, true, 5, N, 16, 67, 1000, 0},
-        {"mate 2", false, false, 127, N, D, D, D, 2},
-        {"infinite wtime 1000", true, false, 127, N, D, D, D,
-         0},  // an infinite search has no clock
+        {"", true, false, 127, N, T, C, 0},
+        {"infinite", true, false, 127, N, T, C, 0},
+        {"depth 200", false, false, 127, N, T, C, 0},
+        {"depth 0", false, false, 1, N, T, C, 0},  // still searched: one iteration
+        {"depth -3", false, false, 1, N, T, C, 0},
+        {"depth x", false, false, 127, N, T, C, 0},  // no number: the word is passed over
+        {"nodes 0", false, false, 127, N, T, C, 0},  // 0 means none, as GUIs send it
+        {"nodes 100000", false, false, 127, 100000, T, C, 0},
+        {"nodes 99999999999999999999", false, false, 127, INT64_MAX, T, C, 0},
+        {"depth 5 wtime 1000", false, false, 5, N, TimeBudget{16, 67}, 1000, 0},
+        {"wtime 1000 depth 5", false, false, 5, N, TimeBudget{16, 67}, 1000, 0},
+        {"movetime 500", false, false, 127, N, TimeBudget{500, 500}, 500, 0},
+        {"movetime 1500 depth 2", false, false, 2, N, TimeBudget{1500, 1500}, 1500, 0},
+        {"movetime -5", false, false, 127, N, TimeBudget{0, 0}, 0, 0},
+        {"wtime 60000 btime 30000 winc 0 binc 0", false, false, 127, N, TimeBudget{1016, 4232},
+         60000, 0},
+        {"wtime 1000 depth 5 ponder searchmoves e2e4 e7e5", false, true, 5, N, TimeBudget{16, 67},
+         1000, 0},
+        {"mate 2", false, false, 127, N, T, C, 2},
+        {"infinite wtime 1000", true, false, 127, N, T, C, 0},  // an infinite search has no clock
         // White to move with no white clock: a zero budget.
-        {"btime 5000", false, false, 127, N, 0, 0, 0, 0},
-        {"wtime -100", false, false, 127, N, 0, 0, -100,
+        {"btime 5000", false, false, 127, N, TimeBudget{0, 0}, 0, 0},
+        {"wtime -100", false, false, 127, N, TimeBudget{0, 0}, -100,
          0},  // no time left: play after one iteration
     };
     Position pos;
@@ -560,8 +568,7 @@ TEST(Commands, GoLimitsCombineInAnyOrder) {
         EXPECT_EQ(limits.ponder, c.ponder) << c.words;
         EXPECT_EQ(limits.depthLimit, c.depth) << c.words;
         EXPECT_EQ(limits.nodeLimit, c.nodes) << c.words;
-        EXPECT_EQ(limits.softTime, c.soft) << c.words;
-        EXPECT_EQ(limits.hardTime, c.hard) << c.words;
+        EXPECT_EQ(limits.time, c.time) << c.words;
         EXPECT_EQ(limits.clockTime, c.clock) << c.words;
         EXPECT_EQ(limits.mate, c.mate) << c.words;
     }
@@ -647,8 +654,7 @@ TEST(Commands, GoClockOfTheSideToMoveAndTheOverheadFloor) {
 
     settings.moveOverhead = 600;
     const SearchLimits limits = ParseGoCommand("movetime 500", pos, settings);
-    EXPECT_EQ(limits.softTime, 0);
-    EXPECT_EQ(limits.hardTime, 0);
+    EXPECT_EQ(limits.time, TimeBudget{});
     EXPECT_EQ(limits.clockTime, 500);
 }
 
@@ -658,12 +664,10 @@ TEST(Commands, TimeBudgetWorkedExample) {
     const int overhead = 1;
     SearchLimits limits;
     AllocateTimeBudget(limits, 60000, 0, 0, pos.gamePly, overhead);
-    EXPECT_EQ(limits.softTime, 1016);
-    EXPECT_EQ(limits.hardTime, 4232);
+    EXPECT_EQ(limits.time, (TimeBudget{1016, 4232}));
     // With moves to go: ratio min(0.8 x 10000 / g, (2 / 128 + 0.8) / 10), factor 2.6.
     AllocateTimeBudget(limits, 10000, 100, 10, pos.gamePly, overhead);
-    EXPECT_EQ(limits.softTime, 888);
-    EXPECT_EQ(limits.hardTime, 2309);
+    EXPECT_EQ(limits.time, (TimeBudget{888, 2309}));
 }
 
 }  // namespace

@@ -46,8 +46,11 @@ TEST(Startup, ModeFromTheCommandLine) {
 // An engine with a 16 MB table that reads configuration lines.
 class Configuration : public ::testing::Test {
   protected:
-    // Applies one line and returns its message.
-    std::string Apply(const std::string& line) { return engine.Configure(line); }
+    // Applies one line and returns its fault and note, a line apart.
+    std::string Apply(const std::string& line) {
+        const ConfigurationNotes notes = engine.Configure(line);
+        return notes.fault + (notes.fault.empty() || notes.note.empty() ? "" : "\n") + notes.note;
+    }
     TestEngine engine;
     Settings& settings = engine.settings;
 };
@@ -119,8 +122,7 @@ TEST_F(Configuration, SyzygyKeysLoadTheTablesAndSetTheProbes) {
     EXPECT_EQ(settings.syzygyPath, dir);
     if (SyzygyBuiltIn()) {
         EXPECT_EQ(loaded,
-                  "info string Syzygy tablebases: 35 tables found (35 WDL, 35 DTZ files), up to 4 "
-                  "pieces");
+                  "Syzygy tablebases: 35 tables found (35 WDL, 35 DTZ files), up to 4 pieces");
         EXPECT_TRUE(engine.UsesLocalTablebases());
     }
     Apply("SYZYGY_PROBE_DEPTH=0");

@@ -51,7 +51,7 @@ class LocalTablebase : public ::testing::Test {
         EXPECT_TRUE(engine.SetPosition(fen, &error)) << fen << ": " << error;
         SearchLimits limits = FixedTimeLimits(600000);
         limits.depthLimit = depth;
-        UciOutput output(engine);
+        UciOutput output(engine.settings);
         return Captured([&] { engine.Search(limits, output); });
     }
 
@@ -142,7 +142,7 @@ TEST_F(LocalTablebase, RepeatedGameKeepsOnlyTheFastestWins) {
         ASSERT_TRUE(engine.PlayMove(move)) << move;
     SearchLimits limits = FixedTimeLimits(600000);
     limits.depthLimit = 4;
-    UciOutput output(engine);
+    UciOutput output(engine.settings);
     Captured([&] { engine.Search(limits, output); });
     EXPECT_EQ(RootMoves(), Moves("Kf7"));
 }
@@ -171,7 +171,7 @@ TEST_F(LocalTablebase, RootOutsideTheTablesIsSearchedAsUsual) {
         MoveList legal;
         const int n = GenerateLegal(engine.GetPosition(), 0, legal);
         EXPECT_EQ(engine.MainWorker().RootMoveList().Count(), n) << c.fen;
-        EXPECT_EQ(engine.MainWorker().RootTableScore(), NoScore) << c.fen;
+        EXPECT_EQ(engine.MainWorker().Scoring().tables, RootTableVerdict::Kind::None) << c.fen;
     }
 }
 
@@ -213,19 +213,17 @@ TEST_F(LocalTablebase, FiftyMoveRuleOptionDecidesCursedWins) {
 }
 
 TEST_F(LocalTablebase, OptionsSetThePathAndTheProbes) {
-    EXPECT_EQ(
-        SetOption(engine, "SyzygyPath", TableDir),
-        "info string Syzygy tablebases: 35 tables found (35 WDL, 35 DTZ files), up to 4 pieces");
+    EXPECT_EQ(SetOption(engine, "SyzygyPath", TableDir),
+              "Syzygy tablebases: 35 tables found (35 WDL, 35 DTZ files), up to 4 pieces");
     EXPECT_EQ(engine.settings.syzygyPath, TableDir);
     EXPECT_TRUE(engine.UsesLocalTablebases());
     EXPECT_EQ(SetOption(engine, "SyzygyProbeDepth", "100"), "");
-    EXPECT_EQ(SetOption(engine, "SyzygyProbeDepth", "0"),
-              "info string option SyzygyProbeDepth takes a whole number from 1 to 100, not \"0\"; "
-              "it stays 100");
+    EXPECT_EQ(
+        SetOption(engine, "SyzygyProbeDepth", "0"),
+        "option SyzygyProbeDepth takes a whole number from 1 to 100, not \"0\"; it stays 100");
     EXPECT_EQ(SetOption(engine, "syzygyprobelimit", "0"), "");
     EXPECT_EQ(SetOption(engine, "SyzygyProbeLimit", "8"),
-              "info string option SyzygyProbeLimit takes a whole number from 0 to 7, not \"8\"; it "
-              "stays 0");
+              "option SyzygyProbeLimit takes a whole number from 0 to 7, not \"8\"; it stays 0");
     EXPECT_EQ(SetOption(engine, "Syzygy50MoveRule", "false"), "");
     EXPECT_EQ(engine.settings.syzygyProbeDepth, 100);
     EXPECT_EQ(engine.settings.syzygyProbeLimit, 0);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/OnlineTablebase.h"
+#include "engine/RootTablebase.h"
 #include "support/ConsoleSupport.h"
 #include "support/EngineProcess.h"
 #include "support/LocalHttpServer.h"
@@ -66,10 +66,10 @@ class Tablebase : public ::testing::Test {
         EXPECT_TRUE(engine.SetPosition(fen, &error)) << fen << ": " << error;
         SearchLimits limits;
         limits.depthLimit = 2;
-        limits.softTime = limits.hardTime = timeLimit;
+        limits.time = TimeBudget{timeLimit, timeLimit};
         server.ClearRequests();
-        UciOutput uci(engine);
-        ConsoleSearchOutput person(engine, false);
+        UciOutput uci(engine.settings);
+        ConsoleSearchOutput person(engine.GetPosition(), false);
         SearchListener& output = console ? static_cast<SearchListener&>(person) : uci;
         return Captured([&] { engine.Search(limits, output); });
     }
@@ -117,35 +117,54 @@ TEST_F(Tablebase, AsksOnlyWithFewPiecesAndTimeToSpare) {
 }
 
 TEST_F(Tablebase, ReadsTheReplyAsText) {
+    using Kind = TablebaseAnswer::Kind;
     struct Case {
         std::string body;
         int status;
-        std::string score, move;
-        bool loss;
+        Kind kind;
+        std::string move;
+        int mateMoves;
+        std::vector<std::string> drawing;
+        bool lost;
     };
     const Case cases[] = {
         // A win takes the first move object with a distance; its sign is dropped, null means
         // unknown.
-        {Reply("win", {{"e5d6", "-15", "loss"}, {"e1d2", "-17", "loss"}}), 200, "mate 15", "e5d6",
+        {Reply("win", {{"e5d6", "-15", "loss"}, {"e1d2", "-17", "loss"}}),
+         200,
+         Kind::Win,
+         "e5d6",
+         15,
+         {},
          false},
-        {Reply("win", {{"e1f2", "null", "loss"}}), 200, "mate 99", "e1f2", false},
-        {Reply("win", {{"e5e6", "0", "loss"}}), 200, "mate 0", "e5e6", false},
-        {Reply("win", {}), 200, "", "", false},
-        // A loss is marked as one (the root step writes its line), also without a distance.
-        {Reply("loss", {{"e1d2", "16", "win"}, {"e1f2", "12", "win"}}), 200, "mate -16", "e1d2",
+        {Reply("win", {{"e1f2", "null", "loss"}}), 200, Kind::Win, "e1f2", 99, {}, false},
+        {Reply("win", {{"e5e6", "0", "loss"}}), 200, Kind::Win, "e5e6", 0, {}, false},
+        {Reply("win", {}), 200, Kind::None, "", 0, {}, false},
+        // A loss is marked as one (the root step notes it), also without a distance.
+        {Reply("loss", {{"e1d2", "16", "win"}, {"e1f2", "12", "win"}}),
+         200,
+         Kind::Loss,
+         "e1d2",
+         -16,
+         {},
          true},
-        {Reply("loss", {{"e1d2", "null", "win"}}), 200, "mate -99", "e1d2", true},
-        {Reply("loss", {}), 200, "", "", true},
+        {Reply("loss", {{"e1d2", "null", "win"}}), 200, Kind::Loss, "e1d2", -99, {}, true},
+        {Reply("loss", {}), 200, Kind::None, "", 0, {}, true},
         // A draw lists every drawing move in the reply's order.
         {Reply("draw",
                {{"e1d2", "null", "draw"}, {"a2a4", "null", "win"}, {"e1f2", "null", "draw"}}),
-         200, "cp 0", "@e1d2@e1f2@", false},
-        {Reply("draw", {}), 200, "cp 0", "@", false},
+         200,
+         Kind::Draw,
+         "",
+         0,
+         {"e1d2", "e1f2"},
+         false},
+        {Reply("draw", {}), 200, Kind::Draw, "", 0, {}, false},
         // No answer: another category, a category only inside a move, no JSON, an HTTP error.
-        {Reply("maybe-win", {{"e1d2", "-3", "loss"}}), 200, "", "", false},
-        {Reply("unknown", {{"e1d2", "null", "draw"}}), 200, "", "", false},
-        {"Service Unavailable", 200, "", "", false},
-        {Reply("win", {{"e5d6", "-15", "loss"}}), 404, "", "", false},
+        {Reply("maybe-win", {{"e1d2", "-3", "loss"}}), 200, Kind::None, "", 0, {}, false},
+        {Reply("unknown", {{"e1d2", "null", "draw"}}), 200, Kind::None, "", 0, {}, false},
+        {"Service Unavailable", 200, Kind::None, "", 0, {}, false},
+        {Reply("win", {{"e5d6", "-15", "loss"}}), 404, Kind::None, "", 0, {}, false},
     };
     for (const Case& c : cases) {
         server.SetReply(c.body, c.status);
@@ -154,9 +173,12 @@ TEST_F(Tablebase, ReadsTheReplyAsText) {
             answer = ProbeOnlineTablebase(engine.settings.syzygyUrl, "8/8/8/8/8/8/8/8 w - - 0 0",
                                           engine.settings.syzygyMinTimeLeft);
         });
-        EXPECT_EQ(answer.scoreText, c.score) << c.body;
-        EXPECT_EQ(answer.moveText, c.move) << c.body;
-        EXPECT_EQ(answer.loss, c.loss) << c.body;
+        EXPECT_EQ(answer.kind, c.kind) << c.body;
+        EXPECT_EQ(answer.move, c.move) << c.body;
+        EXPECT_EQ(answer.mateMoves, c.mateMoves) << c.body;
+        EXPECT_EQ(answer.drawingMoves, c.drawing) << c.body;
+        EXPECT_EQ(answer.lost, c.lost) << c.body;
+        EXPECT_EQ(answer.failed, c.status != 200) << c.body;
         EXPECT_EQ(out, "") << c.body;  // the probe itself writes nothing
     }
 }
@@ -229,19 +251,21 @@ TEST_F(Tablebase, DrawSearchesOnlyTheDrawingMoves) {
         const Worker& worker = engine.MainWorker();
         if (c.kept.empty()) {
             EXPECT_GT(moves.size(), 3u);
-            EXPECT_FALSE(worker.TablebaseDraw());
+            EXPECT_FALSE((worker.Scoring().tables == RootTableVerdict::Kind::Drawn));
         } else {
             EXPECT_EQ(moves, c.kept);
-            EXPECT_TRUE(worker.TablebaseDraw());
+            EXPECT_TRUE((worker.Scoring().tables == RootTableVerdict::Kind::Drawn));
         }
-        EXPECT_EQ(worker.Time().SoftTime(), c.budget);
-        EXPECT_EQ(worker.Time().HardTime(), c.budget);
+        ASSERT_TRUE(worker.Time().Budget().has_value());
+        EXPECT_EQ(worker.Time().Budget()->soft, c.budget);
+        EXPECT_EQ(worker.Time().Budget()->hard, c.budget);
         const auto lines = SplitLines(out);
         ASSERT_GE(lines.size(), 2u) << out;
         const std::string played = lines.back().substr(9, 4);
         EXPECT_TRUE(moves.count(played)) << out;
         for (const std::string& line : lines) {
-            if (worker.TablebaseDraw() && line.rfind("info depth", 0) == 0) {
+            if ((worker.Scoring().tables == RootTableVerdict::Kind::Drawn) &&
+                line.rfind("info depth", 0) == 0) {
                 EXPECT_NE(line.find(" score cp 0 "), std::string::npos) << line;
             }
         }
@@ -266,7 +290,7 @@ TEST_F(Tablebase, NoAnswerLeavesANormalSearch) {
         EXPECT_EQ(lines[0].rfind("info depth 1 seldepth ", 0), 0u) << url << ": " << lines[0];
         EXPECT_EQ(lines[1].rfind("info depth 2 seldepth ", 0), 0u) << url << ": " << lines[1];
         EXPECT_EQ(lines[2].rfind("bestmove ", 0), 0u) << url;
-        EXPECT_FALSE(engine.MainWorker().TablebaseDraw());
+        EXPECT_FALSE((engine.MainWorker().Scoring().tables == RootTableVerdict::Kind::Drawn));
     }
 }
 

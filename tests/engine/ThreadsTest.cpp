@@ -31,7 +31,7 @@ TEST(Threads, NodeLimitCountsEveryThread) {
     ASSERT_TRUE(
         engine.SetPosition("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8"));
     for (int64_t limit : {5000, 200000}) {
-        SearchLimits limits = FixedTimeLimits(500000000);
+        SearchLimits limits;
         limits.nodeLimit = limit;
         Recorder out;
         engine.Search(limits, out);
@@ -60,7 +60,7 @@ TEST(Threads, ForcedAnswersAgreeWithOneThread) {
         engine.SetThreads(threads);
         for (const Case& c : cases) {
             ASSERT_TRUE(engine.SetPosition(c.fen));
-            SearchLimits limits = FixedTimeLimits(500000000);
+            SearchLimits limits;
             limits.depthLimit = 10;
             Recorder out;
             engine.Search(limits, out);

@@ -346,26 +346,28 @@ TEST(Network, EngineSwitchesBetweenTheEvaluationsAndKeepsTheNetOnABadFile) {
     EXPECT_EQ(SetOption(engine, "UseNNUE", "true"), "");
     EXPECT_EQ(engine.StaticEval(), embedded);
 
-    EXPECT_EQ(SetOption(engine, "EvalFile", good),
-              "info string EvalFile " + good +
-                  ": net with 32 hidden units, 8 output buckets, king mirror read");
+    EXPECT_EQ(
+        SetOption(engine, "EvalFile", good),
+        "EvalFile " + good + ": net with 32 hidden units, 8 output buckets, king mirror read");
     const int fromFile = ReferenceEvaluation(file, engine.GetPosition());
     EXPECT_EQ(engine.StaticEval(), fromFile);
     for (const std::string& path : {bad, folder.path + "/missing.nnue"}) {
         const std::string message = SetOption(engine, "EvalFile", path);
-        EXPECT_EQ(message.rfind("info string EvalFile refused: ", 0), 0u) << message;
+        EXPECT_EQ(message.rfind("EvalFile refused: ", 0), 0u) << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         EXPECT_EQ(engine.settings.evalFile, good);
         EXPECT_EQ(engine.StaticEval(), fromFile);
     }
     // The ini keys, and back to the embedded net and to the hand-written evaluation.
-    EXPECT_EQ(engine.Configure("EVAL_FILE=<embedded>"), "");
+    EXPECT_EQ(engine.Configure("EVAL_FILE=<embedded>").note, "");
     EXPECT_EQ(engine.StaticEval(), embedded);
-    EXPECT_EQ(engine.Configure("USE_NNUE=false"), "");
+    EXPECT_EQ(engine.Configure("USE_NNUE=false").note, "");
     EXPECT_EQ(engine.StaticEval(), handWritten);
-    EXPECT_EQ(engine.Configure("USE_NNUE=true"), "");
+    EXPECT_EQ(engine.Configure("USE_NNUE=true").note, "");
     EXPECT_EQ(engine.StaticEval(), embedded);
-    EXPECT_EQ(engine.Configure("EVAL_FILE=" + bad).rfind("info string EvalFile refused", 0), 0u);
+    const ConfigurationNotes refused = engine.Configure("EVAL_FILE=" + bad);
+    EXPECT_EQ(refused.fault, "");
+    EXPECT_EQ(refused.note.rfind("EvalFile refused", 0), 0u) << refused.note;
     EXPECT_EQ(engine.settings.evalFile, "<embedded>");
     EXPECT_EQ(engine.StaticEval(), embedded);
 

@@ -141,37 +141,6 @@ TEST_F(Iterative, RepeatedSearchesAreDeterministic) {
     EXPECT_EQ(first.back(), second.back());
 }
 
-TEST_F(Iterative, ScoreToCentipawns) {
-    Position pos;
-    ASSERT_EQ(pos.SetFen(StartFen), "");
-    EXPECT_EQ(ScoreToCentipawns(pos, 100), 45);
-    EXPECT_EQ(ScoreToCentipawns(pos, -100), -31);
-    EXPECT_EQ(ScoreToCentipawns(pos, 0), 0);
-    ASSERT_EQ(pos.SetFen("4k3/pppp4/8/8/8/8/4PPPP/4K3 w - - 0 1"), "");  // pawn ending
-    EXPECT_EQ(ScoreToCentipawns(pos, 100), 230);
-    EXPECT_EQ(ScoreToCentipawns(pos, -100), -160);
-    // Table wins and losses: 20000 less the plies to the table position.
-    EXPECT_EQ(ScoreToCentipawns(pos, TbWinScore - 1), 19999);
-    EXPECT_EQ(ScoreToCentipawns(pos, TbWinThreshold), 19872);
-    EXPECT_EQ(ScoreToCentipawns(pos, -TbWinThreshold), -19872);
-
-    // Every evaluation, known wins of the bare king included, rises with the score and stays far
-    // below the table wins, with little material or much.
-    for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "8/8/8/4k3/8/8/8/R3K3 w - - 0 1",
-                            "4k3/8/8/8/8/8/8/QQQQKQQQ w - - 0 1", StartFen}) {
-        ASSERT_EQ(pos.SetFen(fen), "");
-        int previous = ScoreToCentipawns(pos, 1 - TbWinThreshold);
-        EXPECT_GT(previous, -13000) << fen;
-        for (int score = 2 - TbWinThreshold; score < TbWinThreshold; score++) {
-            const int cp = ScoreToCentipawns(pos, score);
-            ASSERT_GE(cp, previous) << fen << " " << score;
-            previous = cp;
-        }
-        EXPECT_LT(previous, 13000) << fen;
-        EXPECT_LT(previous, ScoreToCentipawns(pos, TbWinThreshold)) << fen;
-    }
-}
-
 TEST(SearchPV, LegalPrefixStopsAtTheFirstIllegalMove) {
     Position pos;
     ASSERT_EQ(pos.SetFen(StartFen), "");

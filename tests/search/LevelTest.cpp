@@ -126,7 +126,7 @@ TEST_F(LevelSearch, TheTopLevelSearchesAsTheFullStrength) {
     worker.Search(listener);
     EXPECT_EQ(worker.BestMove(), full);
     EXPECT_EQ(worker.Nodes(), fullNodes);
-    EXPECT_EQ(listener.infos.back().value, fullInfo.value);
+    EXPECT_EQ(listener.infos.back().score, fullInfo.score);
     EXPECT_EQ(listener.infos.back().depth, fullInfo.depth);
 }
 

@@ -11,6 +11,19 @@
 
 #include "search/Worker.h"
 
+// The node searches of a worker, which keeps them to itself, for the tests that call them alone.
+struct WorkerNodeAccess {
+    template <NodeType Type>
+    static int AlphaBeta(Worker& worker, int alpha, int beta, int depth, int ply, PVLine& pv,
+                         NodeFlags flags = {}) {
+        return worker.AlphaBeta<Type>(alpha, beta, depth, ply, pv, flags);
+    }
+    template <NodeType Type>
+    static int Quiescence(Worker& worker, int alpha, int beta, int qdepth, int ply, PVLine& pv) {
+        return worker.Quiescence<Type>(alpha, beta, qdepth, ply, pv);
+    }
+};
+
 namespace norvex_test {
 
 // A listener that shows nothing and never stops the search.
@@ -37,7 +50,7 @@ class SearchFixture : public ::testing::Test {
         worker.Clear();
         signals.stop = false;
         ASSERT_EQ(root.SetFen(fen), "") << fen;
-        SearchLimits limits = FixedTimeLimits(500000000);
+        SearchLimits limits;
         limits.nodeLimit = nodeLimit;
         limits.depthLimit = depthLimit;
         worker.Prepare(root, history, limits, options);
@@ -51,7 +64,8 @@ class SearchFixture : public ::testing::Test {
                    const SearchOptions& options = {}) {
         PrepareRoot(fen, nodeLimit, options, {}, depth);
         if (worker.RootMoveList().Count() == 0)
-            return worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, depth, 1, pv);
+            return WorkerNodeAccess::AlphaBeta<PV>(worker, -InfiniteScore, InfiniteScore, depth, 1,
+                                                   pv);
         SilentListener listener;
         worker.Search(listener);
         worker.ReportFinal();

@@ -143,7 +143,8 @@ TEST_F(Search, RepetitionsReachIntoTheGameWithinTheReversibleWindow) {
         history[0] = game.key;  // `back` plies before the root, the last entry being just before it
         PVLine pv;
         PrepareRoot(fen.c_str(), std::nullopt, SearchOptions{}, history);
-        const int score = worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, 3, 1, pv);
+        const int score =
+            WorkerNodeAccess::AlphaBeta<PV>(worker, -InfiniteScore, InfiniteScore, 3, 1, pv);
         if (c.draw) {
             EXPECT_EQ(score, 0) << c.rule50 << " " << c.back;
         } else {
@@ -157,7 +158,9 @@ TEST_F(Search, SingularSearchWithOnlyTheExcludedMoveReturnsAlphaAndStoresNothing
     const Move only = MakeMoveCode(A8, B8);
     PVLine pv;
     PrepareRoot(fen);
-    EXPECT_EQ(worker.AlphaBeta<NonPV>(-51, -50, 4, 1, pv, {.noNull = true, .excluded = only}), -51);
+    EXPECT_EQ(WorkerNodeAccess::AlphaBeta<NonPV>(worker, -51, -50, 4, 1, pv,
+                                                 {.noNull = true, .excluded = only}),
+              -51);
     const uint64_t excludedKey = root.key ^ uint64_t(int64_t(int32_t(uint32_t(only) << 16)));
     HashEntry entry;
     EXPECT_FALSE(tt.Probe(excludedKey, entry));
@@ -165,8 +168,8 @@ TEST_F(Search, SingularSearchWithOnlyTheExcludedMoveReturnsAlphaAndStoresNothing
 
     // Excluding a move that does not exist changes nothing but the key.
     PrepareRoot(fen);
-    EXPECT_EQ(worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, 4, 1, pv,
-                                   {.noNull = true, .excluded = MakeMoveCode(A8, A7)}),
+    EXPECT_EQ(WorkerNodeAccess::AlphaBeta<PV>(worker, -InfiniteScore, InfiniteScore, 4, 1, pv,
+                                              {.noNull = true, .excluded = MakeMoveCode(A8, A7)}),
               3 - MateScore);
 }
 
@@ -174,12 +177,15 @@ TEST_F(Search, PlyLimitReturnsStaticEvaluation) {
     PVLine pv;
     PrepareRoot("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     const int eval = worker.Evaluate();
-    EXPECT_EQ(worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, 6, 126, pv), eval);
-    EXPECT_EQ(worker.Quiescence<PV>(-InfiniteScore, InfiniteScore, -3, 126, pv), eval);
+    EXPECT_EQ(WorkerNodeAccess::AlphaBeta<PV>(worker, -InfiniteScore, InfiniteScore, 6, 126, pv),
+              eval);
+    EXPECT_EQ(WorkerNodeAccess::Quiescence<PV>(worker, -InfiniteScore, InfiniteScore, -3, 126, pv),
+              eval);
     EXPECT_EQ(worker.Nodes(), 2);
     PrepareRoot(
         "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");  // in check (mated)
-    EXPECT_EQ(worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, 6, 126, pv), 0);
+    EXPECT_EQ(WorkerNodeAccess::AlphaBeta<PV>(worker, -InfiniteScore, InfiniteScore, 6, 126, pv),
+              0);
 }
 
 TEST_F(Search, HashCutoffNeedsDepthAndNonPvAndUpdatesStatistics) {
@@ -190,7 +196,8 @@ TEST_F(Search, HashCutoffNeedsDepthAndNonPvAndUpdatesStatistics) {
     // Fail high by a quiet hash move: killer and history as if it had been searched.
     PrepareRoot(fen);
     tt.Store(root.key, 500, 8, BoundLower, quiet, 10);
-    EXPECT_EQ(worker.AlphaBeta<NonPV>(99, 100, 8, 1, pv, {.cutNode = true}), 500);
+    EXPECT_EQ(WorkerNodeAccess::AlphaBeta<NonPV>(worker, 99, 100, 8, 1, pv, {.cutNode = true}),
+              500);
     EXPECT_EQ(worker.Statistics().killers[1][0], quiet);
     EXPECT_EQ(worker.Statistics().butterfly[Bishop + 6][B5], HistoryBonus[8]);
     EXPECT_EQ(worker.Nodes(), 1);
@@ -198,18 +205,18 @@ TEST_F(Search, HashCutoffNeedsDepthAndNonPvAndUpdatesStatistics) {
     // Too shallow, or a PV node: searched normally.
     PrepareRoot(fen);
     tt.Store(root.key, 500, 8, BoundLower, quiet, 10);
-    worker.AlphaBeta<NonPV>(99, 100, 9, 1, pv, {.cutNode = true});
+    WorkerNodeAccess::AlphaBeta<NonPV>(worker, 99, 100, 9, 1, pv, {.cutNode = true});
     EXPECT_GT(worker.Nodes(), 1);
     PrepareRoot(fen);
     tt.Store(root.key, 500, 8, BoundLower, quiet, 10);
-    worker.AlphaBeta<PV>(99, 101, 4, 1, pv);
+    WorkerNodeAccess::AlphaBeta<PV>(worker, 99, 101, 4, 1, pv);
     EXPECT_GT(worker.Nodes(), 1);
 
     // Fail low with a quiet hash move: the move is penalised; at the root no move came before
     // it, so no continuation row is touched (the shared empty row stays empty).
     PrepareRoot(fen);
     tt.Store(root.key, -300, 6, BoundUpper, quiet, 10);
-    EXPECT_EQ(worker.AlphaBeta<NonPV>(-1, 0, 6, 1, pv), -300);
+    EXPECT_EQ(WorkerNodeAccess::AlphaBeta<NonPV>(worker, -1, 0, 6, 1, pv), -300);
     EXPECT_EQ(worker.Statistics().butterfly[Bishop + 6][B5], -HistoryBonus[6]);
     EXPECT_EQ(ContEntry(worker.Statistics().EmptyRow(), Bishop, B5), 0);
     EXPECT_EQ(worker.Statistics().killers[1][0], 0);
@@ -239,7 +246,7 @@ TEST_F(Search, NullMoveChildKeepsItsOwnEvaluationWithTheNet) {
         // (its result, with the evaluation it stored, lands in the table).
         PVLine pv;
         const int beta = parent - 10;
-        worker.AlphaBeta<NonPV>(beta - 1, beta, 8, 1, pv, {.cutNode = true});
+        WorkerNodeAccess::AlphaBeta<NonPV>(worker, beta - 1, beta, 8, 1, pv, {.cutNode = true});
         HashEntry entry;
         ASSERT_TRUE(tt.Probe(child.key, entry)) << net;
         EXPECT_EQ(entry.eval, net ? Evaluate(child, caches) : -parent + 24) << net;
@@ -254,7 +261,8 @@ TEST_F(Search, StoppedSearchReturnsZeroAndStoresNoRootResult) {
         PrepareRoot(fen, limit);
         int depth = 0, score = 1;
         while (!worker.Stopped() && depth < 60)
-            score = worker.AlphaBeta<PV>(-InfiniteScore, InfiniteScore, ++depth, 1, pv);
+            score = WorkerNodeAccess::AlphaBeta<PV>(worker, -InfiniteScore, InfiniteScore, ++depth,
+                                                    1, pv);
         EXPECT_TRUE(worker.Stopped()) << limit;
         EXPECT_EQ(score, 0) << limit;
         EXPECT_GE(worker.Nodes(), limit);  // the poll comes at the first full-width node from there

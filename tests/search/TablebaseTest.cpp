@@ -98,8 +98,7 @@ TEST_F(Tablebases, BadPathsLeaveNoTablesAndOneLine) {
                                  ":::"};
     for (const std::string& path : cases) {
         const std::string message = LoadSyzygy(path);
-        EXPECT_EQ(message.rfind("info string no Syzygy tables found in \"" + path + "\"", 0), 0u)
-            << message;
+        EXPECT_EQ(message.rfind("no Syzygy tables found in \"" + path + "\"", 0), 0u) << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         EXPECT_NE(message.find("going on without local tablebases"), std::string::npos) << message;
         EXPECT_EQ(SyzygyLargest(), 0) << path;
@@ -110,8 +109,8 @@ TEST_F(Tablebases, BadPathsLeaveNoTablesAndOneLine) {
     // A missing folder among good ones is named; the tables of the others are used.
     const std::string mixed = std::string(dir) + "/missing:" + TableDir;
     EXPECT_EQ(LoadSyzygy(mixed),
-              "info string Syzygy tablebases: 35 tables found (35 WDL, 35 DTZ files), up to 4 "
-              "pieces; cannot read " +
+              "Syzygy tablebases: 35 tables found (35 WDL, 35 DTZ files), up to 4 pieces; cannot "
+              "read " +
                   std::string(dir) + "/missing");
     EXPECT_EQ(SyzygyPathLoaded(), mixed);
     EXPECT_EQ(Wdl("8/8/8/4k3/8/8/8/4KQ2 w - - 0 1"), TbWin);
@@ -136,8 +135,8 @@ TEST_F(Tablebases, BadPathsLeaveNoTablesAndOneLine) {
 TEST(TablebasesLeftOut, PathGetsOneLineAndNoTables) {
     if (SyzygyBuiltIn()) GTEST_SKIP() << "built with Fathom";
     EXPECT_EQ(LoadSyzygy(TableDir),
-              "info string this build has no Syzygy support (Fathom left out); going on without "
-              "local tablebases");
+              "this build has no Syzygy support (Fathom left out); going on without local "
+              "tablebases");
     EXPECT_EQ(SyzygyLargest(), 0);
     Position pos;
     ASSERT_EQ(pos.SetFen("8/8/8/4k3/8/8/8/4KQ2 w - - 0 1"), "");

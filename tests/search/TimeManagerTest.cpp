@@ -13,8 +13,7 @@ constexpr Move MoveA = 100, MoveB = 200;
 // with budgets of 1000 and 8000 ms.
 double ScaledAfter(std::initializer_list<IterationResult> iterations) {
     SearchLimits limits;
-    limits.softTime = 1000;
-    limits.hardTime = 8000;
+    limits.time = TimeBudget{1000, 8000};
     TimeManager tm;
     tm.Start(limits);
     for (const IterationResult& r : iterations) EXPECT_FALSE(tm.OnIterationDone(r));
@@ -61,7 +60,7 @@ TEST(TimeManager, SoftBudgetFollowsHowSettledTheSearchIs) {
 
 TEST(TimeManager, FixedTimePerMoveIsUsedWhole) {
     SearchLimits limits;
-    limits.softTime = limits.hardTime = 1000;
+    limits.time = TimeBudget{1000, 1000};
     TimeManager tm;
     tm.Start(limits);
     for (int depth = 1; depth <= 8; depth++)
@@ -73,17 +72,20 @@ TEST(TimeManager, StopsOnlyPastTheBudgetsAndNeverWhilePondering) {
     SearchLimits limits;
     TimeManager tm;
     // A budget already used up: the next iteration is not started, and the poll stops.
-    limits.softTime = limits.hardTime = 0;
+    limits.time = TimeBudget{0, 0};
     tm.Start(limits);
     EXPECT_TRUE(tm.OnIterationDone(Iteration(1, MoveA, 0, 100)));
     EXPECT_TRUE(tm.ShouldStop(false));
-    // A large budget: the search goes on.
-    limits.softTime = limits.hardTime = 1000000;
-    tm.Start(limits);
-    EXPECT_FALSE(tm.OnIterationDone(Iteration(1, MoveA, 0, 100)));
-    EXPECT_FALSE(tm.ShouldStop(false));
+    // A large budget, or none at all: the search goes on.
+    for (const std::optional<TimeBudget> time :
+         {std::optional(TimeBudget{1000000, 1000000}), std::optional<TimeBudget>()}) {
+        limits.time = time;
+        tm.Start(limits);
+        EXPECT_FALSE(tm.OnIterationDone(Iteration(1, MoveA, 0, 100)));
+        EXPECT_FALSE(tm.ShouldStop(false));
+    }
     // Pondering: no budget runs until the ponder hit, which starts it.
-    limits.softTime = limits.hardTime = 0;
+    limits.time = TimeBudget{0, 0};
     limits.ponder = true;
     tm.Start(limits);
     EXPECT_FALSE(tm.OnIterationDone(Iteration(1, MoveA, 0, 100)));
@@ -102,8 +104,10 @@ TEST(TimeManager, ClockBudgetsStayInsideTheClock) {
         for (int ply = 2; ply < 300; ply += 37) {
             SearchLimits limits;
             AllocateTimeBudget(limits, c.time, c.inc, c.movesToGo, ply, 1);
-            EXPECT_GE(limits.softTime, 0) << c.time << "+" << c.inc << " ply " << ply;
-            EXPECT_LE(limits.softTime, limits.hardTime) << c.time << "+" << c.inc << " ply " << ply;
-            EXPECT_LE(limits.hardTime, 0.8 * c.time) << c.time << "+" << c.inc << " ply " << ply;
+            ASSERT_TRUE(limits.time.has_value());
+            const TimeBudget& b = *limits.time;
+            EXPECT_GE(b.soft, 0) << c.time << "+" << c.inc << " ply " << ply;
+            EXPECT_LE(b.soft, b.hard) << c.time << "+" << c.inc << " ply " << ply;
+            EXPECT_LE(b.hard, 0.8 * c.time) << c.time << "+" << c.inc << " ply " << ply;
         }
 }

@@ -16,6 +16,7 @@
 #include "search/Worker.h"
 #include "support/TempFolder.h"
 #include "tools/Datagen.h"
+#include "ui/ShownScore.h"
 #include "util/Text.h"
 
 namespace {
@@ -126,12 +127,14 @@ TEST(Datagen, LabelsAreTheSearchsOwnScoresFromWhitesView) {
         SearchSignals signals;
         Worker worker(table, signals);
         worker.Clear();
-        SearchLimits limits = FixedTimeLimits(1 << 30);
+        SearchLimits limits;
         limits.nodeLimit = settings.nodes;
         SearchOptions options;
         options.minTimeToShowStats = -1;
         struct Shown : SearchListener {
-            void OnInfo(const SearchInfo& info) override { value = info.value; }
+            void OnScoring(const ScoreContext& scoring) override { context = scoring; }
+            void OnInfo(const SearchInfo& info) override { value = ShowScore(info, context).value; }
+            ScoreContext context;
             void OnCurrentMove(int, Move, int) override {}
             void OnBestMove(Move, Move) override {}
             void OnMessage(const std::string&) override {}

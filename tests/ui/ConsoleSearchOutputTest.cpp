@@ -76,12 +76,12 @@ TEST(ConsoleSearchOutput, WrapsAtWordsWithTheMovesIndented) {
 TEST(ConsoleSearchOutput, ReportsWithoutUciWords) {
     TestEngine engine;
     for (const bool plays : {false, true}) {
-        ConsoleSearchOutput output(engine, plays);
+        ConsoleSearchOutput output(engine.GetPosition(), plays);
         const Move e4 = FindMoveText(engine.GetPosition(), "e4");
         SearchInfo info;
         info.depth = 3;
         info.selDepth = 5;
-        info.value = 35;
+        info.score = 20;  // 46 centipawns: no root told, nothing to normalise by
         info.timeMs = 1234;
         info.nodes = 12345;
         info.pv = {e4};
@@ -95,7 +95,7 @@ TEST(ConsoleSearchOutput, ReportsWithoutUciWords) {
         });
         const auto lines = Lines(out);
         ASSERT_EQ(lines.size(), 3u) << out;
-        EXPECT_EQ(lines[1], "  3/5     +0.35      1.234   12.3k   1.e4\r");
+        EXPECT_EQ(lines[1], "  3/5     +0.46      1.234   12.3k   1.e4\r");
         EXPECT_EQ(lines[2], plays ? "Norvex plays e4\r" : "Best move: e4\r");
     }
 }
@@ -114,39 +114,39 @@ TEST(ConsoleSearchOutput, MovePlayedAfterAFailHighHasItsLineShown) {
         {StartFen,
          {{"e4", InfoExact}, {"d4", InfoLower}},
          "d4",
-         {"  3/5     +0.35      1.234   12.3k   1.e4\r",
-          "  3/5   >=+0.35      1.234   12.3k   1.d4\r", "Norvex plays d4\r"}},
+         {"  3/5     +0.46      1.234   12.3k   1.e4\r",
+          "  3/5   >=+0.46      1.234   12.3k   1.d4\r", "Norvex plays d4\r"}},
         {AfterE4,
          {{"e5", InfoExact}, {"d5", InfoLower}},
          "d5",
-         {"  3/5     -0.35      1.234   12.3k   1...e5\r",
-          "  3/5   <=-0.35      1.234   12.3k   1...d5\r", "Norvex plays d5\r"}},
+         {"  3/5     -0.46      1.234   12.3k   1...e5\r",
+          "  3/5   <=-0.46      1.234   12.3k   1...d5\r", "Norvex plays d5\r"}},
         // No line shown before the stop: the bound line is the only one.
         {StartFen,
          {{"d4", InfoUpper}, {"d4", InfoLower}},
          "d4",
-         {"  3/5   >=+0.35      1.234   12.3k   1.d4\r", "Norvex plays d4\r"}},
+         {"  3/5   >=+0.46      1.234   12.3k   1.d4\r", "Norvex plays d4\r"}},
         // The fail high of the move shown, and one a whole line followed.
         {StartFen,
          {{"e4", InfoExact}, {"e4", InfoLower}},
          "e4",
-         {"  3/5     +0.35      1.234   12.3k   1.e4\r", "Norvex plays e4\r"}},
+         {"  3/5     +0.46      1.234   12.3k   1.e4\r", "Norvex plays e4\r"}},
         {StartFen,
          {{"e4", InfoExact}, {"d4", InfoLower}, {"d4", InfoExact}},
          "d4",
-         {"  3/5     +0.35      1.234   12.3k   1.e4\r",
-          "  3/5     +0.35      1.234   12.3k   1.d4\r", "Norvex plays d4\r"}},
+         {"  3/5     +0.46      1.234   12.3k   1.e4\r",
+          "  3/5     +0.46      1.234   12.3k   1.d4\r", "Norvex plays d4\r"}},
     };
     for (const auto& c : cases) {
         TestEngine engine;
         ASSERT_TRUE(engine.SetPosition(c.fen));
-        ConsoleSearchOutput output(engine, true);
+        ConsoleSearchOutput output(engine.GetPosition(), true);
         const std::string out = Captured([&] {
             for (const auto& [move, bound] : c.reports) {
                 SearchInfo info;
                 info.depth = 3;
                 info.selDepth = 5;
-                info.value = 35;
+                info.score = 20;  // 46 centipawns
                 info.timeMs = 1234;
                 info.nodes = 12345;
                 info.bound = bound;

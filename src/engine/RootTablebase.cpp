@@ -1,14 +1,15 @@
-// Online tablebase probe: one GET of the service for the root position, its reply read as plain
-// text field by field, and the root step that answers wins and losses and narrows draws.
+// The tablebase step at the root: the local tables' ranking of the root moves, the online
+// service's reply read as plain text field by field, and the verdict either gives the search.
 
-#include "engine/OnlineTablebase.h"
+#include "engine/RootTablebase.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
-#include "engine/HttpClient.h"
+#include "search/Tablebases.h"
+#include "util/HttpClient.h"
 #include "util/Text.h"
 
 namespace {
@@ -46,14 +47,15 @@ using Objects = std::vector<std::string>;
 
 // Draw: every move object whose category field starts with the draw category adds its move.
 TablebaseAnswer ReadDrawMoves(const Objects& objects, size_t first) {
-    TablebaseAnswer answer{"cp 0", "@"};
+    TablebaseAnswer answer;
+    answer.kind = TablebaseAnswer::Kind::Draw;
     std::string move;
     for (size_t i = first; i < objects.size(); i++) {
         for (const std::string& field : SplitTokens(objects[i], ',')) {
             if (StartsWith(field, "\"uci\":"))
                 move = UciValue(field);
             else if (StartsWith(field, "\"category\":\"draw\""))
-                answer.moveText += move + "@";
+                answer.drawingMoves.push_back(move);
         }
     }
     return answer;
@@ -73,48 +75,24 @@ TablebaseAnswer ReadMateMove(const Objects& objects, size_t first, bool win) {
                     value = "0";
                 else if (value == (win ? "ull" : "null"))
                     value = "99";  // distance unknown
-                return TablebaseAnswer{(win ? "mate " : "mate -") + value, move};
+                TablebaseAnswer answer;
+                answer.kind = win ? TablebaseAnswer::Kind::Win : TablebaseAnswer::Kind::Loss;
+                answer.move = move;
+                answer.mateMoves = ParseInt(win ? value : "-" + value, 99);
+                return answer;
             }
         }
     }
     return TablebaseAnswer{};
 }
 
-// The root moves whose coordinate text is one of the "@"-separated words.
-std::vector<Move> DrawingMoves(const Worker& worker, const std::string& moveText) {
-    std::vector<Move> moves;
-    for (const std::string& word : SplitTokens(moveText, '@')) {
-        if (word.empty()) continue;
-        for (const RootMove& r : worker.RootMoveList())
-            if (MoveToText(r.move) == word) moves.push_back(r.move);
-    }
-    return moves;
-}
-
-// Draw: keeps the drawing root moves in their order and gives the search a short budget.
-// A draw that names none of the root moves is no usable answer: the search runs as usual.
-void ApplyDraw(Worker& worker, const std::string& moveText) {
-    worker.SearchOnlyDrawingMoves(DrawingMoves(worker, moveText), DrawBudgetMs);
-}
-
-// Win or loss: plays the service's move without a search. A move that is not a legal root move
-// is no usable answer (false: the search runs).
-bool AnswerWithMove(Worker& worker, const TablebaseAnswer& answer, SearchListener& listener) {
-    Move move = 0;
-    for (const RootMove& r : worker.RootMoveList())
-        if (!move && MoveToText(r.move) == answer.moveText) move = r.move;
-    if (!move) return false;
-    worker.PlayAnswer(move);
-    SearchInfo info;
-    info.depth = info.selDepth = 1;
-    info.mate = true;
-    // "mate N" or "mate -N"; the distance is 99 when the service gave none.
-    info.value = ParseInt(answer.scoreText.substr(5), 99);
-    info.timeMs = worker.ElapsedMs();
-    info.nodes = 1;
-    info.pv = {move};
-    listener.OnInfo(info);
-    return true;
+// The root moves among moves, in the root's order.
+template <class Accept>
+std::vector<Move> RootMovesWhere(const RootMoves& moves, Accept accept) {
+    std::vector<Move> kept;
+    for (const RootMove& r : moves)
+        if (accept(r.move)) kept.push_back(r.move);
+    return kept;
 }
 
 }  // namespace
@@ -148,7 +126,7 @@ TablebaseAnswer ParseTablebaseReply(const std::string& body) {
         if (field == "\"category\":\"draw\"") return ReadDrawMoves(objects, top + 1);
         if (field == "\"category\":\"loss\"") {
             TablebaseAnswer answer = ReadMateMove(objects, top + 1, false);
-            answer.loss = true;
+            answer.lost = true;
             return answer;
         }
         if (field == "\"category\":\"win\"") return ReadMateMove(objects, top + 1, true);
@@ -171,30 +149,88 @@ void TablebaseBackOff::Record(const std::string& url, bool failed, int64_t nowMs
     resumeMs = nowMs + pauseMs;
 }
 
-bool ProbeTablebaseAtRoot(Worker& worker, const Settings& settings, TablebaseBackOff& backOff,
-                          SearchListener& listener) {
-    if (worker.RootMoveList().Count() == 0 || !settings.onlineSyzygy) return false;
-    if (worker.Time().SoftTime() <= int64_t(settings.syzygyMinTimeLeft) * 1000) return false;
+RootTableVerdict RankRootByTables(const Position& root, const RootMoves& moves, bool hasRepeated,
+                                  bool use50MoveRule, int tbPieces) {
+    if (moves.Count() == 0 || tbPieces <= 0 || root.castling != 0 ||
+        PopCount(root.occupied) > tbPieces)
+        return {};
+    std::vector<TableRootMove> ranked;
+    if (!RankRootMoves(root, hasRepeated, use50MoveRule, ranked)) return {};
+    auto entry = [&](Move m) {
+        return std::find_if(ranked.begin(), ranked.end(), [&](const TableRootMove& r) {
+            return r.move == WithoutCaptureFlag(m);
+        });
+    };
+    // The best rank; a root move the tables do not list leaves the root unranked.
+    int bestRank = 0;
+    for (int i = 0; i < moves.Count(); i++) {
+        auto found = entry(moves[i].move);
+        if (found == ranked.end()) return {};
+        if (i == 0 || found->rank > bestRank) bestRank = found->rank;
+    }
+    // The root's verdict: that of the last root move of the best rank.
+    int wdl = TbDraw;
+    for (const RootMove& r : moves)
+        if (entry(r.move)->rank == bestRank) wdl = entry(r.move)->wdl;
+    RootTableVerdict verdict;
+    verdict.kind = RootTableVerdict::Kind::Ranked;
+    verdict.moves = RootMovesWhere(moves, [&](Move m) { return entry(m)->rank == bestRank; });
+    verdict.score = wdl == TbWin ? TbWinScore - 1 : wdl == TbLoss ? 1 - TbWinScore : wdl;
+    return verdict;
+}
+
+RootTableVerdict VerdictOfAnswer(const TablebaseAnswer& answer, const RootMoves& moves) {
+    RootTableVerdict verdict;
+    if (answer.lost) verdict.note = "online tablebase: the side to move loses against best play";
+    switch (answer.kind) {
+        case TablebaseAnswer::Kind::None:
+            break;
+        case TablebaseAnswer::Kind::Draw:
+            // A draw that names none of the root moves is no usable answer.
+            verdict.moves = RootMovesWhere(moves, [&](Move m) {
+                const std::vector<std::string>& drawing = answer.drawingMoves;
+                return std::find(drawing.begin(), drawing.end(), MoveToText(m)) != drawing.end();
+            });
+            if (!verdict.moves.empty()) {
+                verdict.kind = RootTableVerdict::Kind::Drawn;
+                verdict.budgetMs = DrawBudgetMs;
+            }
+            break;
+        case TablebaseAnswer::Kind::Win:
+        case TablebaseAnswer::Kind::Loss:
+            // A move that is not a legal root move is no usable answer.
+            for (const RootMove& r : moves) {
+                if (MoveToText(r.move) != answer.move) continue;
+                verdict.kind = RootTableVerdict::Kind::Answered;
+                verdict.moves = {r.move};
+                verdict.mateMoves = answer.mateMoves;
+                break;
+            }
+            break;
+    }
+    return verdict;
+}
+
+RootTableVerdict RootTablebase::Judge(Worker& worker, const Settings& settings, int tbPieces,
+                                      bool hasRepeated) {
     const Position& root = worker.RootPosition();
-    if (PopCount(root.occupied) > MaxProbePieces) return false;
+    const RootMoves& moves = worker.RootMoveList();
+    const RootTableVerdict local =
+        RankRootByTables(root, moves, hasRepeated, settings.syzygy50MoveRule, tbPieces);
+    if (local.kind != RootTableVerdict::Kind::None) return local;
+    // The online service answers only for roots the local tables do not hold.
+    if (moves.Count() == 0 || !settings.onlineSyzygy) return {};
+    // A search without a time limit has time enough.
+    const std::optional<TimeBudget>& budget = worker.Time().Budget();
+    if (budget && budget->soft <= int64_t(settings.syzygyMinTimeLeft) * 1000) return {};
+    if (PopCount(root.occupied) > MaxProbePieces) return {};
     // The service knows castling rights in standard chess only, and writes castling the
     // standard way.
-    if (root.castling && (root.chess960 || !root.HasStandardCastling())) return false;
-    if (!backOff.MayAsk(settings.syzygyUrl, SteadyMs())) return false;
+    if (root.castling && (root.chess960 || !root.HasStandardCastling())) return {};
+    if (!backOff.MayAsk(settings.syzygyUrl, SteadyMs())) return {};
     worker.RestartClock();
     const TablebaseAnswer answer =
         ProbeOnlineTablebase(settings.syzygyUrl, root.Fen(), settings.syzygyMinTimeLeft);
     backOff.Record(settings.syzygyUrl, answer.failed, SteadyMs());
-    return ApplyTablebaseAnswer(worker, answer, listener);
-}
-
-bool ApplyTablebaseAnswer(Worker& worker, const TablebaseAnswer& answer, SearchListener& listener) {
-    if (answer.loss)
-        listener.OnMessage("online tablebase: the side to move loses against best play");
-    if (answer.scoreText.empty()) return false;
-    if (StartsWith(answer.moveText, "@")) {
-        ApplyDraw(worker, answer.moveText);
-        return false;
-    }
-    return AnswerWithMove(worker, answer, listener);
+    return VerdictOfAnswer(answer, moves);
 }

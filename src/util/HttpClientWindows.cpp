@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "engine/HttpClient.h"
+#include "util/HttpClient.h"
 
 namespace {
 

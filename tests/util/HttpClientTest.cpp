@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/HttpClient.h"
 #include "support/LocalHttpServer.h"
+#include "util/HttpClient.h"
 
 namespace {
 

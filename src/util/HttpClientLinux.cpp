@@ -2,7 +2,7 @@
 // libcurl to start, and without one every request fails with a reason. Every failure is
 // returned, never thrown: the caller goes on without a reply.
 
-#include "engine/HttpClient.h"
+#include "util/HttpClient.h"
 
 // The fallback for libraries before 7.85 names options deprecated since.
 #define CURL_DISABLE_DEPRECATION
