@@ -469,7 +469,9 @@ TrainerReport Train(const TrainerSettings& settings) {
             if (!report.error.empty()) return report;
         }
         if (!settings.outPath.empty()) {
-            const std::vector<uint8_t> bytes = QuantisedNet(net, int(std::lround(settings.scale)));
+            const int outScale =
+                settings.outScale > 0 ? settings.outScale : int(std::lround(settings.scale));
+            const std::vector<uint8_t> bytes = QuantisedNet(net, outScale);
             std::vector<std::string> paths = {settings.outPath};
             if (settings.saveEvery > 0 && epoch % settings.saveEvery == 0)
                 paths.push_back(EpochNetPath(settings.outPath, epoch));

@@ -29,13 +29,15 @@ struct TrainerSettings {
     int saveEvery = 0;                // also keep the net of every so many epochs (0 = none)
     double lambda = 0.5;              // weight of the game result in the target
     double scale = 400;               // centipawns per unit of the sigmoid's argument
-    double validationShare = 0.05;    // records held out for validation
-    int64_t maxPositions = 0;         // use at most this many records (0 = all)
-    int maxScore = 2000;              // game positions scored beyond this are left out
-    bool deduplicate = true;          // a position met again is left out
-    std::string exportPath;           // write the records loaded here and train nothing
-    bool mirror = false;              // train on half the records with files a and h swapped
-    bool progress = true;             // the progress line on standard error
+    int outScale = 0;  // the scale written into the exported nets (0 = scale): steeper or flatter
+                       // evaluations from the same weights
+    double validationShare = 0.05;  // records held out for validation
+    int64_t maxPositions = 0;       // use at most this many records (0 = all)
+    int maxScore = 2000;            // game positions scored beyond this are left out
+    bool deduplicate = true;        // a position met again is left out
+    std::string exportPath;         // write the records loaded here and train nothing
+    bool mirror = false;            // train on half the records with files a and h swapped
+    bool progress = true;           // the progress line on standard error
 };
 
 // What loading the data left out.

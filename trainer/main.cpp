@@ -19,7 +19,7 @@ const char* const Usage =
     "N]\n"
     "         [--seed 1] [--lr 0.001] [--wd 0.01] [--drop-every 0] [--drop-factor 0.3]\n"
     "         [--cosine] [--final-lr 1e-5] [--save-every 0] [--lambda 0.5]\n"
-    "         [--scale 400] [--val 0.05] [--max-positions 0] [--max-score 2000] "
+    "         [--scale 400] [--out-scale S] [--val 0.05] [--max-positions 0] [--max-score 2000] "
     "[--keep-duplicates]\n"
     "         [--mirror] [--output-buckets 1] [--king-mirror] [--quiet] [--export RECORDS]\n"
     "  --data takes game files (norvex datagen) and 32-byte record files; --export writes the\n"
@@ -97,6 +97,8 @@ std::string ParseArguments(int argc, char** argv, TrainerSettings& settings) {
             ok = ParseNumber(value, 0.0, 1.0, settings.lambda);
         else if (key == "--scale")
             ok = ParseNumber(value, 1.0, 10000.0, settings.scale);
+        else if (key == "--out-scale")
+            ok = ParseNumber(value, 1, 10000, settings.outScale);
         else if (key == "--val")
             ok = ParseNumber(value, 0.0, 0.9, settings.validationShare);
         else if (key == "--export")

@@ -536,6 +536,16 @@ TEST(Trainer, ANetFileStartsANewRunWhereItsTrainingEnded) {
     EXPECT_EQ(net.hidden, 16);
     EXPECT_TRUE(QuantisedNet(net, scale) == bytes);
 
+    // Exported with another scale, the same weights: the net answers in steeper units.
+    TrainerSettings steeper = settings;
+    steeper.outScale = 233;
+    steeper.outPath = folder.path + "/steeper.nnue";
+    ASSERT_TRUE(Train(steeper).ok);
+    std::string steep = ReadBytes(steeper.outPath);
+    EXPECT_EQ(Int32At(steep, 24), 233);
+    steep.replace(24, 4, text.substr(24, 4));
+    EXPECT_EQ(steep, text);
+
     // A run started from it begins near the loss the first one ended with, below a new net's.
     TrainerSettings next = settings;
     next.initPath = settings.outPath;
