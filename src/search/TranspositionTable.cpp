@@ -98,11 +98,14 @@ bool TranspositionTable::Probe(uint64_t key, HashEntry& entry) {
     for (int i = 0; i < 4; i++) {
         const uint64_t data = Load(bucket[i].data);
         if ((Load(bucket[i].check) ^ data) != key) continue;
-        // Refresh the generation, keeping the bound.
+        // Refresh the generation, keeping the bound; an entry of this search's generation is
+        // left as it is (no write, the cache line stays clean).
         const uint64_t refreshed =
             (data & ~(uint64_t(0xFF) << 56)) | uint64_t(((data >> 56) & 3) | uint64_t(age)) << 56;
-        Save(bucket[i].data, refreshed);
-        Save(bucket[i].check, key ^ refreshed);
+        if (refreshed != data) {
+            Save(bucket[i].data, refreshed);
+            Save(bucket[i].check, key ^ refreshed);
+        }
         entry = Unpack(key, refreshed);
         return true;
     }

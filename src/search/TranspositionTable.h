@@ -69,6 +69,11 @@ class TranspositionTable {
     // Copies the entry holding key into entry (refreshing its generation); false if there is none.
     bool Probe(uint64_t key, HashEntry& entry);
 
+    // Starts bringing the bucket of key into the cache, for a probe soon after.
+    void Prefetch(uint64_t key) const {
+        if (table) __builtin_prefetch(table + (key & mask) * 4);
+    }
+
     // Stores a result by the replacement rules; score must be node-relative.
     void Store(uint64_t key, int score, int depth, int bound, int move, int eval);
 

@@ -96,6 +96,7 @@ void Worker::Clear() {
 void Worker::MakeMove(Move move, UndoInfo& undo, bool givesCheck) {
     if (caches.network.Active()) caches.network.Push(pos, move);
     pos.MakeMove(move, undo, givesCheck);
+    table.Prefetch(pos.key);
     if (++searchPly > selDepth) selDepth = searchPly;
 }
 
