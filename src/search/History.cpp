@@ -43,6 +43,15 @@ void History::Clear() {
     std::memset(counterMoves, 0, sizeof(counterMoves));
     std::memset(killers, 0, sizeof(killers));
     std::memset(contHistory, 0, sizeof(contHistory));
+    std::memset(captures, 0, sizeof(captures));
+}
+
+void History::UpdateCaptureStats(const Position& pos, Move best, int depth, int count,
+                                 const Move* noisy) {
+    const int bonus = HistoryBonus[depth];
+    if (best != 0 && !IsQuiet(best)) GravityUpdate(CaptureEntry(pos, best), bonus, HistoryLimit);
+    for (int i = 1; i <= count; i++)
+        if (noisy[i] != best) GravityUpdate(CaptureEntry(pos, noisy[i]), -bonus, HistoryLimit);
 }
 
 void History::UpdateButterfly(int piece, Square to, int bonus) {

@@ -64,6 +64,7 @@ struct History {
     Move killers[MaxPly + 1][2];  // [ply][slot], slot 0 the newer
     ContRow contHistory[13]
                        [64];  // the row of a move by piece to square is contHistory[piece + 6][to]
+    int32_t captures[13][64][7];  // captures, [piece + 6][to][type taken, 0 for none]
 
     // The row used when there is no real earlier move (before the root, after a null move).
     ContRow* EmptyRow() { return &contHistory[6][0]; }
@@ -77,6 +78,21 @@ struct History {
 
     // Ordering score of a quiet move: butterfly history plus the three continuation entries.
     int QuietScore(const SearchStack& stack, int ply, int piece, Square to) const;
+
+    // The history of a capture or promotion in pos.
+    int32_t& CaptureEntry(const Position& pos, Move m) {
+        const int taken = pos.board[ToSquare(m)];
+        return captures[pos.board[FromSquare(m)] + 6][ToSquare(m)][taken < 0 ? -taken : taken];
+    }
+    int32_t CaptureEntry(const Position& pos, Move m) const {
+        const int taken = pos.board[ToSquare(m)];
+        return captures[pos.board[FromSquare(m)] + 6][ToSquare(m)][taken < 0 ? -taken : taken];
+    }
+
+    // After a node's search: the best move, if a capture or promotion, earns a bonus and the
+    // others tried (noisy[1..count]) a malus.
+    void UpdateCaptureStats(const Position& pos, Move best, int depth, int count,
+                            const Move* noisy);
 
     // Statistics after a quiet best move; quiets[1..count] are the quiets searched before it.
     void UpdateQuietStats(const Position& pos, const SearchStack& stack, Move best, Move prevMove,

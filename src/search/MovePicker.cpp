@@ -5,6 +5,8 @@
 #include <cassert>
 #include <utility>
 
+#include "search/SearchParams.h"
+
 namespace {
 
 // Picker stages; the evasion stages are shared by the main and the quiescence picker.
@@ -54,7 +56,9 @@ Move MovePicker::NextEvasion(Move ttMove) {
 }
 
 int MovePicker::CaptureScore(Move m) const {
-    return MvvLva[pos.board[ToSquare(m)] + 6][PieceOf(m) + 6];
+    const int order = MvvLva[pos.board[ToSquare(m)] + 6][PieceOf(m) + 6];
+    if (!Param::CaptureHistory) return order;
+    return order + history.CaptureEntry(pos, m) / Param::CaptureHistoryDiv;
 }
 
 void MovePicker::GenerateScoredCaptures() {

@@ -48,7 +48,9 @@
     X(HistoryLinear,          0,     0,     1)  /* bonus min(mul x d - sub, cap) instead */        \
     X(HistoryLinMul,        180,    50,   400)                                                     \
     X(HistoryLinSub,         60,     0,   300)                                                     \
-    X(HistoryLinCap,       1800,   500,  3000)
+    X(HistoryLinCap,       1800,   500,  3000)                                                     \
+    X(CaptureHistory,         0,     0,     1)  /* captures ordered by their history too */       \
+    X(CaptureHistoryDiv,      8,     2,    32)  /* ... MVV-LVA + history / div */
 // clang-format on
 
 #ifdef NORVEX_TUNE

@@ -462,6 +462,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
     Move best = 0;
     int moveCount = 0, quietCount = 0, bestScore = NoScore;
     Move quiets[MaxMoves + 1];  // [1..quietCount]
+    Move noisy[MaxMoves + 1];   // [1..noisyCount]: captures and promotions tried
+    int noisyCount = 0;
     const bool singularCandidate = depth >= 10 && ttMove != 0 &&
                                    std::abs(tt.score) < MateThreshold && excluded == 0 &&
                                    (tt.bound & BoundLower) && tt.depth >= depth - 3;
@@ -616,6 +618,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
             }
         }
         if (quiet && m != best) quiets[++quietCount] = m;
+        if (!quiet && m != best) noisy[++noisyCount] = m;
     }
 
     // Step: result, statistics and the hash store
@@ -626,6 +629,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         if (IsQuiet(best))
             history.UpdateQuietStats(pos, stack, best, prev, depth, ply, quietCount, quiets,
                                      bestScore - beta);
+        if (Param::CaptureHistory && bestScore >= beta)
+            history.UpdateCaptureStats(pos, best, depth, noisyCount, noisy);
         if (stack[ply - 1].moveNumber == 1 && prev != 0 && IsQuiet(prev))
             UpdateContinuation(stack, ply - 1, pos.board[ToSquare(prev)], ToSquare(prev),
                                -HistoryBonus[depth + 1]);
