@@ -114,16 +114,6 @@ void CorrectionHistory::Clear() {
     std::memset(pawn, 0, sizeof(pawn));
     std::memset(material, 0, sizeof(material));
     std::memset(pieces, 0, sizeof(pieces));
-    std::memset(continuation, 0, sizeof(continuation));
-}
-
-int CorrectionHistory::ContinuationCorrection(int us, int piece, Square to) const {
-    return continuation[us][piece + 6][to] * Param::ContCorrWeight / 64 / CorrectionGrain;
-}
-
-void CorrectionHistory::UpdateContinuation(int us, int piece, Square to, int depth, int diff) {
-    const int target = std::clamp(diff * CorrectionGrain, -Limit, Limit);
-    MoveToward(continuation[us][piece + 6][to], target, std::min(depth + 1, 16));
 }
 
 int CorrectionHistory::Correction(const Position& pos) const {

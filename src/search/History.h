@@ -109,7 +109,6 @@ struct CorrectionHistory {
     int32_t pawn[2][Size];
     int32_t material[2][Size];
     int32_t pieces[2][Size];
-    int32_t continuation[2][13][64];  // [side to move][piece + 6][to] of the move before
 
     // Zeroes every table.
     void Clear();
@@ -119,10 +118,6 @@ struct CorrectionHistory {
 
     // Moves the entries of pos toward a miss of diff units, with weight growing with depth.
     void Update(const Position& pos, int depth, int diff);
-
-    // The correction by the move before (piece code now on its square to), and its update.
-    int ContinuationCorrection(int us, int piece, Square to) const;
-    void UpdateContinuation(int us, int piece, Square to, int depth, int diff);
 };
 
 // Entry [piece][to] of a continuation row.

@@ -50,9 +50,7 @@
     X(HistoryLinSub,         60,     0,   300)                                                     \
     X(HistoryLinCap,       1800,   500,  3000)                                                     \
     X(CaptureHistory,         0,     0,     1)  /* captures ordered by their history too */       \
-    X(CaptureHistoryDiv,      8,     2,    32)  /* ... MVV-LVA + history / div */               \
-    X(ContCorrection,         0,     0,     1)  /* a correction table by the move before */       \
-    X(ContCorrWeight,        64,     0,   128)  /* ... its weight, in 1/64 */
+    X(CaptureHistoryDiv,      8,     2,    32)  /* ... MVV-LVA + history / div */
 // clang-format on
 
 #ifdef NORVEX_TUNE

@@ -193,13 +193,9 @@ int Worker::NodeStaticEval(int ply, int ttEval) {
 }
 
 // A static evaluation corrected by what the search found in positions alike.
-int Worker::CorrectedEval(int rawEval, int ply) const {
-    int corrected = rawEval + correction.Correction(pos);
-    const Move prev = stack[ply - 1].currentMove;
-    if (Param::ContCorrection && prev != 0)
-        corrected += correction.ContinuationCorrection(pos.sideToMove, pos.board[ToSquare(prev)],
-                                                       ToSquare(prev));
-    return std::clamp(corrected, -TbWinThreshold + 1, TbWinThreshold - 1);
+int Worker::CorrectedEval(int rawEval) const {
+    return std::clamp(rawEval + correction.Correction(pos), -TbWinThreshold + 1,
+                      TbWinThreshold - 1);
 }
 
 void InitSearchTables() {
@@ -357,7 +353,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         ss.evalKey = pos.key;
     } else {
         rawEval = NodeStaticEval(ply, tt.eval);
-        staticEval = CorrectedEval(rawEval, ply);
+        staticEval = CorrectedEval(rawEval);
         eval = EvalWithTTBound(staticEval, tt);
         improving = ss.staticEval >= stack[ply - 2].staticEval || ss.staticEval == NoScore ||
                     stack[ply - 2].staticEval == NoScore;
@@ -651,12 +647,8 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         // where the bound says which way.
         if (!inCheck && (best == 0 || IsQuiet(best)) && std::abs(bestScore) < TbWinThreshold &&
             !(bound == BoundLower && bestScore <= staticEval) &&
-            !(bound == BoundUpper && bestScore >= staticEval)) {
+            !(bound == BoundUpper && bestScore >= staticEval))
             correction.Update(pos, depth, bestScore - staticEval);
-            if (Param::ContCorrection && prev != 0)
-                correction.UpdateContinuation(us, pos.board[ToSquare(prev)], ToSquare(prev), depth,
-                                              bestScore - staticEval);
-        }
     }
     return bestScore;
 }
@@ -693,7 +685,7 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
     int rawEval = NoScore, staticEval = NoScore, bestScore = NoScore, futilityBase = NoScore;
     if (!inCheck) {
         rawEval = NodeStaticEval(ply, tt.eval);
-        staticEval = CorrectedEval(rawEval, ply);
+        staticEval = CorrectedEval(rawEval);
         // A stored mate or table win is no standing pat on a PV node: the line to it is searched,
         // so that the line shown reaches the mate.
         bestScore = pvNode && std::abs(tt.score) >= TbWinThreshold && tt.score != NoScore

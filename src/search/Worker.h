@@ -294,7 +294,7 @@ class Worker {
     int QuietReduction(bool improving, int depth, int moveNumber, bool pvOrExact, bool ttNoisy,
                        bool cutNode, int piece, Move m) const;
     int NodeStaticEval(int ply, int ttEval);
-    int CorrectedEval(int rawEval, int ply) const;
+    int CorrectedEval(int rawEval) const;
     void Reset(const Position& root, const std::vector<uint64_t>& keys,
                const SearchLimits& searchLimits, const SearchOptions& searchOptions, bool asHelper);
     template <class Accept>
