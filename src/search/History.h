@@ -13,13 +13,12 @@ using ContRow = int32_t[13][64];
 
 // Per-ply search state; plies -4..129, the root at ply 1.
 struct SearchStackEntry {
-    uint64_t positionKey;      // position key, for repetition detection
-    int32_t staticEval;        // static evaluation (-32701 = none)
-    uint64_t evalKey;          // key for which staticEval was computed
-    int32_t currentMove;       // move being searched from this node
-    ContRow* contRow;          // continuation row of currentMove
-    int32_t moveNumber;        // 1-based number of currentMove among the legal moves tried
-    int32_t doubleExtensions;  // double extensions on the path to this node
+    uint64_t positionKey;  // position key, for repetition detection
+    int32_t staticEval;    // static evaluation (-32701 = none)
+    uint64_t evalKey;      // key for which staticEval was computed
+    int32_t currentMove;   // move being searched from this node
+    ContRow* contRow;      // continuation row of currentMove
+    int32_t moveNumber;    // 1-based number of currentMove among the legal moves tried
 };
 
 constexpr int SearchStackLow = -4;

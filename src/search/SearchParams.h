@@ -41,8 +41,6 @@
     X(CorrPiecesWeight,      32,     0,   128)                                                     \
     X(NetEvalScale,         100,    60,   200)  /* the search's view of the net's score, in % */ \
     /* Rules on trial (0 = off) */                                                                \
-    X(RfpBlend,               0,     0,     1)  /* reverse futility returns (eval + beta) / 2 */   \
-    X(DoubleExtMargin,        0,     0,    60)  /* singular by this much more: two plies */        \
     X(NegativeExt,            0,     0,     1)  /* a hash move not singular but >= beta: -1 */     \
     X(CutNodeIir,             0,     0,     1)  /* cut node without hash move, depth >= 7: -1 */   \
     X(HistoryLinear,          0,     0,     1)  /* bonus min(mul x d - sub, cap) instead */        \

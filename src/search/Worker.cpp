@@ -258,7 +258,6 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         nmpColor = -1;
         stack[-1].staticEval = stack[0].staticEval = NoScore;
         ss.staticEval = inCheck ? NoScore : Evaluate();
-        ss.doubleExtensions = stack[ply + 1].doubleExtensions = 0;
     } else {
         // Step: node bookkeeping and the input poll
         CountNode();
@@ -267,7 +266,6 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         ss.contRow = history.EmptyRow();
         ss.moveNumber = 0;
         ss.positionKey = pos.key;
-        stack[ply + 1].doubleExtensions = ss.doubleExtensions;
         history.killers[ply + 2][0] = history.killers[ply + 2][1] = 0;
         if (pollCountdown <= 0) {
             pollCountdown = pollInterval;
@@ -369,7 +367,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         // Step: reverse futility pruning
         if (!pvNode && depth < Param::RfpDepth &&
             eval - ReverseFutilityMargin[improving][depth] >= beta)
-            return Param::RfpBlend && std::abs(eval) < TbWinThreshold ? (eval + beta) / 2 : eval;
+            return eval;
 
         // Step: null move, verified at high depth
         if (!pvNode && excluded == 0 && eval >= beta && eval >= staticEval &&
@@ -530,10 +528,6 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
             if (v < sBeta) {
                 ext = 1;
                 singularQuiet = !ttNoisy;
-                // Far below: two plies, a few times on a path at most.
-                if (Param::DoubleExtMargin > 0 && !pvNode && v < sBeta - Param::DoubleExtMargin &&
-                    ss.doubleExtensions < 6)
-                    ext = 2;
             } else if (sBeta > beta) {
                 return sBeta;
             } else if (Param::NegativeExt && tt.score >= beta) {
@@ -543,7 +537,6 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
             ext = CheckExtension(m, ci, givesCheck);
         }
         newDepth = depth + ext - 1;
-        stack[ply + 1].doubleExtensions = ss.doubleExtensions + (ext >= 2);
 
         // Step: make the move and search it, reduced where it is late and unpromising
         if (rootNode) searchPly = 0;
