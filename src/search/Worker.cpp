@@ -66,11 +66,20 @@ struct TTProbe {
     int score = NoScore, bound = 0, depth = -127, eval = NoScore;
 };
 
-TTProbe ReadTT(TranspositionTable& table, uint64_t key, int ply) {
+// A stored mate further away than the fifty-move counter allows here (rule50 plies since the last
+// capture or pawn move) gives no score and no bound: it was found where the counter stood lower,
+// and the same moves may now end in a draw before the mate.
+TTProbe ReadTT(TranspositionTable& table, uint64_t key, int ply, int rule50) {
     TTProbe t;
     HashEntry e;
-    if (table.Probe(key, e))
+    if (table.Probe(key, e)) {
         t = {true, e.move, ScoreFromTT(e.score, ply), e.boundAge & 3, e.depth, e.eval};
+        if (t.score != NoScore && Abs(t.score) >= MateThreshold &&
+            MateScore - Abs(e.score) > 100 - rule50) {
+            t.score = NoScore;
+            t.bound = 0;
+        }
+    }
     return t;
 }
 
@@ -284,7 +293,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
 
     // Step: transposition table
     const uint64_t ttKey = ExcludedKey(pos.key, excluded);
-    TTProbe tt = ReadTT(table, ttKey, ply);
+    TTProbe tt = ReadTT(table, ttKey, ply, pos.rule50);
     Move ttMove = tt.move;  // cleared when the pickers find it unusable here
     const Move prev = stack[ply - 1].currentMove;
 
@@ -439,7 +448,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                                     {.noNull = true, .excluded = excluded, .cutNode = cutNode});
             if (Stopped()) return 0;
             if (v != NoScore) {
-                TTProbe again = ReadTT(table, ttKey, ply);
+                TTProbe again = ReadTT(table, ttKey, ply, pos.rule50);
                 if (again.found) {
                     tt = again;
                     ttMove = again.move;
@@ -623,7 +632,7 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
 
     // Step: transposition table
     const int ttDepthQ = inCheck || qdepth >= 0 ? 0 : -1;
-    const TTProbe tt = ReadTT(table, pos.key, ply);
+    const TTProbe tt = ReadTT(table, pos.key, ply, pos.rule50);
     Move ttMove = tt.move;
     if (!pvNode && TTCutsOff(tt, ttDepthQ, alpha, beta)) return tt.score;
 
