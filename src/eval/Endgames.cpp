@@ -34,6 +34,11 @@ constexpr int TwoPawnsScale[9] = {0, 0, 12, 12, 24, 32, 48, 64, 0};
 // material: these verdicts come from rules of thumb, so they stay below the known win.
 constexpr int WonEndingBonus = 100;
 
+// Bishop and knight against king: the value of a step of the lone king towards a corner of the
+// bishop's colour, and of a step towards the edge.
+constexpr int CornerStepValue = 500;
+constexpr int EdgeStepValue = 200;
+
 constexpr Bitboard FileABB = FileMask[0];
 constexpr Bitboard FileHBB = FileMask[7];
 
@@ -81,19 +86,22 @@ int QueenRookValue(const Position& p, int egImbalance) {
                     Material(p, strong, egImbalance) + WonEndingBonus + PushToEdgeValue(p, strong));
 }
 
-// BishopKnight: bishop and knight mate; the lone king belongs in a corner of the bishop's colour.
+// BishopKnight: bishop and knight mate only in a corner of the bishop's colour. The value grows
+// with each step of the lone king towards the nearer of those corners (file and rank steps counted
+// apart, so that each step along the edge out of a wrong corner counts), with each step towards
+// the edge, where the king is held, and as the kings close in: a king in a wrong corner is worth
+// more than one in the centre, which it must not reach again.
 int BishopKnightValue(const Position& p) {
-    int weak = p.nonPawnMaterial[Black] == 0 ? Black : White;
-    Square king = p.kingSquare[weak];
-    Bitboard zone = KingZone[king];
-    bool dark = (p.pieces[Bishop] & DarkSquares) != 0;
-    int c = dark ? std::min(Distance[king][A1], Distance[king][H8])
-                 : std::min(Distance[king][H1], Distance[king][A8]);
-    int k = KingDistance(p);
-    int b = PopCount(BishopAttacks(king, p.occupied) & zone);
-    int n = PopCount(KnightAttacks[king] & zone);
-    int v = 16 * (8 - c) * (8 - c) + 2 * (7 - k) * (7 - k) * (7 - k) + 16 * b + 4 * n;
-    return ForMover(p, weak ^ 1, KnownWin + Material(p, weak ^ 1, 0) + v);
+    int strong = p.nonPawnMaterial[Black] == 0 ? White : Black;
+    Square king = p.kingSquare[strong ^ 1];
+    // Mirrored by file for a light-squared bishop, the mating corners are a1 and h8.
+    if (!(p.pieces[Bishop] & DarkSquares)) king ^= 7;
+    int file = FileOf(king) - 1, rank = RankOf(king) - 1;
+    int toCorner = std::min(file + rank, 14 - file - rank);
+    int toEdge = std::min(std::min(file, 7 - file), std::min(rank, 7 - rank));
+    int v = CornerStepValue * (7 - toCorner) + EdgeStepValue * (3 - toEdge) +
+            2 * PushClose[KingDistance(p)];
+    return ForMover(p, strong, KnownWin + Material(p, strong, 0) + v);
 }
 
 // KingPawn: king and pawn against king, from the bitbase.

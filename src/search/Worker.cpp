@@ -55,11 +55,20 @@ struct TTProbe {
     int score = NoScore, bound = 0, depth = -127, eval = NoScore;
 };
 
-TTProbe ReadTT(TranspositionTable& table, uint64_t key, int ply) {
+// A stored mate further away than the fifty-move counter allows here (rule50 plies since the last
+// capture or pawn move) gives no score and no bound: it was found where the counter stood lower,
+// and the same moves may now end in a draw before the mate.
+TTProbe ReadTT(TranspositionTable& table, uint64_t key, int ply, int rule50) {
     TTProbe t;
     HashEntry e;
-    if (table.Probe(key, e))
+    if (table.Probe(key, e)) {
         t = {true, e.move, ScoreFromTT(e.score, ply), e.boundAge & 3, e.depth, e.eval};
+        if (t.score != NoScore && std::abs(t.score) >= MateThreshold &&
+            MateScore - std::abs(e.score) > 100 - rule50) {
+            t.score = NoScore;
+            t.bound = 0;
+        }
+    }
     return t;
 }
 
@@ -286,7 +295,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
 
     // Step: transposition table (not at the root, whose moves come in the root moves' order)
     const uint64_t ttKey = ExcludedKey(pos.key, excluded);
-    TTProbe tt = rootNode ? TTProbe{} : ReadTT(table, ttKey, ply);
+    TTProbe tt = rootNode ? TTProbe{} : ReadTT(table, ttKey, ply, pos.rule50);
     Move ttMove = tt.move;  // cleared when the pickers find it unusable here
     const Move prev = rootNode ? 0 : stack[ply - 1].currentMove;
 
@@ -445,7 +454,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                                     {.noNull = true, .excluded = excluded, .cutNode = cutNode});
             if (Stopped()) return 0;
             if (v != NoScore) {
-                TTProbe again = ReadTT(table, ttKey, ply);
+                TTProbe again = ReadTT(table, ttKey, ply, pos.rule50);
                 if (again.found) {
                     tt = again;
                     ttMove = again.move;
@@ -670,7 +679,7 @@ int Worker::Quiescence(int alpha, int beta, int qdepth, int ply, PVLine& pvOut) 
 
     // Step: transposition table
     const int ttDepthQ = inCheck || qdepth >= 0 ? 0 : -1;
-    const TTProbe tt = ReadTT(table, pos.key, ply);
+    const TTProbe tt = ReadTT(table, pos.key, ply, pos.rule50);
     Move ttMove = tt.move;
     if (!pvNode && TTCutsOff(tt, ttDepthQ, alpha, beta)) return tt.score;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -44,11 +45,13 @@ const EvaluatorCase EvaluatorCases[] = {
     // Both bishops on light squares cannot mate.
     {"4k3/8/8/8/8/8/8/3BKB2 w - - 0 1", 1, 0, -0},
     {"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", 2, 0, -0},
-    // Dark bishop, lone king in the dark corner h8: 16 x 64 + 16 x 2 + 4 x 2.
-    {"7k/8/8/8/8/8/8/1NB1K3 w - - 0 1", 3, KnownWin + 789 + 878 + 1064,
-     -(KnownWin + 789 + 878 + 1064)},
-    // Light bishop: h8 is 7 away from both light corners.
-    {"7k/8/8/8/8/8/8/1N1BK3 w - - 0 1", 3, KnownWin + 789 + 903 + 56, -(KnownWin + 789 + 903 + 56)},
+    // Dark bishop, lone king in the dark corner h8: 7 corner steps of 500, 3 edge steps of 200,
+    // kings 7 apart (2 x 5).
+    {"7k/8/8/8/8/8/8/1NB1K3 w - - 0 1", 3, KnownWin + 789 + 878 + 4110,
+     -(KnownWin + 789 + 878 + 4110)},
+    // Light bishop: h8 is 7 steps from both light corners, on the edge.
+    {"7k/8/8/8/8/8/8/1N1BK3 w - - 0 1", 3, KnownWin + 789 + 903 + 610,
+     -(KnownWin + 789 + 903 + 610)},
     // Queen against rook: material 2656 - 1371, bonus 100; edge e8 70 + 5, and a king in the
     // corner with the kings close: 100 + 50.
     {"3rk3/8/8/8/8/8/8/3QK3 w - - 0 1", 4, 1285 + 100 + 75, -(1285 + 100 + 75)},
@@ -94,8 +97,6 @@ TEST(Endgames, ValuesGrowTowardsTheWin) {
         Set(pos, fen);
         return Evaluate(pos, caches);
     };
-    // Bishop and knight: nearer the corner of the bishop's colour is better.
-    EXPECT_GT(value("8/8/8/8/8/8/6k1/1NB1K3 w - - 0 1"), value("8/8/8/3k4/8/8/8/1NB1K3 w - - 0 1"));
     // Queen against rook: edge and approach.
     EXPECT_GT(value("4k3/3r4/4K3/8/8/8/8/3Q4 w - - 0 1"),
               value("8/8/3r4/4k3/8/8/8/3QK3 w - - 0 1"));
@@ -103,6 +104,62 @@ TEST(Endgames, ValuesGrowTowardsTheWin) {
     int krk = value("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_GT(krk, KnownWin + 1300);
     EXPECT_LT(krk, MaxSpecialValue);
+}
+
+// Bishop and knight mate only in a corner of the bishop's colour, and the lone king runs for the
+// other corners. With the strong side's king, dark-squared bishop and knight kept on b6, b8 and a8,
+// each pair of lone king squares is ordered as the mate needs it, for the strong side: along the
+// first rank each step from the wrong corner h1 towards a1 (the way the king is driven), the wrong
+// corner over the centre, and the edge over the square inward of it (the king must not get off
+// the edge). The same with either side to move, with the board mirrored (a light-squared bishop,
+// corners h1 and a8) and with the colours exchanged.
+TEST(Endgames, BishopKnightDrivesTheKingAlongTheEdgeToTheBishopsCorner) {
+    struct Pair {
+        Square better, worse;
+    };
+    const Pair pairs[] = {
+        {G1, H1}, {F1, G1}, {E1, F1}, {D1, E1}, {C1, D1}, {B1, C1}, {A1, B1},  // along the edge
+        {H1, E4}, {H1, D5}, {G2, D5},  // a wrong corner and its diagonal over the centre
+        {H1, G2}, {F1, F2}, {C1, C3},  // the edge over the squares inward
+    };
+    auto mirrorFiles = [](std::string fen) {
+        const size_t end = fen.find(' ');
+        for (size_t rank = 0; rank < end;) {
+            const size_t next = std::min(fen.find('/', rank), end);
+            std::reverse(fen.begin() + long(rank), fen.begin() + long(next));
+            rank = next + 1;
+        }
+        return fen;
+    };
+    Position pos;
+    EvalCaches caches;
+    // The value for the strong side with the lone king on lone and side to move, after transform
+    // of the FEN; sign -1 where the lone king is then to move.
+    auto value = [&](Square lone, const char* side, auto transform, int sign) {
+        char board[64];
+        for (char& c : board) c = '.';
+        board[B6] = 'K', board[B8] = 'B', board[A8] = 'N', board[lone] = 'k';
+        const std::string fen = transform(evaltest::PlacementOf(board) + " " + side + " - - 0 1");
+        Set(pos, fen);
+        EXPECT_EQ(caches.material.Probe(pos).evalCode, EndgameCode::BishopKnight) << fen;
+        return sign * Evaluate(pos, caches);
+    };
+    auto same = [](std::string fen) { return fen; };
+    auto flip = [](std::string fen) { return FlipFen(fen); };
+    auto both = [&](std::string fen) { return FlipFen(mirrorFiles(fen)); };
+    for (const Pair& p : pairs) {
+        const std::string names =
+            std::string(SquareName[p.better]) + " over " + SquareName[p.worse];
+        // White holds the pieces; after FlipFen Black does, and the side to move is turned.
+        EXPECT_GT(value(p.better, "w", same, 1), value(p.worse, "w", same, 1)) << names;
+        EXPECT_GT(value(p.better, "b", same, -1), value(p.worse, "b", same, -1)) << names;
+        EXPECT_GT(value(p.better, "w", mirrorFiles, 1), value(p.worse, "w", mirrorFiles, 1))
+            << names << ", mirrored";
+        EXPECT_GT(value(p.better, "w", flip, 1), value(p.worse, "w", flip, 1))
+            << names << ", colours exchanged";
+        EXPECT_GT(value(p.better, "b", both, -1), value(p.worse, "b", both, -1))
+            << names << ", mirrored, colours exchanged";
+    }
 }
 
 TEST(Endgames, ValuesStayBelowTheMateScores) {

@@ -153,6 +153,34 @@ TEST_F(Search, RepetitionsReachIntoTheGameWithinTheReversibleWindow) {
     }
 }
 
+// A mate stored where the fifty-move counter was low is no score where the counter leaves too few
+// plies for it: the rook ending's entry "mate in 7" (13 plies) cuts off a non-PV node at the
+// counter's start, or with exactly 13 plies left, and with 12 left it is searched instead (the
+// search sees the draw first and finds no mate).
+TEST_F(Search, StoredMatesBeyondTheFiftyMoveRuleAreNotTaken) {
+    struct Case {
+        int rule50;
+        bool cutOff;
+    };
+    const Case cases[] = {{0, true}, {87, true}, {88, false}, {99, false}};
+    for (const Case& c : cases) {
+        const std::string fen = "8/1k6/8/3K4/8/8/R7/8 w - - " + std::to_string(c.rule50) + " 60";
+        PrepareRoot(fen.c_str());
+        tt.Store(root.key, MateScore - 13, 20, BoundLower, MakeMoveCode(A2, A6), NoScore);
+        PVLine pv;
+        const int beta = MateScore - 20;  // no static value reaches it
+        const int score =
+            WorkerNodeAccess::AlphaBeta<NonPV>(worker, beta - 1, beta, 8, 1, pv, {.cutNode = true});
+        if (c.cutOff) {
+            EXPECT_EQ(score, MateScore - 14) << fen;
+            EXPECT_EQ(worker.Nodes(), 1) << fen;
+        } else {
+            EXPECT_LT(score, MateThreshold) << fen;
+            EXPECT_GT(worker.Nodes(), 1) << fen;
+        }
+    }
+}
+
 TEST_F(Search, SingularSearchWithOnlyTheExcludedMoveReturnsAlphaAndStoresNothing) {
     const char* fen = "k7/8/1K6/8/8/8/8/7R b - - 0 1";  // a8b8 is the only move
     const Move only = MakeMoveCode(A8, B8);

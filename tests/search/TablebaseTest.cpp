@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
+#include "eval/Network.h"
+#include "moves/MoveGen.h"
 #include "moves/Notation.h"
 #include "search/SearchFixture.h"
 #include "search/Tablebases.h"
@@ -181,6 +185,86 @@ TEST_F(TablebaseSearch, TableResultsAreBoundedScoresKeptInTheTable) {
     // Without probes the same search sees no table result.
     EXPECT_LT(SearchRoot(fen, 8, pv), TbWinThreshold);
     EXPECT_EQ(worker.TbHits(), 0);
+}
+
+// Games of the search without tables against a lone king that the tables defend.
+class TablebaseConversionSlow : public TablebaseSearch {
+  protected:
+    // Plays from fen, the side with the pieces searching nodesPerMove nodes a move with the net
+    // (the table kept from move to move, as in a game), the lone king playing the move the tables
+    // rank slowest to lose. Returns the plies to the mate, or -1 when the fifty-move rule or a
+    // capture of the lone king's ends the game first; moves gets the game.
+    int PlayToMate(const char* fen, int64_t nodesPerMove, std::string& moves) {
+        Position pos;
+        EXPECT_EQ(pos.SetFen(fen), "") << fen;
+        const int strong = pos.nonPawnMaterial[White] != 0 ? White : Black;
+        tt.Resize(16);
+        tt.ResetAge();
+        worker.Clear();
+        worker.UseNetwork(EmbeddedNetwork());
+        norvex_test::SilentListener listener;
+        std::vector<uint64_t> keys;
+        for (;;) {
+            MoveList list;
+            const int n = GenerateLegal(pos, 0, list);
+            if (n == 0) return pos.checkers != 0 ? int(keys.size()) : -1;
+            if (pos.rule50 >= 100 || pos.nonPawnMaterial[strong] < 2 * NonPawnValue[Knight])
+                return -1;
+            Move move = 0;
+            if (pos.sideToMove == strong) {
+                tt.NewSearch();
+                signals.stop = false;
+                SearchLimits limits = FixedTimeLimits(500000000);
+                limits.nodeLimit = nodesPerMove;
+                worker.Prepare(pos, keys, limits, {});
+                worker.Search(listener);
+                move = worker.BestMove();
+            } else {
+                // The tables rank all losses alike while the counter leaves room for them; with
+                // the counter at 99 they rank them by their distance, the slowest first.
+                Position late = pos;
+                late.rule50 = 99;
+                std::vector<TableRootMove> ranked;
+                EXPECT_TRUE(RankRootMoves(late, false, true, ranked)) << pos.Fen();
+                if (ranked.empty()) return -1;
+                const Move slowest =
+                    std::max_element(ranked.begin(), ranked.end(),
+                                     [](const TableRootMove& a, const TableRootMove& b) {
+                                         return a.rank < b.rank;
+                                     })
+                        ->move;
+                for (int i = 0; i < n; i++)
+                    if ((list[i].move & 0x7FFF) == slowest) move = list[i].move;
+            }
+            if (move == 0) return -1;
+            keys.push_back(pos.key);
+            moves += " " + MoveToText(move);
+            UndoInfo undo;
+            pos.MakeMove(move, undo);
+        }
+    }
+};
+
+// Bishop and knight, from starts 26 and 30 moves from the mate (a bishop of either colour, either
+// side with the pieces), at two node counts: mate before the fifty-move rule.
+TEST_F(TablebaseConversionSlow, BishopAndKnightMateBeforeTheFiftyMoveRule) {
+    const char* const starts[] = {
+        "8/2B5/8/8/K1k5/8/8/1N6 w - - 0 1",  // mate in 30
+        "8/5B2/8/8/5k1K/8/8/6N1 w - - 0 1",  // the same mirrored: a light-squared bishop
+        "1n6/8/8/k1K5/8/8/2b5/8 b - - 0 1",  // the same with the colours exchanged
+        "7K/2k5/8/8/2B4N/8/8/8 w - - 0 1",   // mate in 30
+        "8/K7/8/8/8/1B6/3N4/k7 w - - 0 1",   // mate in 26
+    };
+    for (const int64_t nodesPerMove : {20000, 200000}) {
+        for (const char* start : starts) {
+            std::string moves;
+            const int plies = PlayToMate(start, nodesPerMove, moves);
+            EXPECT_GT(plies, 0) << start << " at " << nodesPerMove << " nodes:" << moves;
+            std::printf(
+                "%s at %lld nodes a move: %s\n", start, (long long)nodesPerMove,
+                plies > 0 ? ("mate in " + std::to_string(plies) + " plies").c_str() : "no mate");
+        }
+    }
 }
 
 }  // namespace
