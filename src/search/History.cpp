@@ -23,14 +23,9 @@ void GravityUpdate(int32_t& value, int bonus, int divisor) {
 
 int32_t HistoryBonus[MaxPly + 1];
 
-void InitHistoryBonus(int mul, int cap) {
-    for (int d = 0; d <= MaxPly; d++) {
-        HistoryBonus[d] = mul * std::min(d, cap) * std::min(d, cap);
-        if (Param::HistoryLinear)
-            HistoryBonus[d] = d == 0 ? 0
-                                     : std::clamp(Param::HistoryLinMul * d - Param::HistoryLinSub,
-                                                  0, Param::HistoryLinCap);
-    }
+void InitHistoryBonus(int mul, int sub, int cap) {
+    HistoryBonus[0] = 0;
+    for (int d = 1; d <= MaxPly; d++) HistoryBonus[d] = std::clamp(mul * d - sub, 0, cap);
 }
 
 void SearchStack::Clear(ContRow* emptyRow) {

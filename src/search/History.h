@@ -48,11 +48,12 @@ inline constexpr auto MvvLva = [] {
     return t;
 }();
 
-// History bonus by depth, d = 0..129: mul x min(d, cap)^2 (32 and 20), set by InitHistoryBonus.
+// History bonus by depth, d = 0..129: 0 at depth 0, else mul x d - sub within 0..cap (set by
+// InitHistoryBonus).
 extern int32_t HistoryBonus[MaxPly + 1];
 
 // Fills HistoryBonus.
-void InitHistoryBonus(int mul, int cap);
+void InitHistoryBonus(int mul, int sub, int cap);
 
 // The move-ordering statistics of one worker. Piece-indexed tables have 13 rows for the codes
 // -6..6 and are indexed with code + 6.

@@ -57,7 +57,6 @@ Move MovePicker::NextEvasion(Move ttMove) {
 
 int MovePicker::CaptureScore(Move m) const {
     const int order = MvvLva[pos.board[ToSquare(m)] + 6][PieceOf(m) + 6];
-    if (!Param::CaptureHistory) return order;
     return order + history.CaptureEntry(pos, m) / Param::CaptureHistoryDiv;
 }
 

@@ -7,48 +7,44 @@
 // name, value, min, max. The values are the release build's; the ranges bound the tuner.
 // clang-format off
 #define NORVEX_SEARCH_PARAMS(X)                                                                   \
-    X(RazorMargin,          260,   100,   500)  /* razoring below alpha, depth < 3 */             \
-    X(RfpDepth,               9,     5,    13)  /* reverse futility below this depth */            \
-    X(RfpMargin,             95,    40,   160)  /* reverse futility per ply */                     \
-    X(FutilityBase,         140,    40,   300)  /* futility pruning of quiet moves */              \
+    X(RazorMargin,          267,   100,   500)  /* razoring below alpha, depth < 3 */             \
+    X(RfpDepth,               8,     5,    13)  /* reverse futility below this depth */            \
+    X(RfpMargin,             96,    40,   160)  /* reverse futility per ply */                     \
+    X(FutilityBase,         112,    40,   300)  /* futility pruning of quiet moves */              \
     X(FutilityPerDepth,      75,    30,   150)                                                     \
-    X(LmpBase,                5,     1,    12)  /* move-count pruning: (d * d + base) / 2, x 2 */  \
-    X(LmrBase,             1000,     0,  2000)  /* late-move reductions, in 1/1024 plies */        \
-    X(LmrDivisor,          1024,   600,  1600)                                                     \
-    X(LmrHistoryOffset,    4096,     0,  8000)  /* reduction by history: (score - offset) / div */ \
-    X(LmrHistoryDiv,      16384,  6000, 30000)                                                     \
-    X(DeeperMargin,          40,    10,   100)  /* re-search a ply deeper above best + margin */   \
-    X(ShallowerMargin,       10,     0,    40)  /* a ply shallower below best + margin */          \
-    X(NmpMarginBase,         90,   -50,   250)  /* null move when eval >= beta - d * m + base */   \
-    X(NmpMarginPerDepth,     28,     0,    60)                                                     \
-    X(NmpDepthMul,           77,    40,   120)  /* null-move reduction (mul * d + base) / 246 */   \
-    X(NmpBase,              737,   300,  1200)                                                     \
-    X(NmpEvalDiv,           192,    80,   400)  /* plus min((eval - beta) / div, 3) */             \
-    X(NmpEvalDiv2,           86,    40,   200)  /* plus min((eval - beta) / div2, 2) */            \
-    X(ProbCutMargin,        256,   100,   400)  /* ProbCut's beta above beta */                    \
-    X(ProbCutImproving,      32,     0,   100)                                                     \
-    X(SingularBase,         100,   -50,   200)  /* singular beta: tt score - d * m / 8 + base */   \
-    X(SingularPerDepth,      16,     0,    48)                                                     \
+    X(LmpBase,                6,     1,    12)  /* move-count pruning: (d * d + base) / 2, x 2 */  \
+    X(LmrBase,              916,     0,  2000)  /* late-move reductions, in 1/1024 plies */        \
+    X(LmrDivisor,          1077,   600,  1600)                                                     \
+    X(LmrHistoryOffset,    4353,     0,  8000)  /* reduction by history: (score - offset) / div */ \
+    X(LmrHistoryDiv,      16928,  6000, 30000)                                                     \
+    X(DeeperMargin,          43,    10,   100)  /* re-search a ply deeper above best + margin */   \
+    X(ShallowerMargin,       13,     0,    40)  /* a ply shallower below best + margin */          \
+    X(NmpMarginBase,        107,   -50,   250)  /* null move when eval >= beta - d * m + base */   \
+    X(NmpMarginPerDepth,     25,     0,    60)                                                     \
+    X(NmpDepthMul,           84,    40,   120)  /* null-move reduction (mul * d + base) / 246 */   \
+    X(NmpBase,              776,   300,  1200)                                                     \
+    X(NmpEvalDiv,           198,    80,   400)  /* plus min((eval - beta) / div, 3) */             \
+    X(NmpEvalDiv2,           87,    40,   200)  /* plus min((eval - beta) / div2, 2) */            \
+    X(ProbCutMargin,        258,   100,   400)  /* ProbCut's beta above beta */                    \
+    X(ProbCutImproving,      28,     0,   100)                                                     \
+    X(SingularBase,         111,   -50,   200)  /* singular beta: tt score - d * m / 8 + base */   \
+    X(SingularPerDepth,      19,     0,    48)                                                     \
     X(HistPruneDepth,         4,     2,     7)  /* history pruning below this reduced depth */     \
-    X(HistPrunePerDepth,   3000,  1000,  6000)                                                     \
-    X(SeeNoisyPerDepth,     100,    40,   200)  /* noisy moves losing more than d x this */        \
-    X(QsFutilityMargin,     220,    80,   400)  /* quiescence futility above the stand pat */      \
-    X(AspirationDelta,       32,    10,    64)  /* aspiration window's half width */               \
-    X(HistoryBonusMul,       32,    10,    64)  /* history bonus mul x min(d, cap)^2 */            \
-    X(HistoryBonusCap,       20,     8,    30)                                                     \
-    X(CorrPawnWeight,        64,     0,   128)  /* correction tables' weights, in 1/64 */          \
-    X(CorrMaterialWeight,    64,     0,   128)                                                     \
-    X(CorrPiecesWeight,      32,     0,   128)                                                     \
-    X(NetEvalScale,         100,    60,   200)  /* the search's view of the net's score, in % */ \
+    X(HistPrunePerDepth,   3672,  1000,  6000)                                                     \
+    X(SeeNoisyPerDepth,      94,    40,   200)  /* noisy moves losing more than d x this */        \
+    X(QsFutilityMargin,     251,    80,   400)  /* quiescence futility above the stand pat */      \
+    X(AspirationDelta,       22,    10,    64)  /* aspiration window's half width */               \
+    X(HistoryBonusMul,      195,    50,   400)  /* history bonus mul x d - sub within 0..cap */    \
+    X(HistoryBonusSub,       56,     0,   300)                                                     \
+    X(HistoryBonusCap,     1805,   500,  3000)                                                     \
+    X(CaptureHistoryDiv,      8,     2,    32)  /* captures by MVV-LVA + their history / div */    \
+    X(CorrPawnWeight,        61,     0,   128)  /* correction tables' weights, in 1/64 */          \
+    X(CorrMaterialWeight,    65,     0,   128)                                                     \
+    X(CorrPiecesWeight,      30,     0,   128)                                                     \
+    X(NetEvalScale,         100,    60,   200)  /* the search's view of the net's score, in % */   \
     /* Rules on trial (0 = off) */                                                                \
     X(NegativeExt,            0,     0,     1)  /* a hash move not singular but >= beta: -1 */     \
-    X(CutNodeIir,             0,     0,     1)  /* cut node without hash move, depth >= 7: -1 */   \
-    X(HistoryLinear,          0,     0,     1)  /* bonus min(mul x d - sub, cap) instead */        \
-    X(HistoryLinMul,        180,    50,   400)                                                     \
-    X(HistoryLinSub,         60,     0,   300)                                                     \
-    X(HistoryLinCap,       1800,   500,  3000)                                                     \
-    X(CaptureHistory,         0,     0,     1)  /* captures ordered by their history too */       \
-    X(CaptureHistoryDiv,      8,     2,    32)  /* ... MVV-LVA + history / div */
+    X(CutNodeIir,             0,     0,     1)  /* cut node without hash move, depth >= 7: -1 */
 // clang-format on
 
 #ifdef NORVEX_TUNE

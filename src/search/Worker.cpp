@@ -232,7 +232,7 @@ void InitSearchTables() {
                 Reductions[improving][d][m] =
                     RoundDiv(c + Param::LmrBase + Param::LmrDivisor * b, Param::LmrDivisor);
             }
-    InitHistoryBonus(Param::HistoryBonusMul, Param::HistoryBonusCap);
+    InitHistoryBonus(Param::HistoryBonusMul, Param::HistoryBonusSub, Param::HistoryBonusCap);
 }
 
 void AppendPV(Move move, PVLine& dst, const PVLine& src) {
@@ -631,7 +631,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         if (IsQuiet(best))
             history.UpdateQuietStats(pos, stack, best, prev, depth, ply, quietCount, quiets,
                                      bestScore - beta);
-        if (Param::CaptureHistory && bestScore >= beta)
+        if (bestScore >= beta)
             history.UpdateCaptureStats(pos, best, depth, noisyCount, noisy);
         if (stack[ply - 1].moveNumber == 1 && prev != 0 && IsQuiet(prev))
             UpdateContinuation(stack, ply - 1, pos.board[ToSquare(prev)], ToSquare(prev),

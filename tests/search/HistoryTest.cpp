@@ -136,20 +136,22 @@ TEST_F(HistoryTest, QuietStatsRewardBestPenaliseEarlierQuietsAndRecordCounter) {
     PlaceMove(ply - 1, Pawn, E2, E4);
     history.killers[ply][0] = MakeMoveCode(H7, H6);
 
+    const int b5 = HistoryBonus[5], b6 = HistoryBonus[6];
+    ASSERT_GT(b6, b5);
     history.UpdateQuietStats(pos, stack, best, prev, 5, ply, 3, quiets,
                              80);  // delta 80: bonus of depth 5
     EXPECT_EQ(history.killers[ply][0], best);
     EXPECT_EQ(history.killers[ply][1], MakeMoveCode(H7, H6));
-    EXPECT_EQ(history.butterfly[-Knight + 6][F6], 800);
-    EXPECT_EQ(ContEntry(Row(Pawn, E4), -Knight, F6), 800);
-    EXPECT_EQ(history.butterfly[-Pawn + 6][A6], -800);
-    EXPECT_EQ(history.butterfly[-Knight + 6][C6], -800);
-    EXPECT_EQ(ContEntry(Row(Pawn, E4), -Knight, C6), -800);
+    EXPECT_EQ(history.butterfly[-Knight + 6][F6], b5);
+    EXPECT_EQ(ContEntry(Row(Pawn, E4), -Knight, F6), b5);
+    EXPECT_EQ(history.butterfly[-Pawn + 6][A6], -b5);
+    EXPECT_EQ(history.butterfly[-Knight + 6][C6], -b5);
+    EXPECT_EQ(ContEntry(Row(Pawn, E4), -Knight, C6), -b5);
     EXPECT_EQ(history.counterMoves[Pawn + 6][E4], best);
 
     history.UpdateQuietStats(pos, stack, best, prev, 5, ply, 0, nullptr,
-                             81);  // delta above 80: bonus of depth 6
-    EXPECT_EQ(history.butterfly[-Knight + 6][F6], 800 - 800 * 1152 / 16384 + 1152);
+                             81);  // delta above 80: bonus of depth 6, slowed as the entry grows
+    EXPECT_EQ(history.butterfly[-Knight + 6][F6], b5 - b5 * b6 / 16384 + b6);
     EXPECT_EQ(history.killers[ply][1], MakeMoveCode(H7, H6));  // the same killer does not shift
 }
 
@@ -162,9 +164,11 @@ TEST_F(HistoryTest, QuietStatsAfterNullMoveSkipCounterAndNullRow) {
     stack[ply - 1].contRow = history.EmptyRow();
     const Move best = MakeMoveCode(D7, D5);
     history.UpdateQuietStats(pos, stack, best, 0, 3, ply, 0, nullptr, 0);
-    EXPECT_EQ(history.butterfly[-Pawn + 6][D5], 288);
-    EXPECT_EQ(ContEntry(Row(Knight, F3), -Pawn, D5), 288);
-    EXPECT_EQ(ContEntry(Row(Pawn, D4), -Pawn, D5), 288);
+    const int b3 = HistoryBonus[3];
+    ASSERT_GT(b3, 0);
+    EXPECT_EQ(history.butterfly[-Pawn + 6][D5], b3);
+    EXPECT_EQ(ContEntry(Row(Knight, F3), -Pawn, D5), b3);
+    EXPECT_EQ(ContEntry(Row(Pawn, D4), -Pawn, D5), b3);
     EXPECT_EQ(ContEntry(history.EmptyRow(), -Pawn, D5), 0);
     for (int piece = -6; piece <= 6; piece++)
         for (Square s = 0; s < 64; s++) ASSERT_EQ(history.counterMoves[piece + 6][s], 0);
@@ -208,7 +212,7 @@ TEST(SearchTables, PruningGrowsWithDepth) {
     for (int d = 0; d <= 17; d++) {
         EXPECT_GE(MoveCountLimit[0][d], 2) << d;
         EXPECT_GE(MoveCountLimit[1][d], MoveCountLimit[0][d]) << d;
-        if (d > 0) {
+        if (d > 1) {  // depths 0 and 1 may share a limit
             EXPECT_GT(MoveCountLimit[0][d], MoveCountLimit[0][d - 1]) << d;
             EXPECT_GT(MoveCountLimit[1][d], MoveCountLimit[1][d - 1]) << d;
         }

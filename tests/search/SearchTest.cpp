@@ -45,7 +45,8 @@ TEST_F(Search, MatesAreFoundAtTheirDistance) {
         // mating move, which quiescence found (a stored mate is no standing pat on the line).
         {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 5, MateScore - 4, 3, true},
         {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", 5, MateScore - 4, 3, true},
-        {"3k4/8/8/8/8/8/8/RR4K1 w - - 0 1", 7, MateScore - 6, 5, true},  // mate in 3
+        // Mate in 3: depth 7 still sees only a mate in 4 (the last plies prune late quiet moves).
+        {"3k4/8/8/8/8/8/8/RR4K1 w - - 0 1", 8, MateScore - 6, 5, true},
         {"k7/8/1K6/8/8/8/8/7R b - - 0 1", 4, 3 - MateScore, 2, true},  // mated after the only move
         {"R6k/6pp/8/8/8/8/8/6K1 b - - 0 1", 3, 1 - MateScore, 0, false},  // mated at the root
         {"R6k/6pp/8/8/8/8/8/6K1 b - - 100 80", 3, 1 - MateScore, 0,
