@@ -18,8 +18,8 @@ constexpr double MaterialUnit = 58.0;
 // the net's scores and one for the hand-written evaluation's.
 // clang-format off
 // fit-wdl begin network
-constexpr double NetMidpoint[4] = {827.8939, -2258.4019, 2208.9332, -728.0168};
-constexpr double NetSpread[4] = {308.0450, -699.0840, 722.2575, -263.8806};
+constexpr double NetMidpoint[4] = {1090.8720, -2975.7766, 2910.5943, -959.2692};
+constexpr double NetSpread[4] = {405.8946, -921.1460, 951.6805, -347.7015};
 // fit-wdl end
 // fit-wdl begin hand-written
 constexpr double HandMidpoint[4] = {656.4775, -1451.1626, 1237.6317, -369.4784};

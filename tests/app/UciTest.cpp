@@ -360,7 +360,7 @@ TEST(Uci, StoppedSearchEndsWithTheLineOfItsBestMove) {
 }
 
 // Known wins of the special endgames show far below the table wins (as centipawns normalised by
-// the material left, still above ten pawns), which show as 20000 less the plies to the table
+// the material left, still above seven pawns), which show as 20000 less the plies to the table
 // position; mates show as mates.
 TEST(Uci, KnownWinsShowBelowTableWins) {
     const std::string tables = std::string(NORVEX_TEST_DATA) + "/syzygy";
@@ -370,9 +370,9 @@ TEST(Uci, KnownWinsShowBelowTableWins) {
         const char* kind;
         int low, high;  // the last score's range
     } cases[] = {
-        {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", false, "cp", 1000, 13000},    // KRvK
-        {"8/8/8/4k3/8/8/P7/R3K3 w - - 0 1", false, "cp", 1000, 13000},   // KRPvK
-        {"8/8/8/4k3/8/8/8/R3K3 b - - 0 1", false, "cp", -13000, -1000},  // KRvK, weak side
+        {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", false, "cp", 700, 13000},     // KRvK
+        {"8/8/8/4k3/8/8/P7/R3K3 w - - 0 1", false, "cp", 700, 13000},    // KRPvK
+        {"8/8/8/4k3/8/8/8/R3K3 b - - 0 1", false, "cp", -13000, -700},   // KRvK, weak side
         {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", true, "cp", 19872, 20000},    // a table win
         {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", false, "mate", 1, 1},      // mate in one
     };

@@ -80,7 +80,7 @@ TEST(WinRateModel, NetCentipawnsConvertToHandWrittenOnesOfTheSameWeight) {
             EXPECT_NEAR(hand, net, 0.15 * net + 3) << material << " " << cp << " " << factor;
         }
     // The net's scores are the flatter ones in the middlegame; the factor stays bounded.
-    EXPECT_GT(HandWrittenPerNetCp(58), 1.4);
+    EXPECT_GT(HandWrittenPerNetCp(58), 1.1);
     for (int material = 0; material <= 90; material++) {
         EXPECT_GE(HandWrittenPerNetCp(material), 0.5) << material;
         EXPECT_LE(HandWrittenPerNetCp(material), 2.5) << material;
