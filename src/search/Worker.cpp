@@ -631,8 +631,7 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
         if (IsQuiet(best))
             history.UpdateQuietStats(pos, stack, best, prev, depth, ply, quietCount, quiets,
                                      bestScore - beta);
-        if (bestScore >= beta)
-            history.UpdateCaptureStats(pos, best, depth, noisyCount, noisy);
+        if (bestScore >= beta) history.UpdateCaptureStats(pos, best, depth, noisyCount, noisy);
         if (stack[ply - 1].moveNumber == 1 && prev != 0 && IsQuiet(prev))
             UpdateContinuation(stack, ply - 1, pos.board[ToSquare(prev)], ToSquare(prev),
                                -HistoryBonus[depth + 1]);

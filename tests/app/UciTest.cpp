@@ -370,11 +370,11 @@ TEST(Uci, KnownWinsShowBelowTableWins) {
         const char* kind;
         int low, high;  // the last score's range
     } cases[] = {
-        {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", false, "cp", 700, 13000},     // KRvK
-        {"8/8/8/4k3/8/8/P7/R3K3 w - - 0 1", false, "cp", 700, 13000},    // KRPvK
-        {"8/8/8/4k3/8/8/8/R3K3 b - - 0 1", false, "cp", -13000, -700},   // KRvK, weak side
-        {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", true, "cp", 19872, 20000},    // a table win
-        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", false, "mate", 1, 1},      // mate in one
+        {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", false, "cp", 700, 13000},    // KRvK
+        {"8/8/8/4k3/8/8/P7/R3K3 w - - 0 1", false, "cp", 700, 13000},   // KRPvK
+        {"8/8/8/4k3/8/8/8/R3K3 b - - 0 1", false, "cp", -13000, -700},  // KRvK, weak side
+        {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", true, "cp", 19872, 20000},   // a table win
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", false, "mate", 1, 1},     // mate in one
     };
     for (const auto& c : cases) {
         if (c.withTables && !SyzygyBuiltIn()) continue;
