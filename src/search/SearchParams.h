@@ -43,7 +43,6 @@
     X(CorrPiecesWeight,      30,     0,   128)                                                     \
     X(NetEvalScale,         100,    60,   200)  /* the search's view of the net's score, in % */   \
     /* Rules on trial (0 = off) */                                                                \
-    X(NegativeExt,            0,     0,     1)  /* a hash move not singular but >= beta: -1 */     \
     X(CutNodeIir,             0,     0,     1)  /* cut node without hash move, depth >= 7: -1 */
 // clang-format on
 

@@ -539,8 +539,6 @@ int Worker::AlphaBeta(int alpha, int beta, int depth, int ply, PVLine& pvOut, No
                 singularQuiet = !ttNoisy;
             } else if (sBeta > beta) {
                 return sBeta;
-            } else if (Param::NegativeExt && tt.score >= beta) {
-                ext = -1;
             }
         } else {
             ext = CheckExtension(m, ci, givesCheck);
